@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: front-end unit tests, C++ unit and
+# contract tests, native end-to-end tests of the shell under Xvfb, and the
+# browser end-to-end tests against the stand-in service.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$ROOT/scripts/build.sh"
+
+echo "== front-end unit tests"
+(cd "$ROOT/web" && npx vitest run)
+
+echo "== C++ and native end-to-end tests"
+ctest --test-dir "$ROOT/build" --output-on-failure -j2
+
+if compgen -G "$ROOT/tests/e2e/*.spec.mjs" >/dev/null; then
+  echo "== browser end-to-end tests"
+  (cd "$ROOT/web" && npm run e2e --silent)
+fi
+echo "all tests passed"

@@ -1,0 +1,27 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import { readFileSync } from 'node:fs';
+
+// One build-time setting, shared with the shell's HTTP scope (config/build.json).
+// ORVANE_API_BASE overrides it for a build against another service.
+const buildConfig = JSON.parse(readFileSync(new URL('../config/build.json', import.meta.url), 'utf8'));
+const apiBase: string = process.env.ORVANE_API_BASE || buildConfig.api_base;
+
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  define: {
+    __API_BASE__: JSON.stringify(apiBase),
+  },
+  build: {
+    outDir: 'dist',
+    assetsDir: 'assets',
+    emptyOutDir: true,
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['**/*.test.{ts,tsx}'],
+    exclude: ['node_modules/**', 'dist/**'],
+    setupFiles: ['./test-setup.ts'],
+  },
+});
