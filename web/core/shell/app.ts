@@ -1,0 +1,5 @@
+import { invoke } from './bridge';
+
+export const appVersion = () => invoke<string>('plugin:app|version');
+export const appName = () => invoke<string>('plugin:app|name');
+export const appIdentifier = () => invoke<string>('plugin:app|identifier');

@@ -1,0 +1,55 @@
+import type { ShellBridge } from './bridge';
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+export interface FakeShell {
+  bridge: ShellBridge;
+  /** Every call made, in order. */
+  calls: { cmd: string; args: Record<string, unknown> }[];
+  /** Answer a command with a value, or throw a text to reject it. */
+  handle(cmd: string, handler: Handler): void;
+  /** Deliver a shell event to the page. */
+  fire(event: string, payload: unknown): void;
+  uninstall(): void;
+}
+
+/**
+ * Installs a stand-in for the shell's injected bridge, for tests. Unknown
+ * commands resolve with null; listen/unlisten answer ids.
+ */
+export function installFakeShell(windowLabel = 'main'): FakeShell {
+  const handlers = new Map<string, Handler>();
+  const calls: FakeShell['calls'] = [];
+  let sink: ((event: string, payload: unknown) => void) | null = null;
+  let nextId = 1;
+  handlers.set('plugin:event|listen', () => nextId++);
+  const bridge: ShellBridge = {
+    windowLabel,
+    webviewLabel: windowLabel,
+    invoke(cmd, args = {}) {
+      calls.push({ cmd, args });
+      const handler = handlers.get(cmd);
+      try {
+        return Promise.resolve(handler ? handler(args) : null);
+      } catch (err) {
+        return Promise.reject(err);
+      }
+    },
+    setEventSink(next) {
+      sink = next;
+    },
+    __deliver(event, payload) {
+      sink?.(event, payload);
+    },
+  };
+  window.__ORVANE_IPC__ = bridge;
+  return {
+    bridge,
+    calls,
+    handle: (cmd, handler) => void handlers.set(cmd, handler),
+    fire: (event, payload) => bridge.__deliver(event, payload),
+    uninstall: () => {
+      delete window.__ORVANE_IPC__;
+    },
+  };
+}

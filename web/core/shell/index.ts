@@ -1,0 +1,14 @@
+export { hasShellBridge, currentWindowLabel, invoke, NO_SHELL } from './bridge';
+export type { ShellBridge } from './bridge';
+export { listen, emit, emitTo } from './events';
+export type { EventHandler, Unlisten } from './events';
+export {
+  ShellWindow,
+  currentWindow,
+  allWindowLabels,
+  windowByLabel,
+  createWebviewWindow,
+} from './window';
+export type { PhysicalSize, WebviewWindowOptions } from './window';
+export { appVersion, appName, appIdentifier } from './app';
+export { isPermissionGranted, requestPermission, sendNotification } from './notification';
