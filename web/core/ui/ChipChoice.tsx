@@ -1,0 +1,94 @@
+export interface ChipOption {
+  value: string;
+  label: string;
+  hint?: string;
+}
+
+interface ChipChoiceProps {
+  options: ChipOption[];
+  value: string;
+  onChange: (value: string) => void;
+  disabled?: boolean;
+}
+
+/** Single choice among pill buttons; choosing the active one again keeps it chosen. */
+export function ChipChoice({ options, value, onChange, disabled = false }: ChipChoiceProps) {
+  return (
+    <div className="chip-row">
+      {options.map((option) => (
+        <button
+          key={option.value}
+          type="button"
+          className={option.value === value ? 'chip active' : 'chip'}
+          aria-pressed={option.value === value}
+          title={option.hint}
+          disabled={disabled}
+          onClick={() => onChange(option.value)}
+        >
+          {option.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+interface IconChipsProps {
+  icons: string[];
+  value: string;
+  onChange: (icon: string) => void;
+}
+
+export function IconChips({ icons, value, onChange }: IconChipsProps) {
+  return (
+    <div className="chip-row">
+      {icons.map((icon) => (
+        <button
+          key={icon}
+          type="button"
+          className={icon === value ? 'chip icon active' : 'chip icon'}
+          aria-pressed={icon === value}
+          onClick={() => onChange(icon)}
+        >
+          {icon}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+interface ColorChipsProps {
+  colors: string[];
+  value: string;
+  onChange: (color: string) => void;
+  allowDefault?: boolean;
+}
+
+/** Colour dots, optionally led by a "默认" chip that stands for the empty value. */
+export function ColorChips({ colors, value, onChange, allowDefault = false }: ColorChipsProps) {
+  return (
+    <div className="chip-row">
+      {allowDefault && (
+        <button
+          type="button"
+          className={value === '' ? 'chip sm active' : 'chip sm'}
+          aria-pressed={value === ''}
+          onClick={() => onChange('')}
+        >
+          默认
+        </button>
+      )}
+      {colors.map((color) => (
+        <button
+          key={color}
+          type="button"
+          className={color === value ? 'color-dot active' : 'color-dot'}
+          style={{ background: color }}
+          title={color}
+          aria-label={`颜色 ${color}`}
+          aria-pressed={color === value}
+          onClick={() => onChange(color)}
+        />
+      ))}
+    </div>
+  );
+}

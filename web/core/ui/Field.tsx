@@ -1,0 +1,33 @@
+import type { ReactNode } from 'react';
+import { InfoHint } from './InfoHint';
+
+interface FieldProps {
+  label: string;
+  hint?: string;
+  row?: boolean;
+  stack?: boolean;
+  reserveHint?: boolean;
+  children?: ReactNode;
+}
+
+/** A labelled control: a row (label, hint column, control) or stacked (label above the control). */
+export function Field({ label, hint, row = true, stack = false, reserveHint = true, children }: FieldProps) {
+  if (stack || !row) {
+    return (
+      <div className="form-field form-field--stack">
+        <div className="form-field__label">
+          <span>{label}</span>
+          {hint && <InfoHint text={hint} label={label} />}
+        </div>
+        <div className="form-field__control">{children}</div>
+      </div>
+    );
+  }
+  return (
+    <div className="form-field form-field--row">
+      <span className="form-field__label">{label}</span>
+      {hint ? <InfoHint text={hint} label={label} /> : reserveHint && <InfoHint text="" mark="" />}
+      <div className="form-field__control">{children}</div>
+    </div>
+  );
+}

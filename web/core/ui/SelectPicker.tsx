@@ -1,0 +1,227 @@
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { useLayer } from './layers';
+import { isMobileViewport } from './viewport';
+import {
+  clampActive,
+  filterOptions,
+  isSearchable,
+  moveActive,
+  noMatchText,
+  placePicker,
+  type PickerPlacement,
+  type SelectOption,
+} from './selectPickerModel';
+
+export type { SelectOption } from './selectPickerModel';
+
+interface SelectPickerProps {
+  value: string;
+  options: SelectOption[];
+  onChange: (value: string) => void;
+  disabled?: boolean;
+  placeholder?: string;
+  ariaLabel?: string;
+  searchable?: boolean;
+}
+
+const isPrintable = (event: KeyboardEvent) =>
+  event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
+
+/** A field-like button that opens a searchable list box (a bottom sheet on narrow screens). */
+export function SelectPicker({
+  value,
+  options,
+  onChange,
+  disabled = false,
+  placeholder = '请选择',
+  ariaLabel = '请选择',
+  searchable,
+}: SelectPickerProps) {
+  const [open, setOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const [active, setActive] = useState(-1);
+  const [sheet, setSheet] = useState(false);
+  const [place, setPlace] = useState<PickerPlacement | null>(null);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const popup = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLUListElement>(null);
+  const searchField = useRef<HTMLInputElement>(null);
+  const listId = useId();
+
+  const withSearch = isSearchable(searchable, options.length);
+  const listed = useMemo(() => filterOptions(options, search), [options, search]);
+  const selected = options.find((option) => option.value === value);
+
+  const close = useCallback(() => {
+    setOpen(false);
+    trigger.current?.focus();
+  }, []);
+
+  const choose = (option: SelectOption) => {
+    onChange(option.value);
+    close();
+  };
+
+  const openPicker = () => {
+    if (disabled) return;
+    const start = filterOptions(options, '');
+    const selectedIndex = start.findIndex((option) => option.value === value);
+    setSearch('');
+    setActive(selectedIndex >= 0 ? selectedIndex : start.length > 0 ? 0 : -1);
+    setSheet(isMobileViewport());
+    setPlace(null);
+    setOpen(true);
+  };
+
+  useEffect(() => {
+    setActive((current) => clampActive(current, listed.length));
+  }, [listed.length]);
+
+  const reposition = useCallback(() => {
+    const narrow = isMobileViewport();
+    setSheet(narrow);
+    if (narrow || !trigger.current || !popup.current) return;
+    const viewport = { width: window.innerWidth, height: window.innerHeight };
+    setPlace(placePicker(trigger.current.getBoundingClientRect(), popup.current.offsetHeight, viewport));
+  }, []);
+
+  useLayoutEffect(() => {
+    if (open) reposition();
+  }, [open, reposition]);
+
+  const ready = open && (sheet || place !== null);
+  useEffect(() => {
+    if (ready) list.current?.focus();
+  }, [ready]);
+
+  useEffect(() => {
+    if (!open) return;
+    const pressOutside = (event: MouseEvent) => {
+      const target = event.target as Node;
+      if (!trigger.current?.contains(target) && !popup.current?.contains(target)) setOpen(false);
+    };
+    window.addEventListener('resize', reposition);
+    document.addEventListener('mousedown', pressOutside);
+    return () => {
+      window.removeEventListener('resize', reposition);
+      document.removeEventListener('mousedown', pressOutside);
+    };
+  }, [open, reposition]);
+
+  useEffect(() => {
+    if (!open || active < 0) return;
+    const option = list.current?.querySelector<HTMLElement>(`[data-index="${active}"]`);
+    option?.scrollIntoView?.({ block: 'nearest' });
+  }, [open, active]);
+
+  useLayer(open, (event) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      if (withSearch && search !== '') setSearch('');
+      else close();
+      return true;
+    }
+    if (event.isComposing || !popup.current?.contains(event.target as Node)) return false;
+    const inSearchField = event.target === searchField.current;
+    if (withSearch && !inSearchField && isPrintable(event)) {
+      event.preventDefault();
+      setSearch((text) => text + event.key);
+      return true;
+    }
+    if (withSearch && !inSearchField && event.key === 'Backspace') {
+      event.preventDefault();
+      setSearch((text) => text.slice(0, -1));
+      return true;
+    }
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      if (listed[active]) choose(listed[active]);
+      return true;
+    }
+    // Tab walks the options; it never leaves the open list.
+    if (event.key === 'Tab') event.preventDefault();
+    const next = moveActive(event.key, event.shiftKey, active, listed.length);
+    if (next === undefined) return event.key === 'Tab';
+    event.preventDefault();
+    setActive(next);
+    return true;
+  });
+
+  const popupStyle = sheet
+    ? undefined
+    : place
+      ? { left: place.left, top: place.top, width: place.width }
+      : { left: -9999, top: 0, visibility: 'hidden' as const };
+
+  return (
+    <>
+      <button
+        ref={trigger}
+        type="button"
+        className="field sp-trigger"
+        aria-label={ariaLabel}
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        aria-controls={open ? listId : undefined}
+        disabled={disabled}
+        onClick={() => (open ? setOpen(false) : openPicker())}
+      >
+        <span className={selected ? 'sp-value' : 'sp-value sp-placeholder'}>{selected ? selected.label : placeholder}</span>
+        <span className={open ? 'sp-chevron sp-chevron--open' : 'sp-chevron'} aria-hidden="true" />
+      </button>
+      {open &&
+        createPortal(
+          <div ref={popup} className={sheet ? 'sp-popup sp-popup--sheet' : 'sp-popup'} style={popupStyle}>
+            {withSearch && (
+              <input
+                ref={searchField}
+                className="field sp-search"
+                placeholder="搜索…"
+                aria-label="搜索"
+                value={search}
+                onChange={(event) => setSearch(event.target.value)}
+              />
+            )}
+            <ul
+              ref={list}
+              id={listId}
+              className="sp-list"
+              role="listbox"
+              aria-label={ariaLabel}
+              tabIndex={-1}
+              aria-activedescendant={active >= 0 ? `${listId}-${active}` : undefined}
+            >
+              {listed.map((option, index) => (
+                <li
+                  key={option.value}
+                  id={`${listId}-${index}`}
+                  data-index={index}
+                  role="option"
+                  aria-selected={option.value === value}
+                  className={[
+                    'sp-option',
+                    index === active ? 'sp-option--active' : '',
+                    option.value === value ? 'sp-option--selected' : '',
+                  ].join(' ').trim()}
+                  onMouseEnter={() => setActive(index)}
+                  onMouseDown={(event) => event.preventDefault()}
+                  onClick={() => choose(option)}
+                >
+                  <span className="sp-option__label">{option.label}</span>
+                  {option.value === value && <span className="sp-option__check" aria-hidden="true">✓</span>}
+                </li>
+              ))}
+              {withSearch && search.trim() !== '' && listed.length === 0 && (
+                <li className="sp-empty" role="presentation">
+                  {noMatchText(search)}
+                </li>
+              )}
+            </ul>
+          </div>,
+          document.body,
+        )}
+    </>
+  );
+}

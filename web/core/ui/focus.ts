@@ -1,0 +1,97 @@
+import { useEffect, useRef, type RefObject } from 'react';
+import { useLayer } from './layers';
+
+/** Id of the frame's scrolling content area, where the focus goes back when nothing else can take it. */
+export const CONTENT_AREA_ID = 'app-content';
+
+export const TABBABLE_SELECTOR = [
+  'a[href]',
+  'button:not([disabled])',
+  'input:not([disabled])',
+  'select:not([disabled])',
+  'textarea:not([disabled])',
+  '[tabindex]:not([tabindex="-1"])',
+].join(', ');
+
+export function tabbables(panel: HTMLElement): HTMLElement[] {
+  return Array.from(panel.querySelectorAll<HTMLElement>(TABBABLE_SELECTOR)).filter(isRendered);
+}
+
+function isRendered(element: HTMLElement): boolean {
+  for (let node: HTMLElement | null = element; node; node = node.parentElement) {
+    if (getComputedStyle(node).display === 'none') return false;
+  }
+  return true;
+}
+
+/** Each time `open` becomes true, the element takes the focus. */
+export function useAutoFocus(open: boolean, element: RefObject<HTMLElement | null>): void {
+  useEffect(() => {
+    if (open) element.current?.focus();
+  }, [open, element]);
+}
+
+/**
+ * Keeps the keyboard inside an open panel and gives the focus back when it
+ * closes. The panel is a layer: Tab and Escape reach it only while it lies on
+ * top of every other open layer. Answers whether it lies on top now.
+ */
+export function useFocusTrap(
+  open: boolean,
+  panel: RefObject<HTMLElement | null>,
+  initial: 'first' | 'panel' = 'first',
+  onEscape?: () => void,
+): () => boolean {
+  const isTop = useLayer(open, (event) => {
+    if (event.key === 'Escape') {
+      onEscape?.();
+      return true;
+    }
+    if (event.key === 'Tab' && panel.current) {
+      trapTab(event, panel.current);
+      return true;
+    }
+    return false;
+  });
+
+  const opener = useRef<Element | null>(null);
+  useEffect(() => {
+    if (!open) return;
+    opener.current = document.activeElement;
+    const element = panel.current;
+    if (element && !element.contains(document.activeElement)) {
+      const first = initial === 'first' ? tabbables(element)[0] : undefined;
+      (first ?? element).focus();
+    }
+    return () => {
+      const back = opener.current;
+      opener.current = null;
+      if (back instanceof HTMLElement && back !== document.body && back.isConnected) back.focus();
+      else document.getElementById(CONTENT_AREA_ID)?.focus();
+    };
+  }, [open, panel, initial]);
+
+  return isTop;
+}
+
+function trapTab(event: KeyboardEvent, panel: HTMLElement): void {
+  const items = tabbables(panel);
+  const active = document.activeElement;
+  if (items.length === 0) {
+    event.preventDefault();
+    panel.focus();
+    return;
+  }
+  const first = items[0];
+  const last = items[items.length - 1];
+  if (!panel.contains(active)) {
+    event.preventDefault();
+    first.focus();
+  } else if (event.shiftKey && (active === first || active === panel)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && active === last) {
+    event.preventDefault();
+    first.focus();
+  }
+}

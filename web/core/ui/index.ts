@@ -1,0 +1,18 @@
+export { toastSuccess, toastError, errorMessage } from './toast';
+export { Loading } from './Loading';
+export { AsyncState } from './AsyncState';
+export { PageHeader } from './PageHeader';
+export { StatCard } from './StatCard';
+export { InfoHint } from './InfoHint';
+export { NavIcon } from './NavIcon';
+export type { NavIconName } from './NavIcon';
+export { FormSheet } from './FormSheet';
+export { Field } from './Field';
+export { ChipChoice, IconChips, ColorChips } from './ChipChoice';
+export type { ChipOption } from './ChipChoice';
+export { Toggle } from './Toggle';
+export { SelectPicker } from './SelectPicker';
+export type { SelectOption } from './SelectPicker';
+export { ConfirmModal } from './ConfirmModal';
+export { useFocusTrap, useAutoFocus, CONTENT_AREA_ID } from './focus';
+export { isMobileViewport } from './viewport';
