@@ -1,0 +1,88 @@
+#include "lib/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "context/context.h"
+#include "lib/command_dispatcher.h"
+#include "lib/plugins.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr size_t kContextThreadStack = 8 * 1024 * 1024;
+
+[[noreturn]] void fail_start(const std::string& line) {
+  std::fprintf(stderr, "orvane: %s\n", line.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+struct ContextJob {
+  std::optional<context::Context> result;
+  std::string panic;
+};
+
+void* build_context(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  pthread_setname_np(pthread_self(), "orvane-context");
+  try {
+    job->result.emplace(context::generate_context(context::embedded_assets()));
+  } catch (const std::exception& e) {
+    job->panic = e.what();
+  } catch (...) {
+    job->panic = "unknown error";
+  }
+  return nullptr;
+}
+
+// Builds the context on a thread of its own with an 8 MiB stack and joins it.
+context::Context context_on_own_thread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (error != 0) {
+    fail_start(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) + " (os error " +
+               std::to_string(error) + ")");
+  }
+  pthread_join(thread, nullptr);
+  if (!job.result) fail_start("the generated application context panicked during its creation: " + job.panic);
+  return std::move(*job.result);
+}
+
+}  // namespace
+
+int run_with(const std::function<void(runtime::Builder&)>& extend) {
+  runtime::Builder builder;
+  builder.plugin(http_plugin())
+      .plugin(notification_plugin())
+      .plugin(empty_plugin("updater"))
+      .plugin(empty_plugin("island"))
+      .invoke_handler(command_dispatcher)
+      .setup([](runtime::App&) { return true; });
+  if (extend) extend(builder);
+
+  context::Context context = context_on_own_thread();
+  std::unique_ptr<runtime::App> app;
+  try {
+    app = builder.build(std::move(context));
+  } catch (const std::exception& e) {
+    fail_start(std::string("building the application failed: ") + e.what());
+  }
+  return app->run();
+}
+
+int run() { return run_with(nullptr); }
+
+}  // namespace orvane

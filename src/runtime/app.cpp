@@ -1,0 +1,177 @@
+#include "runtime/app.h"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "runtime/paths.h"
+#include "runtime/scheme.h"
+#include "runtime/window.h"
+
+namespace orvane::runtime {
+
+namespace {
+
+std::string scheme_of(const std::string& origin) { return origin.substr(0, origin.find("://")); }
+
+void finish_with_asset(WebKitURISchemeRequest* request, AssetResponse response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(reply, headers);
+  webkit_uri_scheme_request_finish_with_response(request, reply);
+  g_object_unref(reply);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto* app = static_cast<const App*>(user_data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  auto result = serve_asset(app->context().assets, uri ? uri : "", app->context().settings.app_origin);
+  if (auto* found = std::get_if<AssetResponse>(&result)) {
+    finish_with_asset(request, std::move(*found));
+    return;
+  }
+  const std::string& message = std::get<AssetNotFound>(result).message;
+  g_warning("%s", message.c_str());
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+WebKitWebContext* make_web_context(const context::Context& context, App* app) {
+  // One persistent data folder for every web view: local storage survives a
+  // restart and both windows share it.
+  const auto data = app_data_dir(context.config.identifier);
+  const auto cache = app_cache_dir(context.config.identifier);
+  WebKitWebsiteDataManager* manager =
+      data && cache ? webkit_website_data_manager_new("base-data-directory", (*data / "webview").c_str(),
+                                                      "base-cache-directory", cache->c_str(), nullptr)
+                    : webkit_website_data_manager_new_ephemeral();
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+
+  const std::string scheme = scheme_of(context.settings.app_origin);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, app, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return web_context;
+}
+
+}  // namespace
+
+Builder& Builder::plugin(Plugin plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  invoke_handler_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::on_window_created(WindowCreatedHook hook) {
+  window_created_ = std::move(hook);
+  return *this;
+}
+
+std::unique_ptr<App> Builder::build(context::Context context) {
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) throw BuildError("cannot open the X11 display");
+
+  auto app = std::make_unique<App>(std::move(context), plugins_, invoke_handler_, window_created_);
+  for (const WindowConfig& config : app->context().config.windows) {
+    if (config.create) app->create_window(config);
+  }
+  for (const Plugin& plugin : app->plugins()) {
+    if (plugin.setup && !plugin.setup(*app)) throw BuildError("setup of plugin \"" + plugin.name + "\" failed");
+  }
+  if (setup_ && !setup_(*app)) throw BuildError("the application's setup hook failed");
+  return app;
+}
+
+App::App(context::Context context, std::vector<Plugin> plugins, InvokeHandler handler,
+         WindowCreatedHook window_created)
+    : context_(std::move(context)),
+      plugins_(std::move(plugins)),
+      invoke_handler_(std::move(handler)),
+      window_created_(std::move(window_created)) {
+  web_context_ = make_web_context(context_, this);
+}
+
+App::~App() {
+  auto windows = std::move(windows_);
+  windows_.clear();
+  windows.clear();
+  g_object_unref(web_context_);
+}
+
+int App::run() {
+  if (windows_.empty()) return exit_code_;
+  running_ = true;
+  gtk_main();
+  running_ = false;
+  return exit_code_;
+}
+
+void App::exit(int code) {
+  exit_code_ = code;
+  for (auto& [label, window] : windows_) gtk_widget_hide(GTK_WIDGET(window->gtk_window()));
+  if (running_) gtk_main_quit();
+}
+
+Window& App::create_window(const WindowConfig& config) {
+  if (windows_.count(config.label)) throw std::invalid_argument("a window with label " + config.label + " already exists");
+  auto window = std::make_unique<Window>(*this, config);
+  Window& ref = *window;
+  windows_.emplace(config.label, std::move(window));
+  if (window_created_) window_created_(ref);
+  ref.open(app_url(config.url), config.visible);
+  return ref;
+}
+
+Window* App::window(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> App::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_) labels.push_back(label);
+  return labels;
+}
+
+std::string App::app_url(const std::string& url) const {
+  if (url.find("://") != std::string::npos) return url;
+  return context_.settings.app_origin + (url.empty() || url[0] != '/' ? "/" : "") + url;
+}
+
+bool App::is_app_url(const std::string& url) const {
+  const std::string& origin = context_.settings.app_origin;
+  return url.compare(0, origin.size(), origin) == 0 &&
+         (url.size() == origin.size() || std::strchr("/?#", url[origin.size()]) != nullptr);
+}
+
+void App::window_destroyed(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  auto doomed = std::move(it->second);
+  windows_.erase(it);
+  doomed.reset();
+  if (windows_.empty() && running_) gtk_main_quit();
+}
+
+}  // namespace orvane::runtime

@@ -1,0 +1,101 @@
+#pragma once
+// Our desktop framework layer over GTK 3 and WebKitGTK: the application
+// object, its plugins and its windows, keyed by label.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "context/context.h"
+#include "runtime/invoke.h"
+#include "runtime/window_config.h"
+
+namespace orvane::runtime {
+
+class App;
+class Window;
+
+// A plugin answers the commands "plugin:<name>|<command>".
+struct Plugin {
+  std::string name;
+  std::function<bool(App&)> setup;  // empty: nothing to set up
+  // Answers one admitted command (the part after "|"); false: no such command.
+  std::function<bool(App&, const std::string& command, Invocation&)> handle;
+};
+
+// Handles application commands (names without the "plugin:" prefix); false
+// when the name is not one of its commands.
+using InvokeHandler = std::function<bool(App&, Invocation&)>;
+using SetupHook = std::function<bool(App&)>;
+// Runs for every new window before its web view loads its first page.
+using WindowCreatedHook = std::function<void(Window&)>;
+
+struct BuildError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Builder {
+ public:
+  Builder& plugin(Plugin plugin);
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& setup(SetupHook hook);
+  Builder& on_window_created(WindowCreatedHook hook);
+  const std::vector<Plugin>& plugins() const { return plugins_; }
+
+  // Opens the display, creates the declared windows and runs the setup hooks.
+  // Throws BuildError when any of this fails.
+  std::unique_ptr<App> build(context::Context context);
+
+ private:
+  std::vector<Plugin> plugins_;
+  InvokeHandler invoke_handler_;
+  SetupHook setup_;
+  WindowCreatedHook window_created_;
+};
+
+class App {
+ public:
+  App(context::Context context, std::vector<Plugin> plugins, InvokeHandler handler,
+      WindowCreatedHook window_created = nullptr);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Runs the event loop until the last window closes (0) or exit() is asked for.
+  int run();
+  void exit(int code);
+
+  const context::Context& context() const { return context_; }
+  const std::vector<Plugin>& plugins() const { return plugins_; }
+  WebKitWebContext* web_context() const { return web_context_; }
+
+  Window& create_window(const WindowConfig& config);
+  Window* window(const std::string& label) const;
+  std::vector<std::string> window_labels() const;
+
+  // The URL a window config's url names (application paths resolve against
+  // the application's origin).
+  std::string app_url(const std::string& url) const;
+  bool is_app_url(const std::string& url) const;
+
+  const InvokeHandler& invoke_handler() const { return invoke_handler_; }
+
+ private:
+  friend class Window;
+  void window_destroyed(const std::string& label);
+
+  context::Context context_;
+  std::vector<Plugin> plugins_;
+  InvokeHandler invoke_handler_;
+  WindowCreatedHook window_created_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::map<std::string, std::unique_ptr<Window>> windows_;
+  int exit_code_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace orvane::runtime

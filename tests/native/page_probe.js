@@ -1,0 +1,21 @@
+// Reports, once the page has rendered, what the page shows; then reloads it on
+// a client route once.
+(() => {
+  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
+  const started = Date.now();
+  const check = () => {
+    const root = document.getElementById('root');
+    const rendered = !!root && root.childElementCount > 0;
+    if (!rendered && Date.now() - started < 30000) {
+      setTimeout(check, 50);
+      return;
+    }
+    report({ path: location.pathname, search: location.search, title: document.title, rendered,
+             lang: document.documentElement.lang, origin: location.origin });
+    if (rendered && sessionStorage.getItem('probe') !== 'reloaded') {
+      sessionStorage.setItem('probe', 'reloaded');
+      location.assign('/goal-map?q=1#f');
+    }
+  };
+  check();
+})();

@@ -1,0 +1,131 @@
+"""Drives the shell binary under an X server for the native end-to-end tests."""
+import ctypes
+import json
+import os
+import queue
+import subprocess
+import tempfile
+import threading
+import time
+
+REPORT = "ORVANE-TEST "
+
+
+class Shell:
+    """One running shell process with its own data folders; reads its stdout."""
+
+    def __init__(self, binary, script=None, extra_env=None):
+        self.home = tempfile.TemporaryDirectory(prefix="orvane-native-")
+        env = dict(os.environ)
+        env.update({
+            "HOME": self.home.name,
+            "XDG_DATA_HOME": os.path.join(self.home.name, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home.name, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.home.name, "config"),
+            "NO_AT_BRIDGE": "1",
+        })
+        if script:
+            env["ORVANE_TEST_SCRIPT"] = script
+        env.update(extra_env or {})
+        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.stderr = []
+        threading.Thread(target=self._pump, args=(self.proc.stdout, self.lines.put), daemon=True).start()
+        # WebKit writes the page's console to stderr.
+        threading.Thread(target=self._pump, args=(self.proc.stderr, self._stderr_line), daemon=True).start()
+
+    def _stderr_line(self, line):
+        self.stderr.append(line)
+        self.lines.put(line)
+
+    @staticmethod
+    def _pump(stream, sink):
+        for line in stream:
+            sink(line.rstrip("\n"))
+
+    @property
+    def data_dir(self):
+        return os.path.join(self.home.name, "data", "com.novaquill.orvane")
+
+    def report(self, timeout=60, where=None):
+        """The next test report (a JSON object the page logged) matching where."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("no test report in time; stderr:\n" + "\n".join(self.stderr[-30:]))
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                continue
+            at = line.find(REPORT)
+            if at < 0:
+                continue
+            value = json.loads(line[at + len(REPORT):])
+            if where is None or where(value):
+                return value
+
+    def wait_exit(self, timeout=30):
+        return self.proc.wait(timeout=timeout)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.home.cleanup()
+
+
+def x(*args):
+    return subprocess.run(list(args), check=True, capture_output=True, text=True).stdout
+
+
+def find_window(name, timeout=60):
+    """The X window id of the first window with this exact title."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return int(found[0])
+        time.sleep(0.1)
+    raise AssertionError("no window named %r appeared" % name)
+
+
+def geometry(window):
+    info = x("xwininfo", "-id", str(window))
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return int(values["Width"]), int(values["Height"])
+
+
+def close_window(window):
+    """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    display = xlib.XOpenDisplay(None)
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(display)
+    xlib.XCloseDisplay(display)

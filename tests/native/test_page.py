@@ -1,0 +1,22 @@
+"""The page comes from the embedded files and runs its module script, also
+after a reload on a client route; closing the window exits 0."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from shell import Shell, close_window, find_window  # noqa: E402
+
+shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=os.path.join(os.path.dirname(__file__), "page_probe.js"))
+try:
+    first = shell.report()
+    assert first["rendered"], first
+    assert first["title"] == "Kelvra Orvane" and first["lang"] == "zh-CN", first
+    assert first["origin"] == "orvane://localhost" and first["path"] in ("/", "/index.html"), first
+    again = shell.report()
+    assert again["rendered"] and again["path"] == "/goal-map" and again["search"] == "?q=1", again
+    close_window(find_window("Kelvra Orvane"))
+    code = shell.wait_exit()
+    assert code == 0, "exit code %d; stderr: %s" % (code, shell.stderr)
+    print("ok")
+finally:
+    shell.close()
