@@ -11,7 +11,9 @@
       return;
     }
     report({ path: location.pathname, search: location.search, title: document.title, rendered,
-             lang: document.documentElement.lang, origin: location.origin });
+             lang: document.documentElement.lang, origin: location.origin,
+             stored: localStorage.getItem('orvane-probe') });
+    localStorage.setItem('orvane-probe', 'kept');
     if (rendered && sessionStorage.getItem('probe') !== 'reloaded') {
       sessionStorage.setItem('probe', 'reloaded');
       location.assign('/goal-map?q=1#f');

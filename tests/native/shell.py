@@ -14,8 +14,9 @@ REPORT = "ORVANE-TEST "
 class Shell:
     """One running shell process with its own data folders; reads its stdout."""
 
-    def __init__(self, binary, script=None, extra_env=None):
-        self.home = tempfile.TemporaryDirectory(prefix="orvane-native-")
+    def __init__(self, binary, script=None, extra_env=None, home=None):
+        self.home = home or tempfile.TemporaryDirectory(prefix="orvane-native-")
+        self.owns_home = home is None
         env = dict(os.environ)
         env.update({
             "HOME": self.home.name,
@@ -72,7 +73,8 @@ class Shell:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        self.home.cleanup()
+        if self.owns_home:
+            self.home.cleanup()
 
 
 def x(*args):

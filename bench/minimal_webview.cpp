@@ -1,0 +1,69 @@
+// The floor for the shell's start-up benchmark: the smallest WebKitGTK program
+// we can write that shows the same built front end, read from plain files
+// (no compression, no bridge, no plugins).
+//
+// usage: minimal_webview <dist folder>; BENCH_SCRIPT names a script injected
+// at document end, as in the shell's test build.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string dist;
+
+void serve_file(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path.empty() || path == "/" || path.find('.') == std::string::npos) path = "/index.html";
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents((dist + path).c_str(), &contents, &length, nullptr)) {
+    g_file_get_contents((dist + "/index.html").c_str(), &contents, &length, nullptr);
+    path = "/index.html";
+  }
+  const char* type = g_str_has_suffix(path.c_str(), ".js")    ? "text/javascript"
+                     : g_str_has_suffix(path.c_str(), ".css") ? "text/css"
+                                                              : "text/html";
+  GInputStream* stream = g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length), type);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  dist = argv[1];
+  gtk_init(&argc, &argv);
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, "bench", serve_file, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench");
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (const char* script_path = std::getenv("BENCH_SCRIPT")) {
+    gchar* source = nullptr;
+    if (g_file_get_contents(script_path, &source, nullptr, nullptr)) {
+      WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+      g_free(source);
+    }
+  }
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                              TRUE);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,91 @@
+"""Cold start to first paint and resident memory (the process and WebKit's
+child processes) of the shell, side by side with a minimal WebKitGTK program
+that shows the same built page from plain files. Prints the ratios.
+
+Run through bench/shell_bench.sh (it builds and starts Xvfb)."""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+RUNS = int(os.environ.get("BENCH_RUNS", "7"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except OSError:
+                pass
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def rss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def one_run(argv):
+    home = tempfile.TemporaryDirectory(prefix="orvane-bench-")
+    env = dict(os.environ, HOME=home.name, XDG_DATA_HOME=home.name + "/data", XDG_CACHE_HOME=home.name + "/cache",
+               ORVANE_TEST_SCRIPT=os.path.join(HERE, "first_paint.js"),
+               BENCH_SCRIPT=os.path.join(HERE, "first_paint.js"), NO_AT_BRIDGE="1")
+    painted = threading.Event()
+    start = time.monotonic()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def pump():
+        for line in proc.stdout:
+            if "ORVANE-BENCH painted" in line:
+                painted.set()
+
+    threading.Thread(target=pump, daemon=True).start()
+    if not painted.wait(60):
+        proc.kill()
+        sys.exit("%s never painted" % argv[0])
+    elapsed = time.monotonic() - start
+    time.sleep(1.0)  # let the web process settle before reading memory
+    memory = rss_kib(descendants(proc.pid))
+    proc.kill()
+    proc.wait()
+    home.cleanup()
+    return elapsed, memory
+
+
+def main():
+    shell, floor_bin, dist = sys.argv[1:4]
+    results = {"shell": [], "floor": []}
+    for _ in range(RUNS):
+        results["shell"].append(one_run([shell]))
+        results["floor"].append(one_run([floor_bin, dist]))
+    med = {k: (statistics.median(t for t, _ in v), statistics.median(m for _, m in v)) for k, v in results.items()}
+    print("runs: %d each, alternating" % RUNS)
+    for name in ("shell", "floor"):
+        print("%-6s first paint %7.1f ms   resident %8.1f MiB" % (name, med[name][0] * 1000, med[name][1] / 1024))
+    print("ratio  first paint %.2fx   resident %.2fx   (goal: within 1.10x on both)"
+          % (med["shell"][0] / med["floor"][0], med["shell"][1] / med["floor"][1]))
+
+
+if __name__ == "__main__":
+    main()
