@@ -8,6 +8,11 @@ bash "$ROOT/scripts/build.sh"
 
 echo "== front-end unit tests"
 (cd "$ROOT/web" && npx vitest run)
+# Day arithmetic must hold in every time zone: once more where days start at
+# UTC+8 and where old daylight-saving changes fell on midnight.
+for zone in Asia/Shanghai America/Sao_Paulo; do
+  (cd "$ROOT/web" && TZ="$zone" npx vitest run core/utils)
+done
 
 echo "== C++ and native end-to-end tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j2
