@@ -1,7 +1,24 @@
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router-dom';
+import './startup';
+import { isDesktopShell, miniProgramHandoff, ROUTER_BASE_PATH } from './env';
+import './api';
+import './auth/authStore';
+import { applyStoredTheme } from './theme';
+import { App } from './App';
 
-function Placeholder() {
-  return <main id="placeholder">Kelvra Orvane</main>;
-}
+// Start-up, once per window, before the first render: the base path and the
+// token mirror (startup), the API client, the sign-in store and the theme store
+// as their modules load, then the steps below.
+if (isDesktopShell()) document.documentElement.classList.add('desktop-shell');
+miniProgramHandoff();
+applyStoredTheme();
 
-createRoot(document.getElementById('root')!).render(<Placeholder />);
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <BrowserRouter basename={ROUTER_BASE_PATH}>
+      <App />
+    </BrowserRouter>
+  </StrictMode>,
+);

@@ -1,0 +1,6 @@
+export { AppShell } from './AppShell';
+export { Sidebar } from './Sidebar';
+export { TopBar } from './TopBar';
+export { BottomNav } from './BottomNav';
+export { NAV_ITEMS, ADMIN_NAV_ITEMS, PAGE_TITLES, pageTitle, avatarLetter } from './navigation';
+export { ROUTE_PREFETCH, prefetchRoute } from './prefetch';

@@ -1,0 +1,32 @@
+import { lazy, type ComponentType } from 'react';
+
+type PageModule = Promise<{ default: ComponentType }>;
+
+/**
+ * Loaders of the page modules. Each page is a module of its own, loaded the
+ * first time its route is drawn or earlier by the navigation's prefetch; both
+ * use the same loader, so a prefetched page opens without further loading.
+ */
+export const pageLoaders = {
+  login: (): PageModule => import('../auth/LoginPage'),
+  focusCard: (): PageModule => import('../../today/FocusCardPage'),
+  execution: (): PageModule => import('../../today/ExecutionPage'),
+  analytics: (): PageModule => import('../../analytics/AnalyticsPage'),
+  emotion: (): PageModule => import('../../analytics/EmotionPage'),
+  routes: (): PageModule => import('../../admin/RoutesPage'),
+  goalMap: (): PageModule => import('../../goalmap/GoalMapPage'),
+  account: (): PageModule => import('../account/AccountPage'),
+  profile: (): PageModule => import('../../records/ProfilePage'),
+  admin: (): PageModule => import('../../admin/AdminPage'),
+};
+
+export const LoginPage = lazy(pageLoaders.login);
+export const FocusCardPage = lazy(pageLoaders.focusCard);
+export const ExecutionPage = lazy(pageLoaders.execution);
+export const AnalyticsPage = lazy(pageLoaders.analytics);
+export const EmotionPage = lazy(pageLoaders.emotion);
+export const RoutesPage = lazy(pageLoaders.routes);
+export const GoalMapPage = lazy(pageLoaders.goalMap);
+export const AccountPage = lazy(pageLoaders.account);
+export const ProfilePage = lazy(pageLoaders.profile);
+export const AdminPage = lazy(pageLoaders.admin);
