@@ -1,6 +1,6 @@
 import { NavLink } from 'react-router-dom';
 import { authStore } from '../auth/authStore';
-import { NavIcon } from '../ui/NavIcon';
+import { NavIcon, type NavIconName } from '../ui/NavIcon';
 import { ADMIN_NAV_ITEMS, NAV_ITEMS, PRODUCT_NAME } from './navigation';
 import { prefetchRoute } from './prefetch';
 
@@ -10,6 +10,26 @@ interface SidebarProps {
 }
 
 const itemClass = ({ isActive }: { isActive: boolean }) => (isActive ? 'nav-item active' : 'nav-item');
+
+function ItemFace({ icon, label }: { icon: NavIconName; label: string }) {
+  return (
+    <>
+      <span className="nav-item__icon">
+        <NavIcon name={icon} />
+      </span>
+      <span className="nav-item__label">{label}</span>
+    </>
+  );
+}
+
+/** An in-app entry: pointing at it starts loading its page, choosing it closes the drawer. */
+function SidebarLink({ path, icon, label, onNavigate }: { path: string; icon: NavIconName; label: string; onNavigate: () => void }) {
+  return (
+    <NavLink to={path} end={path === '/'} className={itemClass} onMouseEnter={() => prefetchRoute(path)} onClick={onNavigate}>
+      <ItemFace icon={icon} label={label} />
+    </NavLink>
+  );
+}
 
 export function Sidebar({ open, onNavigate }: SidebarProps) {
   const isAdmin = authStore((state) => state.user?.is_admin === true);
@@ -21,19 +41,7 @@ export function Sidebar({ open, onNavigate }: SidebarProps) {
       </a>
       <nav className="sidebar__nav">
         {NAV_ITEMS.map((item) => (
-          <NavLink
-            key={item.path}
-            to={item.path}
-            end={item.path === '/'}
-            className={itemClass}
-            onMouseEnter={() => prefetchRoute(item.path)}
-            onClick={onNavigate}
-          >
-            <span className="nav-item__icon">
-              <NavIcon name={item.icon} />
-            </span>
-            <span className="nav-item__label">{item.label}</span>
-          </NavLink>
+          <SidebarLink key={item.path} path={item.path} icon={item.icon} label={item.label} onNavigate={onNavigate} />
         ))}
       </nav>
       {isAdmin && (
@@ -41,24 +49,10 @@ export function Sidebar({ open, onNavigate }: SidebarProps) {
           <div className="sidebar__caption">管理员</div>
           {ADMIN_NAV_ITEMS.map((item) =>
             item.kind === 'link' ? (
-              <NavLink
-                key={item.path}
-                to={item.path}
-                className={itemClass}
-                onMouseEnter={() => prefetchRoute(item.path)}
-                onClick={onNavigate}
-              >
-                <span className="nav-item__icon">
-                  <NavIcon name={item.icon} />
-                </span>
-                <span className="nav-item__label">{item.label}</span>
-              </NavLink>
+              <SidebarLink key={item.path} path={item.path} icon={item.icon} label={item.label} onNavigate={onNavigate} />
             ) : (
               <a key={item.href} className="nav-item" href={item.href} target="_blank" rel="noopener noreferrer" title={item.title}>
-                <span className="nav-item__icon">
-                  <NavIcon name={item.icon} />
-                </span>
-                <span className="nav-item__label">{item.label}</span>
+                <ItemFace icon={item.icon} label={item.label} />
               </a>
             ),
           )}
