@@ -17,6 +17,15 @@ export default defineConfig({
     outDir: 'dist',
     assetsDir: 'assets',
     emptyOutDir: true,
+    rolldownOptions: {
+      output: {
+        // The UI library (React, ReactDOM, React Router) in a module of its own,
+        // preloaded by index.html next to the entry.
+        codeSplitting: {
+          groups: [{ name: 'ui-library', test: /node_modules[\\/](react|react-dom|react-router|react-router-dom|scheduler)[\\/]/ }],
+        },
+      },
+    },
   },
   test: {
     environment: 'jsdom',
