@@ -1,0 +1,20 @@
+#pragma once
+// Every REST resource registers its routes here (resources.cpp calls them in
+// order). A new resource: add its register function below and one line in
+// register_all_routes.
+namespace standin {
+
+class Router;
+
+void register_auth_routes(Router& router);
+void register_today_routes(Router& router);
+void register_habits_routes(Router& router);
+void register_plans_routes(Router& router);
+void register_notes_routes(Router& router);
+void register_focus_routes(Router& router);
+void register_stats_routes(Router& router);
+void register_updates_routes(Router& router);  // also serves /releases/
+
+void register_all_routes(Router& router);
+
+}  // namespace standin

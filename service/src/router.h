@@ -1,0 +1,106 @@
+#pragma once
+// The route registry of the REST API under /api/v1. A resource registers its
+// handlers with a path such as "/habits/{id}/check-ins/{day}"; every handler
+// runs inside one SQLite transaction (a write transaction for every verb but
+// GET) on a pooled connection, after the bearer token has been checked. Errors
+// thrown as ApiError / ValidationError become the service's error bodies.
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "dates.h"
+#include "errors.h"
+#include "validation.h"
+
+namespace standin {
+
+inline constexpr const char* kApiPrefix = "/api/v1";
+
+struct User {
+  int64_t id = 0;
+  std::string nickname;
+  std::string user_code;
+  std::string created_at;
+  bool is_admin = false;
+  json to_json() const;
+};
+
+enum class Access { Public, SignedIn, Admin };
+
+class Ctx {
+ public:
+  Ctx(App& app, const httplib::Request& req, Connection& db) : app(app), req(req), db(db) {}
+
+  App& app;
+  const httplib::Request& req;
+  Connection& db;
+  std::optional<User> user;
+  std::map<std::string, std::string> params;  // from "{name}" path segments
+
+  const User& me() const { return *user; }
+  int64_t uid() const { return user->id; }
+  Day today() const { return app.clock.today(); }
+  Millis now() const { return app.clock.now(); }
+
+  const std::string& param(const std::string& name) const { return params.at(name); }
+  // A numeric id from the path; anything else is a 404 "<what>不存在".
+  int64_t id_param(const std::string& name, const std::string& what) const;
+  // The parsed JSON body (a missing or malformed body is a 422).
+  const json& body();
+  QueryReader query() const { return QueryReader(req.params); }
+
+ private:
+  std::optional<json> body_;
+};
+
+struct Reply {
+  int status = 200;
+  json body;  // discarded for 204
+};
+inline Reply ok(json body) { return {200, std::move(body)}; }
+inline Reply created(json body) { return {201, std::move(body)}; }
+inline Reply no_content() { return {204, nullptr}; }
+
+using Handler = std::function<Reply(Ctx&)>;
+
+class Router {
+ public:
+  Router(App& app, httplib::Server& server) : app_(app), server_(server) {}
+
+  void get(const std::string& path, Handler h, Access access = Access::SignedIn);
+  void post(const std::string& path, Handler h, Access access = Access::SignedIn);
+  void put(const std::string& path, Handler h, Access access = Access::SignedIn);
+  void patch(const std::string& path, Handler h, Access access = Access::SignedIn);
+  void del(const std::string& path, Handler h, Access access = Access::SignedIn);
+
+  App& app() { return app_; }
+  httplib::Server& server() { return server_; }
+
+  // After every resource: cross-origin handling and the 404 for unknown paths.
+  void finish();
+
+ private:
+  struct Route {
+    std::vector<std::string> names;
+    Handler handler;
+    Access access;
+  };
+  void add(const std::string& method, const std::string& path, Handler h, Access access);
+  void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);
+
+  App& app_;
+  httplib::Server& server_;
+};
+
+// Cross-origin headers for the shell's origin and loopback http origins.
+bool origin_allowed(const std::string& origin);
+
+// Writes an error body {"detail": ...} with the status.
+void write_error(httplib::Response& res, int status, const json& detail);
+
+}  // namespace standin

@@ -1,0 +1,288 @@
+#include "validation.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace standin {
+namespace {
+
+std::string quoted(const std::string& name) { return "「" + name + "」"; }
+
+bool is_integral(const json& v) {
+  if (v.is_number_integer()) return true;
+  if (!v.is_number_float()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15;
+}
+
+}  // namespace
+
+json ValidationError::detail() const {
+  json list = json::array();
+  for (const auto& e : errors) list.push_back({{"msg", e.msg}, {"loc", e.loc}, {"type", "value_error"}});
+  return list;
+}
+
+size_t code_points(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string cut_code_points(std::string_view s, size_t n) {
+  size_t seen = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == n) return std::string(s.substr(0, i));
+      ++seen;
+    }
+  }
+  return std::string(s);
+}
+
+std::string trim(std::string_view s) {
+  static const std::string_view ideographic_space = "\xE3\x80\x80";
+  auto blank_at_front = [&](std::string_view t) -> size_t {
+    if (t.empty()) return 0;
+    if (t.front() == ' ' || (t.front() >= '\t' && t.front() <= '\r')) return 1;
+    return t.substr(0, 3) == ideographic_space ? 3 : 0;
+  };
+  auto blank_at_back = [&](std::string_view t) -> size_t {
+    if (t.empty()) return 0;
+    if (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r')) return 1;
+    return t.size() >= 3 && t.substr(t.size() - 3) == ideographic_space ? 3 : 0;
+  };
+  while (size_t n = blank_at_front(s)) s.remove_prefix(n);
+  while (size_t n = blank_at_back(s)) s.remove_suffix(n);
+  return std::string(s);
+}
+
+json parse_json_body(const std::string& body) {
+  if (body.empty()) invalid({"body"}, "请求体不能为空");
+  try {
+    return json::parse(body);
+  } catch (const json::exception&) {
+    invalid({"body"}, "请求体不是有效的 JSON");
+  }
+}
+
+BodyReader::BodyReader(const json& body) : body_(body) {
+  if (!body_.is_object()) invalid({"body"}, "请求体必须是 JSON 对象");
+}
+
+bool BodyReader::has(const std::string& name) const { return body_.contains(name); }
+bool BodyReader::has_value(const std::string& name) const { return has(name) && !body_.at(name).is_null(); }
+
+void BodyReader::error(const std::string& name, const std::string& msg) {
+  errors_.push_back({{"body", name}, msg});
+}
+
+void BodyReader::finish() const {
+  if (!errors_.empty()) throw ValidationError(errors_);
+}
+
+const json* BodyReader::value(const std::string& name, bool required) {
+  if (!has_value(name)) {
+    if (required) error(name, quoted(name) + "不能为空");
+    return nullptr;
+  }
+  return &body_.at(name);
+}
+
+std::string BodyReader::text(const std::string& name, size_t max) {
+  if (!has_value(name)) {
+    error(name, quoted(name) + "不能为空");
+    return {};
+  }
+  const size_t before = errors_.size();
+  auto v = opt_text(name, max);
+  if (!v && errors_.size() == before) error(name, quoted(name) + "不能为空");
+  return v.value_or(std::string());
+}
+
+std::optional<std::string> BodyReader::opt_text(const std::string& name, size_t max) {
+  const json* v = value(name, false);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) {
+    error(name, quoted(name) + "必须是文本");
+    return std::nullopt;
+  }
+  std::string t = trim(v->get<std::string>());
+  if (code_points(t) > max) {
+    error(name, quoted(name) + "最多 " + std::to_string(max) + " 个字");
+    return std::nullopt;
+  }
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+int64_t BodyReader::integer(const std::string& name, int64_t min, int64_t max) {
+  if (!has_value(name)) {
+    error(name, quoted(name) + "不能为空");
+    return min;
+  }
+  return opt_integer(name, min, max).value_or(min);
+}
+
+std::optional<int64_t> BodyReader::opt_integer(const std::string& name, int64_t min, int64_t max) {
+  const json* v = value(name, false);
+  if (!v) return std::nullopt;
+  if (!is_integral(*v)) {
+    error(name, quoted(name) + "必须是整数");
+    return std::nullopt;
+  }
+  const auto n = static_cast<int64_t>(v->get<double>());
+  if (n < min || n > max) {
+    error(name, quoted(name) + "应在 " + std::to_string(min) + " 到 " + std::to_string(max) + " 之间");
+    return std::nullopt;
+  }
+  return n;
+}
+
+double BodyReader::number(const std::string& name, double min, double max) {
+  const json* v = value(name, true);
+  if (!v) return min;
+  if (!v->is_number() || !std::isfinite(v->get<double>())) {
+    error(name, quoted(name) + "必须是数字");
+    return min;
+  }
+  const double d = v->get<double>();
+  if (d < min || d > max) {
+    error(name, quoted(name) + "超出允许范围");
+    return min;
+  }
+  return d;
+}
+
+bool BodyReader::boolean(const std::string& name) {
+  const json* v = value(name, true);
+  if (!v) return false;
+  if (!v->is_boolean()) {
+    error(name, quoted(name) + "必须是 true 或 false");
+    return false;
+  }
+  return v->get<bool>();
+}
+
+Day BodyReader::day(const std::string& name) {
+  if (!has_value(name)) {
+    error(name, quoted(name) + "不能为空");
+    return 0;
+  }
+  return opt_day(name).value_or(0);
+}
+
+std::optional<Day> BodyReader::opt_day(const std::string& name) {
+  const json* v = value(name, false);
+  if (!v) return std::nullopt;
+  std::optional<Day> d;
+  if (v->is_string()) d = parse_day(v->get<std::string>());
+  if (!d) error(name, quoted(name) + "必须是有效日期（YYYY-MM-DD）");
+  return d;
+}
+
+std::string BodyReader::one_of(const std::string& name, std::initializer_list<const char*> values) {
+  const json* v = value(name, true);
+  if (!v) return {};
+  if (v->is_string())
+    for (const char* allowed : values)
+      if (v->get<std::string>() == allowed) return allowed;
+  std::string list;
+  for (const char* allowed : values) list += (list.empty() ? "" : "、") + std::string(allowed);
+  error(name, quoted(name) + "只能是 " + list);
+  return {};
+}
+
+std::optional<std::string> BodyReader::opt_color(const std::string& name) {
+  const json* v = value(name, false);
+  if (!v) return std::nullopt;
+  bool good = v->is_string() && v->get<std::string>().size() == 7 && v->get<std::string>()[0] == '#';
+  if (good)
+    for (char c : v->get<std::string>().substr(1)) good = good && std::isxdigit(static_cast<unsigned char>(c));
+  if (!good) {
+    error(name, quoted(name) + "必须是 # 加六位十六进制的颜色");
+    return std::nullopt;
+  }
+  return v->get<std::string>();
+}
+
+std::optional<int64_t> BodyReader::opt_id(const std::string& name) {
+  const json* v = value(name, false);
+  if (!v) return std::nullopt;
+  if (v->is_number_integer() && v->get<int64_t>() > 0) return v->get<int64_t>();
+  if (v->is_string()) {
+    const std::string s = v->get<std::string>();
+    if (!s.empty() && s.size() < 19 && s.find_first_not_of("0123456789") == std::string::npos && s != "0" &&
+        s[0] != '0')
+      return std::stoll(s);
+  }
+  error(name, quoted(name) + "不是有效的编号");
+  return std::nullopt;
+}
+
+Millis BodyReader::timestamp(const std::string& name) {
+  const json* v = value(name, true);
+  if (!v) return 0;
+  std::optional<Millis> t;
+  if (v->is_string()) t = parse_timestamp(v->get<std::string>());
+  if (!t) error(name, quoted(name) + "必须是 ISO 8601 时间");
+  return t.value_or(0);
+}
+
+std::optional<std::string> QueryReader::raw(const std::string& name) const {
+  auto it = params_.find(name);
+  if (it == params_.end()) return std::nullopt;
+  return it->second;
+}
+
+void QueryReader::error(const std::string& name, const std::string& msg) {
+  errors_.push_back({{"query", name}, msg});
+}
+
+void QueryReader::finish() const {
+  if (!errors_.empty()) throw ValidationError(errors_);
+}
+
+std::optional<Day> QueryReader::opt_day(const std::string& name) {
+  auto v = raw(name);
+  if (!v || v->empty()) return std::nullopt;
+  auto d = parse_day(*v);
+  if (!d) error(name, quoted(name) + "必须是有效日期（YYYY-MM-DD）");
+  return d;
+}
+
+std::optional<int64_t> QueryReader::opt_integer(const std::string& name, int64_t min, int64_t max) {
+  auto v = raw(name);
+  if (!v || v->empty()) return std::nullopt;
+  const bool digits = v->size() < 12 && v->find_first_not_of("0123456789") == std::string::npos;
+  const int64_t n = digits ? std::stoll(*v) : min - 1;
+  if (n < min || n > max) {
+    error(name, quoted(name) + "应是 " + std::to_string(min) + " 到 " + std::to_string(max) + " 的整数");
+    return std::nullopt;
+  }
+  return n;
+}
+
+std::optional<bool> QueryReader::opt_boolean(const std::string& name) {
+  auto v = raw(name);
+  if (!v || v->empty()) return std::nullopt;
+  if (*v == "true" || *v == "1") return true;
+  if (*v == "false" || *v == "0") return false;
+  error(name, quoted(name) + "只能是 true 或 false");
+  return std::nullopt;
+}
+
+std::optional<std::string> QueryReader::opt_one_of(const std::string& name,
+                                                   std::initializer_list<const char*> values) {
+  auto v = raw(name);
+  if (!v) return std::nullopt;
+  for (const char* allowed : values)
+    if (*v == allowed) return *v;
+  std::string list;
+  for (const char* allowed : values) list += (list.empty() ? "" : "、") + std::string(allowed);
+  error(name, quoted(name) + "只能是 " + list);
+  return std::nullopt;
+}
+
+}  // namespace standin

@@ -1,0 +1,89 @@
+#pragma once
+// Reading request bodies and queries: every field is checked for its type,
+// presence, length (in Unicode code points), range, value set or date. Errors
+// are collected and thrown together as one 422 by finish().
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dates.h"
+#include "errors.h"
+
+namespace standin {
+
+using nlohmann::json;
+
+size_t code_points(std::string_view utf8);
+std::string trim(std::string_view text);  // ASCII white space and U+3000
+std::string cut_code_points(std::string_view utf8, size_t n);
+
+// Which optional texts become null when blank after trimming.
+enum class Blank { Null, Refuse };
+
+class BodyReader {
+ public:
+  // `body` must be a JSON object (checked here: anything else is a 422).
+  explicit BodyReader(const json& body);
+
+  bool has(const std::string& name) const;           // present, null included
+  bool has_value(const std::string& name) const;     // present and not null
+
+  // Required text, trimmed, 1..max code points.
+  std::string text(const std::string& name, size_t max);
+  // Optional text: absent or null -> nullopt; trimmed; blank -> nullopt.
+  std::optional<std::string> opt_text(const std::string& name, size_t max);
+  // Required whole number in [min, max] (a JSON number without fraction).
+  int64_t integer(const std::string& name, int64_t min, int64_t max);
+  std::optional<int64_t> opt_integer(const std::string& name, int64_t min, int64_t max);
+  // A number (fraction allowed) in [min, max].
+  double number(const std::string& name, double min, double max);
+  bool boolean(const std::string& name);
+  Day day(const std::string& name);
+  std::optional<Day> opt_day(const std::string& name);
+  std::string one_of(const std::string& name, std::initializer_list<const char*> values);
+  std::optional<std::string> opt_color(const std::string& name);  // "#RRGGBB" or null
+  // An identifier sent back by the client: a positive whole number or its text.
+  std::optional<int64_t> opt_id(const std::string& name);
+  Millis timestamp(const std::string& name);
+
+  // Records an error for a field (for checks across fields).
+  void error(const std::string& name, const std::string& msg);
+  bool ok() const { return errors_.empty(); }
+  // Throws the collected errors, if any.
+  void finish() const;
+
+  const json& raw(const std::string& name) const { return body_.at(name); }
+
+ private:
+  const json* value(const std::string& name, bool required);
+  const json& body_;
+  std::vector<FieldError> errors_;
+};
+
+// Query parameters, which arrive as texts (httplib::Params is this multimap).
+class QueryReader {
+ public:
+  explicit QueryReader(const std::multimap<std::string, std::string>& params) : params_(params) {}
+
+  std::optional<std::string> raw(const std::string& name) const;
+  std::optional<Day> opt_day(const std::string& name);
+  std::optional<int64_t> opt_integer(const std::string& name, int64_t min, int64_t max);
+  std::optional<bool> opt_boolean(const std::string& name);
+  std::optional<std::string> opt_one_of(const std::string& name, std::initializer_list<const char*> values);
+  void error(const std::string& name, const std::string& msg);
+  void finish() const;
+
+ private:
+  const std::multimap<std::string, std::string>& params_;
+  std::vector<FieldError> errors_;
+};
+
+// Parses a request body as JSON; a body that is not JSON is a 422.
+json parse_json_body(const std::string& body);
+
+}  // namespace standin

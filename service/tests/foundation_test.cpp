@@ -1,0 +1,180 @@
+// Accounts, errors, cross-origin access, test mode and storage across restarts.
+#include "contract.h"
+
+namespace standin_test {
+namespace {
+
+class Foundation : public ContractTest {};
+
+TEST_F(Foundation, SignInByUserCodeOrNicknameAnswersTokenAndUser) {
+  for (const char* login : {"demo", "小满"}) {
+    const Answer a = anon->post("/auth/login", {{"login", login}, {"password", kUserPassword}});
+    ASSERT_EQ(a.status, 200) << login << a.text;
+    EXPECT_GE(a.body["access_token"].get<std::string>().size(), 32u);
+    EXPECT_EQ(a.body["user"]["user_code"], "demo");
+    EXPECT_EQ(a.body["user"]["is_admin"], false);
+    EXPECT_TRUE(a.body["user"]["id"].is_string());
+  }
+  const Answer me = admin->get("/auth/me");
+  ASSERT_EQ(me.status, 200);
+  EXPECT_EQ(me.body["is_admin"], true);
+  EXPECT_EQ(me.body["nickname"], "管理员");
+  EXPECT_EQ(me.body["created_at"].get<std::string>().substr(0, 10), "2025-03-12");
+}
+
+TEST_F(Foundation, WrongCredentialsAre401WithChineseDetail) {
+  for (auto [login, password] : {std::pair{"demo", "wrong"}, std::pair{"nobody", kUserPassword}}) {
+    const Answer a = anon->post("/auth/login", {{"login", login}, {"password", password}});
+    EXPECT_EQ(a.status, 401);
+    EXPECT_EQ(a.body["detail"], "账号或密码错误");
+  }
+}
+
+TEST_F(Foundation, MalformedBodiesAre422) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"password": "x"})", "login"},
+      {R"({"login": "   ", "password": "x"})", "login"},
+      {R"({"login": 5, "password": "x"})", "login"},
+      {R"({"login": "demo"})", "password"},
+      {R"([1, 2])", "body"},
+      {R"({"login": )", "body"},
+      {"", "body"},
+  };
+  for (const auto& [body, field] : cases) {
+    SCOPED_TRACE(body);
+    expect_invalid(anon->post_raw("/auth/login", body, "application/json"), field);
+  }
+}
+
+TEST_F(Foundation, MissingUnknownOrExpiredTokenIs401) {
+  EXPECT_EQ(anon->get("/auth/me").status, 401);
+  EXPECT_TRUE(anon->get("/auth/me").body["detail"].is_string());
+  ApiClient forged(SharedService::get().port());
+  forged.set_token(std::string(64, 'a'));
+  EXPECT_EQ(forged.get("/auth/me").status, 401);
+  EXPECT_EQ(user->get("/auth/me").status, 200);
+  set_clock("2025-04-12T04:00:01Z");  // 31 days later: past the 30-day lifetime
+  EXPECT_EQ(user->get("/auth/me").status, 401);
+}
+
+TEST_F(Foundation, UnknownApiPathIs404WithDetail) {
+  const Answer a = user->get("/no-such-thing");
+  EXPECT_EQ(a.status, 404);
+  EXPECT_TRUE(a.body["detail"].is_string());
+}
+
+TEST_F(Foundation, PreflightAllowsShellAndLoopbackOriginsOnly) {
+  struct Case {
+    std::string origin;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {{"orvane://localhost", true},       {"http://127.0.0.1:5173", true},
+                                   {"http://localhost:4173", true},    {"http://[::1]:8080", true},
+                                   {"http://localhost", true},         {"https://evil.example", false},
+                                   {"http://127.0.0.1.evil.example", false}, {"null", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    const Answer a = anon->options("/plans/7", {{"Origin", c.origin},
+                                                 {"Access-Control-Request-Method", "PATCH"},
+                                                 {"Access-Control-Request-Headers", "authorization,content-type"}});
+    EXPECT_GE(a.status, 200);
+    EXPECT_LT(a.status, 300);
+    if (!c.allowed) {
+      EXPECT_EQ(a.header("Access-Control-Allow-Origin"), "");
+      continue;
+    }
+    EXPECT_EQ(a.header("Access-Control-Allow-Origin"), c.origin);
+    EXPECT_EQ(a.header("Access-Control-Allow-Methods"), "GET, POST, PUT, PATCH, DELETE");
+    EXPECT_EQ(a.header("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+  }
+}
+
+TEST_F(Foundation, ErrorAnswersCarryCorsHeadersToo) {
+  ApiClient browser(SharedService::get().port());
+  const Answer a = anon->options("/auth/me", {{"Origin", "orvane://localhost"}});
+  EXPECT_EQ(a.header("Access-Control-Allow-Origin"), "orvane://localhost");
+  httplib::Client raw("127.0.0.1", SharedService::get().port());
+  auto r = raw.Get("/api/v1/auth/me", {{"Origin", "orvane://localhost"}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 401);
+  EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "orvane://localhost");
+}
+
+TEST_F(Foundation, FaultsAnswerTheNextRequestsThenStop) {
+  ASSERT_EQ(anon->post("/__test/faults", {{"method", "GET"}, {"path", "/auth/me"}, {"count", 2}, {"status", 503},
+                                         {"body", "<html>busy</html>"}})
+                .status,
+            204);
+  for (int i = 0; i < 2; ++i) {
+    const Answer a = user->get("/auth/me");
+    EXPECT_EQ(a.status, 503);
+    EXPECT_EQ(a.text, "<html>busy</html>");
+  }
+  EXPECT_EQ(user->get("/auth/me").status, 200);
+
+  ASSERT_EQ(anon->post("/__test/faults", {{"path", "/api/v1/auth/me"}, {"status", 400}, {"body", {{"detail", "坏了"}}}})
+                .status,
+            204);
+  const Answer json_fault = user->get("/auth/me");
+  EXPECT_EQ(json_fault.status, 400);
+  EXPECT_EQ(json_fault.body["detail"], "坏了");
+  expect_invalid(anon->post("/__test/faults", {{"path", "/auth/me"}}), "status");
+}
+
+TEST_F(Foundation, DelayedAnswerStillSucceeds) {
+  ASSERT_EQ(anon->post("/__test/faults", {{"path", "/auth/me"}, {"delay_ms", 300}}).status, 204);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(user->get("/auth/me").status, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST_F(Foundation, RequestLogHoldsMethodPathQueryAndBodyInOrder) {
+  ASSERT_EQ(anon->del("/__test/requests").status, 204);
+  user->get("/plans?start=2025-03-01&end=2025-03-09");
+  user->post("/auth/login", {{"login", "demo"}, {"password", "nope"}});
+  const Answer log = anon->get("/__test/requests");
+  ASSERT_EQ(log.status, 200);
+  ASSERT_EQ(log.body.size(), 2u) << log.text;
+  EXPECT_EQ(log.body[0]["method"], "GET");
+  EXPECT_EQ(log.body[0]["path"], "/api/v1/plans");
+  EXPECT_EQ(log.body[0]["query"], json({{"start", "2025-03-01"}, {"end", "2025-03-09"}}));
+  EXPECT_EQ(log.body[0]["body"], nullptr);
+  EXPECT_EQ(log.body[1]["method"], "POST");
+  EXPECT_EQ(log.body[1]["body"], json({{"login", "demo"}, {"password", "nope"}}));
+}
+
+TEST_F(Foundation, ClockRefusesUnknownZoneAndBadInstant) {
+  expect_invalid(anon->post("/__test/clock", {{"tz", "Mars/Olympus"}}), "tz");
+  expect_invalid(anon->post("/__test/clock", {{"now", "yesterday"}}), "now");
+  const Answer a = anon->post("/__test/clock", {{"now", "2025-03-12T17:30:00Z"}, {"tz", "Asia/Shanghai"}});
+  EXPECT_EQ(a.body["today"], "2025-03-13");  // 01:30 the next day in Shanghai
+}
+
+TEST_F(Foundation, ReleasesServeOnlyPlainFileNames) {
+  std::filesystem::create_directories(std::filesystem::path(SharedService::get().db_path()).parent_path() /
+                                      "releases");
+  const auto file =
+      std::filesystem::path(SharedService::get().db_path()).parent_path() / "releases" / "Orvane_0.2.0_x64-setup.exe";
+  std::ofstream(file) << "installer bytes";
+  const Answer a = anon->get("/releases/Orvane_0.2.0_x64-setup.exe");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.text, "installer bytes");
+  EXPECT_EQ(a.header("Content-Length"), "15");
+  for (const char* bad : {"/releases/..%2Fstandin.sqlite3", "/releases/.hidden", "/releases/missing.exe"})
+    EXPECT_EQ(anon->get(bad).status, 404) << bad;
+}
+
+TEST_F(Foundation, DataSurvivesRestart) {
+  const Answer before = user->get("/auth/me");
+  SharedService::get().restart();
+  anon = std::make_unique<ApiClient>(SharedService::get().port());
+  set_clock(kDefaultNow);  // the clock is process state, the token is not
+  ApiClient again(SharedService::get().port());
+  again.set_token(user->token());
+  const Answer after = again.get("/auth/me");
+  ASSERT_EQ(after.status, 200) << after.text;
+  EXPECT_EQ(after.body, before.body);
+}
+
+}  // namespace
+}  // namespace standin_test
