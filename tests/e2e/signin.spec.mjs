@@ -1,0 +1,73 @@
+import assert from 'node:assert/strict';
+import { DEMO, test } from './lib.mjs';
+
+const TOKEN_KEY = 'novaquill.dash.token';
+
+async function signIn(page, site, account) {
+  await page.goto(`${site}/login`);
+  await page.getByLabel('用户码 / 邮箱').fill(account.user_code);
+  await page.getByLabel('密码').fill(account.password);
+  await page.getByRole('button', { name: '登录' }).click();
+  await page.waitForURL(`${site}/`);
+}
+
+const storedToken = (page) => page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
+const title = (page) => page.locator('.topbar h1');
+
+test('signs in with the demo account, stays signed in across a reload, signs out', async ({ page, env }) => {
+  await page.goto(`${env.site}/`);
+  await page.waitForURL(`${env.site}/login`);
+  await signIn(page, env.site, DEMO.user);
+  await title(page).filter({ hasText: '执行总览' }).waitFor();
+  assert.ok(await storedToken(page), 'token stored after signing in');
+
+  await page.reload();
+  await title(page).filter({ hasText: '执行总览' }).waitFor();
+  assert.equal(new URL(page.url()).pathname, '/');
+
+  await page.getByRole('button', { name: `账户：${DEMO.user.nickname}` }).click();
+  await page.waitForURL(`${env.site}/account`);
+  await page.getByRole('button', { name: '退出登录' }).click();
+  await page.getByRole('dialog', { name: '退出登录？' }).getByRole('button', { name: '退出' }).click();
+  await page.waitForURL(`${env.site}/login`);
+  assert.equal(await storedToken(page), null);
+
+  await page.goto(`${env.site}/analytics`);
+  await page.waitForURL(`${env.site}/login`);
+});
+
+test("a wrong password shows the service's text", async ({ page, env }) => {
+  const refusal = await fetch(`${env.service.api}/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ login: DEMO.user.user_code, password: 'not-the-password' }),
+  });
+  const { detail } = await refusal.json();
+  assert.equal(typeof detail, 'string');
+
+  await page.goto(`${env.site}/login`);
+  await page.getByLabel('用户码 / 邮箱').fill(DEMO.user.user_code);
+  await page.getByLabel('密码').fill('not-the-password');
+  await page.getByRole('button', { name: '登录' }).click();
+  await page.locator('#dash-toast-host').getByText(`✕ ${detail}`, { exact: true }).waitFor();
+  assert.equal(new URL(page.url()).pathname, '/login');
+  assert.equal(await page.getByLabel('密码').inputValue(), 'not-the-password');
+  assert.equal(await storedToken(page), null);
+});
+
+test('the administrators\' navigation shows only for the administrator', async ({ page, env }) => {
+  await signIn(page, env.site, DEMO.user);
+  await title(page).filter({ hasText: '执行总览' }).waitFor();
+  assert.equal(await page.locator('aside').getByText('管理员', { exact: true }).count(), 0);
+  assert.equal(await page.getByRole('link', { name: '管理后台' }).count(), 0);
+  await page.goto(`${env.site}/admin`);
+  await title(page).filter({ hasText: '执行总览' }).waitFor();
+  assert.equal(new URL(page.url()).pathname, '/');
+
+  await page.evaluate((key) => localStorage.removeItem(key), TOKEN_KEY);
+  await signIn(page, env.site, DEMO.admin);
+  await page.locator('aside').getByText('管理员', { exact: true }).waitFor();
+  await page.getByRole('link', { name: '管理后台' }).click();
+  await page.waitForURL(`${env.site}/admin`);
+  await title(page).filter({ hasText: '管理后台' }).waitFor();
+});
