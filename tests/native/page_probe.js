@@ -1,6 +1,8 @@
 // Reports, once the page has rendered, what the page shows; then reloads it on
 // a client route once.
 (() => {
+  // Where the document was served, before the router may redirect.
+  const served = { path: location.pathname, search: location.search };
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const started = Date.now();
   const check = () => {
@@ -10,7 +12,7 @@
       setTimeout(check, 50);
       return;
     }
-    report({ path: location.pathname, search: location.search, title: document.title, rendered,
+    report({ ...served, title: document.title, rendered,
              lang: document.documentElement.lang, origin: location.origin,
              stored: localStorage.getItem('orvane-probe') });
     localStorage.setItem('orvane-probe', 'kept');

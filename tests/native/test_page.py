@@ -14,7 +14,7 @@ shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=PROBE, home=home)
 try:
     first = shell.report()
     assert first["rendered"] and first["stored"] is None, first
-    assert first["title"] == "Kelvra Orvane" and first["lang"] == "zh-CN", first
+    assert first["title"] == "Kelvra · Orvane" and first["lang"] == "zh-CN", first
     assert first["origin"] == "orvane://localhost" and first["path"] in ("/", "/index.html"), first
     again = shell.report()
     assert again["rendered"] and again["path"] == "/goal-map" and again["search"] == "?q=1", again
