@@ -1,0 +1,12 @@
+/*
+ * The global stylesheet, imported once by the entry module: tokens, base
+ * rules, the shared classes, the frame, the sign-in page with the desktop
+ * shell's rules, then the narrow-screen changes (order matters).
+ */
+import './tokens.css';
+import './base.css';
+import './components.css';
+import './widgets.css';
+import './frame.css';
+import './login.css';
+import './responsive.css';

@@ -1,0 +1,83 @@
+import { describe, expect, it } from 'vitest';
+import { THEMES } from '../theme';
+import { readFileSync } from 'node:fs';
+
+const read = (name: string) => readFileSync(new URL(name, import.meta.url), 'utf8');
+/** The stylesheet's files in the order the entry loads them. */
+const files = [...read('./index.ts').matchAll(/^import '(\.\/[\w-]+\.css)';$/gm)].map((m) => read(m[1]));
+
+/** Every style rule of the stylesheet, with the media condition it sits in ('' for none). */
+function rules(): { media: string; selector: string; style: CSSStyleDeclaration }[] {
+  const found: { media: string; selector: string; style: CSSStyleDeclaration }[] = [];
+  for (const css of files) {
+    const element = document.createElement('style');
+    element.textContent = css;
+    document.head.append(element);
+    const walk = (list: CSSRuleList, media: string) => {
+      for (const rule of Array.from(list)) {
+        if (rule instanceof CSSMediaRule) walk(rule.cssRules, rule.media.mediaText);
+        else if (rule instanceof CSSStyleRule) found.push({ media, selector: rule.selectorText, style: rule.style });
+      }
+    };
+    walk(element.sheet!.cssRules, '');
+    element.remove();
+  }
+  return found;
+}
+
+const all = rules();
+const declared = (selector: string, property: string, media = '') =>
+  all.filter((r) => r.media === media && r.selector.split(/\s*,\s*/).includes(selector)).map((r) => r.style.getPropertyValue(property)).filter(Boolean).at(-1);
+
+describe('global stylesheet', () => {
+  it('is loaded from its files', () => {
+    expect(files.length).toBeGreaterThanOrEqual(7);
+  });
+
+  it('declares the default theme on the root element, value for value', () => {
+    for (const [property, value] of Object.entries(THEMES[0].vars)) {
+      expect([property, declared(':root', property)]).toEqual([property, value]);
+    }
+  });
+
+  it('defines the whole shared class vocabulary', () => {
+    const vocabulary = [
+      'card', 'card-title', 'grid', 'grid-hero', 'cols-2', 'cols-3', 'cols-4', 'cols-5', 'section', 'section__title',
+      'row', 'wrap', 'muted', 'empty', 'pill', 'gray', 'btn', 'primary', 'ghost', 'danger', 'sm', 'btn--sm', 'seg',
+      'active', 'field', 'row-actions', 'row-act', 'row-act--warn', 'tab', 'theme-dots', 'theme-dot', 'chip', 'icon',
+      'color-dot', 'toggle-line', 'chip-row', 'modal-overlay', 'modal-panel', 'modal-actions', 'confirm-title',
+      'confirm-text', 'form-field', 'form-error', 'sp', 'sp-trigger', 'sp-popup', 'loading', 'async-state',
+      'page-header', 'stat', 'xp-bar', 'ach-grid', 'app-shell', 'sidebar', 'sidebar-backdrop', 'nav-item', 'brand',
+      'topbar', 'content', 'bottom-nav', 'menu-btn', 'win-controls', 'win-btn', 'login-wrap', 'login-card',
+      'field-label', 'field-error', 'login-close', 'desktop-shell',
+    ];
+    const selectors = all.map((r) => r.selector).join(' ');
+    const missing = vocabulary.filter((name) => !new RegExp(`\\.${name}(?![\\w-])`).test(selectors));
+    expect(missing).toEqual([]);
+  });
+
+  it.each([
+    ['.sidebar-backdrop', '(max-width: 768px)', '55'],
+    ['.sidebar', '(max-width: 768px)', '60'],
+    ['.modal-overlay', '', '900'],
+    ['.sp-popup', '', '950'],
+    ['.sp-popup--sheet', '', '960'],
+  ])('stacks %s at %s', (selector, media, z) => {
+    expect(declared(selector, 'z-index', media)).toBe(z);
+  });
+
+  it.each([
+    ['(max-width: 992px)', '188px'],
+    ['(min-width: 769px) and (max-width: 991px)', '72px'],
+    ['', '224px'],
+  ])('gives the sidebar its width at %s', (media, width) => {
+    expect(declared(':root', '--sidebar-w', media)).toBe(width);
+  });
+
+  it('keeps danger, warning and success out of the themes', () => {
+    for (const theme of THEMES) {
+      expect(Object.keys(theme.vars).filter((name) => /danger|warn|success|shadow/.test(name))).toEqual([]);
+    }
+    expect(declared(':root', '--c-danger')).toBe('#a3322a');
+  });
+});
