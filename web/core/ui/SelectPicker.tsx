@@ -78,17 +78,23 @@ export function SelectPicker({
     setActive((current) => clampActive(current, listed.length));
   }, [listed.length]);
 
-  const reposition = useCallback(() => {
-    const narrow = isMobileViewport();
-    setSheet(narrow);
-    if (narrow || !trigger.current || !popup.current) return;
+  const placePopup = useCallback(() => {
+    if (!trigger.current || !popup.current) return;
     const viewport = { width: window.innerWidth, height: window.innerHeight };
     setPlace(placePicker(trigger.current.getBoundingClientRect(), popup.current.offsetHeight, viewport));
   }, []);
 
+  // The sheet mode is decided again on every resize; a popup is placed once its
+  // own layout (sheet or not) is in the page.
+  const reposition = useCallback(() => {
+    const narrow = isMobileViewport();
+    setSheet(narrow);
+    if (!narrow) placePopup();
+  }, [placePopup]);
+
   useLayoutEffect(() => {
-    if (open) reposition();
-  }, [open, reposition]);
+    if (open && !sheet) placePopup();
+  }, [open, sheet, placePopup]);
 
   const ready = open && (sheet || place !== null);
   useEffect(() => {

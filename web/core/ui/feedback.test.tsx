@@ -85,8 +85,7 @@ describe('layout widgets', () => {
   });
 
   it.each(['', 'home', 'toString'])('NavIcon refuses the unknown key %j', (key) => {
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    expect(() => render(<NavIcon name={key as NavIconName} />)).toThrow(`NavIcon: unknown icon key "${key}"`);
+    expect(() => NavIcon({ name: key as NavIconName })).toThrow(`NavIcon: unknown icon key "${key}"`);
   });
 });
 

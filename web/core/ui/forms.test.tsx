@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ColorChips } from './ChipChoice';
 import { ConfirmModal } from './ConfirmModal';
 import { FormSheet } from './FormSheet';
@@ -122,6 +122,25 @@ describe('SelectPicker', () => {
     await userEvent.click(screen.getByText('outside'));
     expect(screen.queryByRole('listbox')).toBeNull();
     expect(onChange).not.toHaveBeenCalled();
+  });
+});
+
+describe('SelectPicker on narrow screens', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('opens as a bottom sheet at 768 px and below, and turns back into a popup when widened', async () => {
+    let narrow = true;
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === '(max-width: 768px)' && narrow }));
+    render(<Picker list={CHINESE} />);
+    await userEvent.click(screen.getByRole('button', { name: '习惯' }));
+    const popup = document.querySelector('.sp-popup') as HTMLElement;
+    expect(popup).toHaveClass('sp-popup--sheet');
+    expect(screen.getByRole('listbox')).toHaveFocus();
+    narrow = false;
+    fireEvent(window, new Event('resize'));
+    expect(popup).not.toHaveClass('sp-popup--sheet');
+    expect(popup.style.visibility).toBe('');
+    expect(popup.style.top).not.toBe('');
   });
 });
 
