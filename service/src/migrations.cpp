@@ -126,6 +126,126 @@ CREATE TABLE app_updates (
   created_at TEXT NOT NULL
 );
 )SQL"},
+      {"goals, links, wishes, countdowns and categories", R"SQL(
+CREATE TABLE goals (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  note TEXT,
+  goal_type TEXT NOT NULL,
+  color TEXT,
+  parent_id INTEGER REFERENCES goals(id) ON DELETE SET NULL,
+  unit TEXT,
+  target_value REAL,
+  start_date TEXT,
+  deadline TEXT,
+  deadline_is_lunar INTEGER NOT NULL DEFAULT 0,
+  direction TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX goals_by_user ON goals(user_id);
+CREATE TABLE goal_links (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  goal_id INTEGER NOT NULL REFERENCES goals(id) ON DELETE CASCADE,
+  entity_kind TEXT NOT NULL,
+  entity_id INTEGER NOT NULL,
+  role TEXT,
+  created_at TEXT NOT NULL,
+  UNIQUE (goal_id, entity_kind, entity_id)
+);
+CREATE TABLE wishes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  note TEXT,
+  color TEXT,
+  upgraded_to INTEGER REFERENCES goals(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX wishes_by_user ON wishes(user_id);
+CREATE TABLE countdowns (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  icon TEXT NOT NULL,
+  color TEXT,
+  note TEXT,
+  target_date TEXT NOT NULL,
+  repeat_yearly INTEGER NOT NULL,
+  lunar INTEGER NOT NULL,
+  remind_days INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX countdowns_by_user ON countdowns(user_id);
+CREATE TABLE categories (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  note TEXT,
+  color TEXT,
+  icon TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX categories_by_user ON categories(user_id);
+CREATE TABLE category_members (
+  category_id INTEGER NOT NULL REFERENCES categories(id) ON DELETE CASCADE,
+  entity_kind TEXT NOT NULL,
+  entity_id INTEGER NOT NULL,
+  PRIMARY KEY (category_id, entity_kind, entity_id)
+);
+)SQL"},
+      {"habit templates, ambient sounds and travel routes", R"SQL(
+CREATE TABLE habit_templates (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  category TEXT NOT NULL,
+  icon TEXT NOT NULL,
+  frequency_type TEXT NOT NULL,
+  target_count INTEGER NOT NULL,
+  unit TEXT,
+  description TEXT,
+  sort_order INTEGER NOT NULL,
+  days_of_week TEXT,
+  interval_days INTEGER,
+  is_preset INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE ambient_sounds (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  slug TEXT NOT NULL UNIQUE,
+  label TEXT NOT NULL,
+  icon TEXT NOT NULL,
+  hint TEXT,
+  sort_order INTEGER NOT NULL,
+  enabled INTEGER NOT NULL,
+  credit TEXT,
+  filename TEXT NOT NULL UNIQUE,
+  content_type TEXT NOT NULL,
+  audio BLOB NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE travel_routes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT,
+  mode TEXT NOT NULL,
+  distance_m REAL,
+  duration_s REAL,
+  share_url TEXT NOT NULL,
+  polyline TEXT NOT NULL,
+  keypoints TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX travel_routes_by_user ON travel_routes(user_id, created_at);
+)SQL"},
   };
   return steps;
 }
