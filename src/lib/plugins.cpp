@@ -4,8 +4,6 @@ namespace orvane {
 
 runtime::Plugin http_plugin() { return {"http", nullptr, nullptr}; }
 
-runtime::Plugin notification_plugin() { return {"notification", nullptr, nullptr}; }
-
 runtime::Plugin empty_plugin(const char* name) {
   return {name, [](runtime::App&) { return true; }, nullptr};
 }

@@ -12,6 +12,7 @@
 #include "context/context.h"
 #include "lib/command_dispatcher.h"
 #include "lib/plugins.h"
+#include "runtime/notification_plugin.h"
 
 namespace orvane {
 
@@ -66,7 +67,7 @@ context::Context context_on_own_thread() {
 int run_with(const std::function<void(runtime::Builder&)>& extend) {
   runtime::Builder builder;
   builder.plugin(http_plugin())
-      .plugin(notification_plugin())
+      .plugin(runtime::notification_plugin())
       .plugin(empty_plugin("updater"))
       .plugin(empty_plugin("island"))
       .invoke_handler(command_dispatcher)

@@ -4,7 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
+#include "context/capability.h"
+#include "runtime/args.h"
+#include "runtime/core_plugins.h"
+#include "runtime/ipc.h"
 #include "runtime/paths.h"
 #include "runtime/scheme.h"
 #include "runtime/window.h"
@@ -108,7 +113,8 @@ App::App(context::Context context, std::vector<Plugin> plugins, InvokeHandler ha
     : context_(std::move(context)),
       plugins_(std::move(plugins)),
       invoke_handler_(std::move(handler)),
-      window_created_(std::move(window_created)) {
+      window_created_(std::move(window_created)),
+      core_plugins_(core_plugins()) {
   web_context_ = make_web_context(context_, this);
 }
 
@@ -165,7 +171,73 @@ bool App::is_app_url(const std::string& url) const {
          (url.size() == origin.size() || std::strchr("/?#", url[origin.size()]) != nullptr);
 }
 
+namespace {
+
+// Runs a command handler; argument errors and any other failure become the
+// call's error instead of ending the process.
+template <typename Handler>
+bool guarded(Invocation& call, Handler&& handler) {
+  try {
+    return handler();
+  } catch (const std::exception& e) {
+    call.responder.reject(e.what());
+    return true;
+  }
+}
+
+}  // namespace
+
+void App::dispatch(Invocation call) {
+  const std::string name = call.command;
+  if (!context::is_plugin_command(name)) {
+    if (!guarded(call, [&] { return invoke_handler_ && invoke_handler_(*this, call); })) {
+      call.responder.reject("Command " + name + " not found");
+    }
+    return;
+  }
+  const context::CheckResult check =
+      context::Capability::instance().check(name, call.window_label, call.webview_label, call.local);
+  if (!check.admitted) {
+    call.responder.reject(check.error);
+    return;
+  }
+  call.scope_ids = check.scope_ids;
+  const auto bar = name.find('|');
+  const std::string plugin = bar == std::string::npos ? "" : name.substr(7, bar - 7);
+  const std::string command = bar == std::string::npos ? "" : name.substr(bar + 1);
+  for (const auto* list : {&core_plugins_, &plugins_}) {
+    for (const Plugin& candidate : *list) {
+      if (candidate.name != plugin || !candidate.handle) continue;
+      if (guarded(call, [&] { return candidate.handle(*this, command, call); })) return;
+    }
+  }
+  call.responder.reject("Command " + name + " is not available in this application");
+}
+
+void App::emit(const std::string& event, const json& payload, std::optional<std::string> target) {
+  on_main([this, event, payload, target] {
+    for (auto& [label, window] : windows_) {
+      if (target && *target != label) continue;
+      if (events_.listens(label, event)) ipc::deliver_event(*window, event, payload);
+    }
+  });
+}
+
+void App::on_main(std::function<void()> work) {
+  auto* task = new std::function<void()>(std::move(work));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void App::spawn(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
 void App::window_destroyed(const std::string& label) {
+  events_.forget(label);
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   auto doomed = std::move(it->second);

@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "context/context.h"
+#include "runtime/events.h"
 #include "runtime/invoke.h"
 #include "runtime/window_config.h"
 
@@ -82,7 +84,19 @@ class App {
   std::string app_url(const std::string& url) const;
   bool is_app_url(const std::string& url) const;
 
-  const InvokeHandler& invoke_handler() const { return invoke_handler_; }
+  // Routes one call: application commands to the invoke handler, plugin
+  // commands through the capability check to their plugin. Main thread.
+  void dispatch(Invocation call);
+
+  // Hands an event to every page that listens to it, or only to the page of
+  // the window `target`. Callable from any thread.
+  void emit(const std::string& event, const json& payload, std::optional<std::string> target = std::nullopt);
+  EventHub& events() { return events_; }
+
+  // Runs a function on the main thread (at once when called there).
+  static void on_main(std::function<void()> work);
+  // Runs a function on a worker thread.
+  static void spawn(std::function<void()> work);
 
  private:
   friend class Window;
@@ -94,6 +108,8 @@ class App {
   WindowCreatedHook window_created_;
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::unique_ptr<Window>> windows_;
+  std::vector<Plugin> core_plugins_;
+  EventHub events_;
   int exit_code_ = 0;
   bool running_ = false;
 };

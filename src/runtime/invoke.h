@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::runtime {
 
@@ -52,6 +53,7 @@ struct Invocation {
   std::string webview_label;
   bool local = false;  // the calling page was served from the application's own origin
   Responder responder;
+  std::vector<std::uint64_t> scope_ids;  // handed over by the capability check (HTTP bridge)
 };
 
 }  // namespace orvane::runtime

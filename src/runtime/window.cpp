@@ -1,10 +1,20 @@
 #include "runtime/window.h"
 
+#include <atomic>
+
 #include "runtime/app.h"
+#include "runtime/ipc.h"
 
 namespace orvane::runtime {
 
 namespace {
+
+constexpr double kResizeBorder = 5;  // logical pixels along a frameless window's edges
+
+std::uint64_t next_window_id() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
 
 void apply_window_config(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_title(window, config.title.c_str());
@@ -13,7 +23,6 @@ void apply_window_config(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, config.skip_taskbar);
-  gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_keep_below(window, config.always_on_bottom);
   gtk_window_set_accept_focus(window, config.focusable);
   gtk_window_set_focus_on_map(window, config.focus);
@@ -48,11 +57,39 @@ void apply_window_config(GtkWindow* window, const WindowConfig& config) {
   }
 }
 
+const char* cursor_name(GdkWindowEdge edge) {
+  switch (edge) {
+    case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
+    case GDK_WINDOW_EDGE_NORTH: return "n-resize";
+    case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
+    case GDK_WINDOW_EDGE_WEST: return "w-resize";
+    case GDK_WINDOW_EDGE_EAST: return "e-resize";
+    case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
+    case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
+    default: return "se-resize";
+  }
+}
+
 }  // namespace
 
-Window::Window(App& app, const WindowConfig& config) : app_(app), label_(config.label) {
+void open_in_browser(const std::string& url) {
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return;
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    g_warning("cannot open %s in the browser: %s", url.c_str(), error->message);
+    g_error_free(error);
+  }
+}
+
+Window::Window(App& app, const WindowConfig& config)
+    : app_(app),
+      label_(config.label),
+      id_(next_window_id()),
+      ipc_key_(ipc::random_key()),
+      frameless_resizable_(!config.decorations && config.resizable) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_window_config(window_, config);
+  set_always_on_top(config.always_on_top);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
@@ -65,9 +102,17 @@ Window::Window(App& app, const WindowConfig& config) : app_(app), label_(config.
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  ipc::attach(*this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 void Window::open(const std::string& url, bool visible) {
@@ -76,16 +121,115 @@ void Window::open(const std::string& url, bool visible) {
 }
 
 Window::~Window() {
-  if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(GTK_WIDGET(window_));
-  }
+  if (!window_) return;
+  ipc::detach(*this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(GTK_WIDGET(window_));
 }
+
+void Window::set_always_on_top(bool value) {
+  always_on_top_ = value;
+  gtk_window_set_keep_above(window_, value);
+}
+
+double Window::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
 
 void Window::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<Window*>(self);
+  ipc::detach(*window);
+  g_signal_handlers_disconnect_by_data(window->view_, window);
   window->window_ = nullptr;  // GTK is destroying it already
   window->app_.window_destroyed(window->label_);
+}
+
+std::optional<GdkWindowEdge> Window::edge_at(double x, double y) const {
+  if (!frameless_resizable_ || gtk_window_is_maximized(window_)) return std::nullopt;
+  GtkAllocation size;
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &size);
+  const bool west = x < kResizeBorder, east = x >= size.width - kResizeBorder;
+  const bool north = y < kResizeBorder, south = y >= size.height - kResizeBorder;
+  if (north && west) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (north && east) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (south && west) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (south && east) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (north) return GDK_WINDOW_EDGE_NORTH;
+  if (south) return GDK_WINDOW_EDGE_SOUTH;
+  if (west) return GDK_WINDOW_EDGE_WEST;
+  if (east) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
+gboolean Window::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  window->last_press_ = ButtonPress{event->button, event->x_root, event->y_root, event->time};
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  if (auto edge = window->edge_at(event->x, event->y)) {
+    gtk_window_begin_resize_drag(window->window_, *edge, static_cast<gint>(event->button),
+                                 static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean Window::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  if (auto edge = window->edge_at(event->x, event->y)) {
+    GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget), cursor_name(*edge));
+    gdk_window_set_cursor(surface, cursor);
+    if (cursor) g_object_unref(cursor);
+    window->edge_cursor_ = true;
+    return TRUE;  // the page does not see the pointer on the resize border
+  }
+  if (window->edge_cursor_) {
+    gdk_window_set_cursor(surface, nullptr);
+    window->edge_cursor_ = false;
+  }
+  return FALSE;
+}
+
+gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (event->width != window->last_width_ || event->height != window->last_height_) {
+    window->last_width_ = event->width;
+    window->last_height_ = event->height;
+    const double scale = window->scale_factor();
+    window->app_.emit("window-resized",
+                      json{{"width", static_cast<int>(event->width * scale)},
+                           {"height", static_cast<int>(event->height * scale)}},
+                      window->label_);
+  }
+  return FALSE;
+}
+
+void Window::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    // Our windows only ever show the application's own pages; a page that
+    // tries to take the window elsewhere opens in the browser instead.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && !window->app_.is_app_url(uri)) {
+      webkit_web_view_stop_loading(view);
+      open_in_browser(uri);
+    }
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    window->app_.events().forget(window->label_);  // a new page starts without listeners
+  }
+}
+
+gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  // Links that ask for a new window go to the browser; pages never open windows
+  // of their own (the focus card is created through the bridge).
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri) open_in_browser(uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 }  // namespace orvane::runtime

@@ -1,8 +1,12 @@
 #pragma once
-// One top-level window with its one web view.
+// One top-level window with its one web view, the IPC bridge of that view,
+// the edge resizing of frameless windows and the last button press (for
+// dragging the window from the page).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runtime/window_config.h"
@@ -10,6 +14,12 @@
 namespace orvane::runtime {
 
 class App;
+
+struct ButtonPress {
+  guint button = 0;
+  double x_root = 0, y_root = 0;
+  guint32 time = 0;
+};
 
 class Window {
  public:
@@ -21,17 +31,44 @@ class Window {
   // Loads the first page and shows the window.
   void open(const std::string& url, bool visible);
 
+  App& app() const { return app_; }
   const std::string& label() const { return label_; }
+  std::uint64_t id() const { return id_; }  // unique for the process's life
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
+  const std::string& ipc_key() const { return ipc_key_; }
+
+  bool always_on_top() const { return always_on_top_; }
+  void set_always_on_top(bool value);
+  const std::optional<ButtonPress>& last_press() const { return last_press_; }
+  double scale_factor() const;
 
  private:
   static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+
+  // The edge of a frameless, resizable window under the pointer, if any.
+  std::optional<GdkWindowEdge> edge_at(double x, double y) const;
 
   App& app_;
   std::string label_;
+  std::uint64_t id_;
+  std::string ipc_key_;
+  bool frameless_resizable_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  bool always_on_top_ = false;
+  bool edge_cursor_ = false;
+  int last_width_ = 0, last_height_ = 0;
+  std::optional<ButtonPress> last_press_;
 };
+
+// Opens an http or https URL in the user's browser; other schemes are ignored.
+void open_in_browser(const std::string& url);
 
 }  // namespace orvane::runtime

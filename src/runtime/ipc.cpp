@@ -1,0 +1,183 @@
+#include "runtime/ipc.h"
+
+#include <jsc/jsc.h>
+
+#include <random>
+
+#include "runtime/app.h"
+#include "runtime/window.h"
+
+namespace orvane::runtime::ipc {
+
+namespace {
+
+constexpr const char* kHandler = "orvane_ipc";
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Answers are built in a JavaScript context of our own (main thread only);
+// WebKit serialises the value for the page.
+void return_text(WebKitScriptMessageReply* reply, const std::string& text) {
+  static JSCContext* answers = jsc_context_new();
+  JSCValue* value = jsc_value_new_string(answers, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+// What a reply needs on the main thread; released there too.
+struct PendingReply {
+  App* app;
+  std::string label;
+  std::uint64_t window_id;
+  WebKitScriptMessageReply* reply;
+
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+};
+
+void send_answer(const PendingReply& pending, const Answer& answer) {
+  const Window* window = pending.app->window(pending.label);
+  if (!window || window->id() != pending.window_id) return;  // the web view is gone: drop it
+  return_text(pending.reply, encode_answer(answer));
+}
+
+Responder make_responder(Window& window, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{&window.app(), window.label(), window.id(), webkit_script_message_reply_ref(reply)});
+  return Responder([pending](Answer answer) mutable {
+    // Runs once, on any thread; the answer and the last reference go to the main thread.
+    App::on_main([owned = std::move(pending), answer = std::move(answer)] { send_answer(*owned, answer); });
+  });
+}
+
+void refuse(WebKitScriptMessageReply* reply, const std::string& text) {
+  return_text(reply, encode_answer({false, nullptr, text}));
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto& window = *static_cast<Window*>(data);
+  json request;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    request = json::parse(text, nullptr, false);
+    g_free(text);
+  }
+  const char* uri = webkit_web_view_get_uri(window.web_view());
+  if (!request.is_object() || request.value("key", "") != window.ipc_key()) {
+    refuse(reply, "IPC call refused: it did not come from the top frame of the application's page");
+    return TRUE;
+  }
+  if (!uri || !window.app().is_app_url(uri)) {
+    refuse(reply, "IPC call refused: the page is not served by the application");
+    return TRUE;
+  }
+  if (!request.contains("cmd") || !request["cmd"].is_string()) {
+    refuse(reply, "IPC call refused: no command name");
+    return TRUE;
+  }
+
+  Invocation call{request["cmd"].get<std::string>(), request.value("args", json::object()), std::nullopt, {},
+                  window.label(), window.label(), true, make_responder(window, reply), {}};
+  if (auto bytes = request.find("bytes"); bytes != request.end() && bytes->is_string()) {
+    gsize length = 0;
+    guchar* decoded = g_base64_decode(bytes->get<std::string>().c_str(), &length);
+    call.bytes = std::string(reinterpret_cast<char*>(decoded), length);
+    g_free(decoded);
+  }
+  if (auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
+    for (const auto& [name, value] : headers->items()) {
+      if (value.is_string()) call.headers[name] = value.get<std::string>();
+    }
+  }
+  window.app().dispatch(std::move(call));
+  return TRUE;
+}
+
+}  // namespace
+
+std::string random_key() {
+  std::random_device device;
+  std::string key;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 8; ++i) {
+    const auto word = device();
+    for (int shift = 0; shift < 16; shift += 4) key += kHex[(word >> shift) & 0xf];
+  }
+  return key;
+}
+
+std::string encode_answer(const Answer& answer) {
+  return answer.ok ? dump(json{{"ok", answer.value}}) : dump(json{{"error", answer.error}});
+}
+
+std::string bridge_script(const std::string& window_label, const std::string& webview_label, const std::string& key,
+                          const std::string& origin) {
+  return R"JS((() => {
+  if (window.top !== window || window.location.origin !== )JS" + dump(origin) + R"JS( || window.__ORVANE_IPC__) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" + kHandler + R"JS(;
+  if (!channel) return;
+  const key = )JS" + dump(key) + R"JS(;
+  let sink = null;
+  const base64 = (bytes) => {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  const ipc = Object.freeze({
+    windowLabel: )JS" + dump(window_label) + R"JS(,
+    webviewLabel: )JS" + dump(webview_label) + R"JS(,
+    invoke(cmd, args, options) {
+      const message = { key, cmd: String(cmd) };
+      if (args instanceof ArrayBuffer) message.bytes = base64(new Uint8Array(args));
+      else if (ArrayBuffer.isView(args)) message.bytes = base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
+      else message.args = args === undefined ? {} : args;
+      if (options && options.headers) message.headers = options.headers;
+      let text;
+      try { text = JSON.stringify(message); } catch (err) { return Promise.reject(String(err)); }
+      return channel.postMessage(text).then(
+        (answer) => {
+          const reply = JSON.parse(answer);
+          if ('error' in reply) throw reply.error;
+          return reply.ok;
+        },
+        (err) => { throw String((err && err.message) || err); });
+    },
+    setEventSink(next) { sink = typeof next === 'function' ? next : null; },
+    __deliver(event, payload) {
+      if (!sink) return;
+      try { sink(event, payload); } catch (err) { console.error(err); }
+    },
+  });
+  Object.defineProperty(window, '__ORVANE_IPC__', { value: ipc, enumerable: false, configurable: false, writable: false });
+})();
+)JS";
+}
+
+void attach(Window& window) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window.web_view());
+  const std::string origin = window.app().context().settings.app_origin;
+  const std::string pattern = origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  const std::string source = bridge_script(window.label(), window.label(), window.ipc_key(), origin);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
+                   G_CALLBACK(on_message), &window);
+}
+
+void detach(Window& window) {
+  if (WebKitWebView* view = window.web_view()) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), &window);
+  }
+}
+
+void deliver_event(Window& window, const std::string& event, const json& payload) {
+  const std::string script = "window.__ORVANE_IPC__ && window.__ORVANE_IPC__.__deliver(" + dump(event) + ", " +
+                             dump(payload) + ");";
+  webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+}  // namespace orvane::runtime::ipc
