@@ -1,58 +1,35 @@
 import { describe, expect, it } from 'vitest';
 import { addDays, lastNDays, relativeDayLabel, splitRange, todayLocal, weekdayLabel } from './days';
 import { parseServerTime, timeHHMM } from './time';
+import {
+  ADD_DAYS_CASES,
+  BAD_DAYS,
+  LOCAL_TIME_OF_10_05_UTC,
+  RELATIVE_DAY_CASES,
+  SERVER_TIME_CASES,
+  SPLIT_RANGE_CASES,
+  WEEKDAY_CASES,
+  engineCaseFailures,
+} from './engineCases';
 
 /*
- * Meant to pass in every time zone: scripts/test.sh also runs this folder
+ * The tables live in engineCases, which the native tests also run inside
+ * WebKitGTK. Meant to pass in every time zone: scripts/test.sh also runs this folder
  * under TZ=Asia/Shanghai and TZ=America/Sao_Paulo (whose old daylight-saving
  * changes fell on midnight, so a day there could start at 01:00 or last 25 hours).
  */
 const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
 
 describe(`day functions in ${zone}`, () => {
-  it.each([
-    ['2024-02-28', 1, '2024-02-29'],
-    ['2024-12-31', 1, '2025-01-01'],
-    ['2024-03-01', -1, '2024-02-29'],
-    ['2023-03-01', -1, '2023-02-28'],
-    ['2024-01-31', 30, '2024-03-01'],
-    ['2024-05-05', 0, '2024-05-05'],
-    ['2024-01-01', -365, '2023-01-01'],
-    // São Paulo's clocks moved at midnight on these days
-    ['2018-11-03', 1, '2018-11-04'],
-    ['2018-11-04', 1, '2018-11-05'],
-    ['2019-02-16', 1, '2019-02-17'],
-    ['2019-02-17', -1, '2019-02-16'],
-    // Shanghai kept daylight saving until 1991
-    ['1991-04-13', 1, '1991-04-14'],
-    ['1991-09-15', -1, '1991-09-14'],
-    // and days in the western zones' changes
-    ['2024-03-10', 1, '2024-03-11'],
-    ['2024-11-03', -1, '2024-11-02'],
-  ])('addDays(%s, %i) is %s', (day, n, expected) => {
+  it.each(ADD_DAYS_CASES)('addDays(%s, %i) is %s', (day, n, expected) => {
     expect(addDays(day, n)).toBe(expected);
   });
 
-  it.each([
-    ['2024-03-07', '周四'],
-    ['2024-03-10', '周日'],
-    ['2024-03-11', '周一'],
-    ['2018-11-04', '周日'],
-    ['2019-02-17', '周日'],
-  ])('weekdayLabel(%s) is %s', (day, label) => {
+  it.each(WEEKDAY_CASES)('weekdayLabel(%s) is %s', (day, label) => {
     expect(weekdayLabel(day)).toBe(label);
   });
 
-  it.each([
-    ['2024-03-07', '2024-03-07', '今天'],
-    ['2024-03-06', '2024-03-07', '昨天'],
-    ['2024-03-08', '2024-03-07', '明天'],
-    ['2023-12-31', '2024-01-01', '昨天'],
-    ['2024-03-07', '2024-03-20', '3/7 周四'],
-    ['2023-12-30', '2024-01-01', '2023年 12/30 周六'],
-    ['2024-03-07', '', '2024-03-07'],
-    ['2024-03-07', undefined, '2024-03-07'],
-  ])('relativeDayLabel(%s, %s) is %s', (day, today, label) => {
+  it.each(RELATIVE_DAY_CASES)('relativeDayLabel(%s, %s) is %s', (day, today, label) => {
     expect(relativeDayLabel(day, today)).toBe(label);
   });
 
@@ -68,15 +45,7 @@ describe(`day functions in ${zone}`, () => {
 });
 
 describe('splitRange', () => {
-  it.each([
-    ['2024-03-09', '2024-03-09', 62, [['2024-03-09', '2024-03-09']]],
-    ['2024-01-01', '2024-03-02', 62, [['2024-01-01', '2024-03-02']]],
-    ['2024-01-01', '2024-03-03', 62, [['2024-01-01', '2024-03-02'], ['2024-03-03', '2024-03-03']]],
-    ['2024-01-01', '2024-03-15', 62, [['2024-01-01', '2024-03-02'], ['2024-03-03', '2024-03-15']]],
-    ['2024-03-10', '2024-03-09', 62, []],
-    ['2024-03-01', '2024-03-09', 0, []],
-    ['2024-03-01', '2024-03-03', 1, [['2024-03-01', '2024-03-01'], ['2024-03-02', '2024-03-02'], ['2024-03-03', '2024-03-03']]],
-  ])('%s to %s by %i', (start, end, n, windows) => {
+  it.each(SPLIT_RANGE_CASES)('%s to %s by %i', (start, end, n, windows) => {
     expect(splitRange(start, end, n).map((w) => [w.start, w.end])).toEqual(windows);
   });
 
@@ -87,44 +56,29 @@ describe('splitRange', () => {
     for (let i = 1; i < windows.length; i++) expect(addDays(windows[i - 1].end, 1)).toBe(windows[i].start);
   });
 
-  it.each(['2024-3-1', '2024-02-30', '', '2024-13-01', 'garbage', '2024-03-01T00:00:00'])('refuses the day %j', (bad) => {
+  it.each(BAD_DAYS)('refuses the day %j', (bad) => {
     expect(() => splitRange(bad, '2024-03-09', 62)).toThrow(RangeError);
     expect(() => splitRange('2024-03-01', bad, 62)).toThrow('日期格式无效');
   });
 });
 
 describe('server times', () => {
-  const utc = (...fields: [number, number, number, number?, number?, number?, number?]) =>
-    Date.UTC(fields[0], fields[1] - 1, fields[2], fields[3] ?? 0, fields[4] ?? 0, fields[5] ?? 0, fields[6] ?? 0);
-  it.each([
-    ['2024-03-05T10:00:00', utc(2024, 3, 5, 10)],
-    ['2024-03-05T10:00:00Z', utc(2024, 3, 5, 10)],
-    ['2024-03-05t10:00:00z', utc(2024, 3, 5, 10)],
-    ['2024-03-05T10:00:00+08:00', utc(2024, 3, 5, 2)],
-    ['2024-03-05T10:00:00-0330', utc(2024, 3, 5, 13, 30)],
-    ['2024-03-05 10:00:00', utc(2024, 3, 5, 10)],
-    ['2024-03-05T10:00', utc(2024, 3, 5, 10)],
-    ['2024-03-05T10:00:00.123456', utc(2024, 3, 5, 10, 0, 0, 123)],
-    ['2024-03-05T10:00:00.5Z', utc(2024, 3, 5, 10, 0, 0, 500)],
-    ['2024-03-05', utc(2024, 3, 5)],
-    ['2024-02-29T23:59:59+00:00', utc(2024, 2, 29, 23, 59, 59)],
-    ['2023-02-29T00:00:00', NaN],
-    ['2024-03-05T24:00:00', NaN],
-    ['2024-03-05T10:00:00+08', NaN],
-    ['yesterday', NaN],
-    ['', NaN],
-    [null, NaN],
-  ])('parseServerTime(%j)', (text, expected) => {
+  it.each(SERVER_TIME_CASES)('parseServerTime(%j)', (text, expected) => {
     expect(parseServerTime(text).getTime()).toBe(expected);
   });
 
   it('shows the local hour and minute', () => {
-    const expected: Record<string, string> = { 'Asia/Shanghai': '18:05', 'America/Sao_Paulo': '07:05', UTC: '10:05' };
     const moment = new Date(Date.UTC(2024, 2, 5, 10, 5));
     const local = `${String(moment.getHours()).padStart(2, '0')}:${String(moment.getMinutes()).padStart(2, '0')}`;
-    expect(timeHHMM('2024-03-05T10:05:00')).toBe(expected[zone] ?? local);
-    expect(timeHHMM('2024-03-05T18:05:00+08:00')).toBe(expected[zone] ?? local);
+    expect(timeHHMM('2024-03-05T10:05:00')).toBe(LOCAL_TIME_OF_10_05_UTC[zone] ?? local);
+    expect(timeHHMM('2024-03-05T18:05:00+08:00')).toBe(LOCAL_TIME_OF_10_05_UTC[zone] ?? local);
     expect(timeHHMM('')).toBe('');
     expect(timeHHMM('not a time')).toBe('');
+  });
+});
+
+describe('engine case runner', () => {
+  it('finds every table holding here', () => {
+    expect(engineCaseFailures(zone)).toEqual([]);
   });
 });

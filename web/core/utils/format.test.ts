@@ -10,6 +10,7 @@ import {
   wordCount,
   type ScheduleCadence,
 } from './format';
+import { WORD_COUNT_CASES } from './engineCases';
 
 describe('format', () => {
   it.each<[ScheduleCadence | null, string, string]>([
@@ -65,17 +66,7 @@ describe('format', () => {
     expect(numText(value)).toBe(text);
   });
 
-  it.each([
-    ['你好，world!', 5],
-    ['3.14', 3],
-    ['👍\uFE0F', 2],
-    ['hello  world\u3000again', 3],
-    ['日记📚写完了', 6],
-    ['𠀀𠀁', 2],
-    ['café au lait', 3],
-    ['', 0],
-    [null, 0],
-  ])('wordCount(%j) is %i', (text, count) => {
+  it.each(WORD_COUNT_CASES)('wordCount(%j) is %i', (text, count) => {
     expect(wordCount(text)).toBe(count);
   });
 
