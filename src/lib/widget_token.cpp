@@ -43,18 +43,21 @@ std::string widget_token_json(std::string_view token) {
 
 namespace {
 
-// Like `mkdir -p`, with each folder it creates owner-only. 0 or an errno.
+bool is_dir(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Like `mkdir -p` (the folder first, its parents only when they are missing),
+// with each folder it creates owner-only. 0 or an errno.
 int create_folders(const fs::path& folder) {
-  fs::path current;
-  for (const auto& part : folder) {
-    current /= part;
-    if (mkdir(current.c_str(), 0700) == 0) continue;
-    const int error = errno;
-    struct stat info {};
-    if (error == EEXIST && stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    return error;
-  }
-  return 0;
+  if (folder.empty() || mkdir(folder.c_str(), 0700) == 0) return 0;
+  const int error = errno;
+  if (error != ENOENT) return is_dir(folder) ? 0 : error;
+  if (int parent_error = create_folders(folder.parent_path())) return parent_error;
+  if (mkdir(folder.c_str(), 0700) == 0) return 0;
+  const int retry_error = errno;
+  return is_dir(folder) ? 0 : retry_error;
 }
 
 int write_all(int fd, std::string_view data) {
