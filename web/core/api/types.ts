@@ -44,4 +44,4 @@ export interface FocusListAnswer<T> extends ItemsAnswer<T> {
 export type StatsPeriod = 'day' | 'week' | 'month';
 
 /** Fields of a body: members left out are not sent, null members are sent as null. */
-export type Body = Record<string, unknown>;
+export type Body = object;
