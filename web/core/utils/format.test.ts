@@ -50,6 +50,7 @@ describe('format', () => {
     [Number.NaN, 'NaN'],
     [Number.POSITIVE_INFINITY, 'Infinity'],
     [2300, '2.3千'],
+    [undefined, 'NaN'],
   ])('compactNumber(%s) is %s', (n, text) => {
     expect(compactNumber(n)).toBe(text);
   });

@@ -69,10 +69,11 @@ const COMPACT_UNITS: [number, string][] = [
 ];
 
 /** 1234 reads 1.2千, 123456 reads 12.3万 (cut down, never rounded up). */
-export function compactNumber(n: number): string {
-  if (!Number.isFinite(n) || n < 1000) return String(n);
-  const [value, unit] = COMPACT_UNITS.find(([size]) => n >= size)!;
-  const q = Math.floor((n * 10) / value) / 10;
+export function compactNumber(n: number | null | undefined): string {
+  const number = Number(n);
+  if (!Number.isFinite(number) || number < 1000) return String(number);
+  const [size, unit] = COMPACT_UNITS.find(([unitSize]) => number >= unitSize)!;
+  const q = Math.floor((number * 10) / size) / 10;
   return `${Number.isInteger(q) ? q : q.toFixed(1)}${unit}`;
 }
 
