@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
+import './styles';
 import './startup';
 import { isDesktopShell, miniProgramHandoff, ROUTER_BASE_PATH } from './env';
 import './api';
