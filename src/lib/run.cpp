@@ -64,7 +64,7 @@ context::Context context_on_own_thread() {
 
 }  // namespace
 
-int run_with(const std::function<void(runtime::Builder&)>& extend) {
+int run_with(const std::function<void(runtime::Builder&, context::Context&)>& extend) {
   runtime::Builder builder;
   builder.plugin(http_plugin())
       .plugin(runtime::notification_plugin())
@@ -72,9 +72,9 @@ int run_with(const std::function<void(runtime::Builder&)>& extend) {
       .plugin(empty_plugin("island"))
       .invoke_handler(command_dispatcher)
       .setup([](runtime::App&) { return true; });
-  if (extend) extend(builder);
 
   context::Context context = context_on_own_thread();
+  if (extend) extend(builder, context);
   std::unique_ptr<runtime::App> app;
   try {
     app = builder.build(std::move(context));

@@ -10,7 +10,8 @@ namespace orvane {
 // loop. Returns the exit code; start-up failures end the process with 101.
 int run();
 
-// The same, letting a caller add to the builder first (test builds only).
-int run_with(const std::function<void(runtime::Builder&)>& extend);
+// The same, letting a caller add to the builder and adjust the context before
+// the application is built (test builds only).
+int run_with(const std::function<void(runtime::Builder&, context::Context&)>& extend);
 
 }  // namespace orvane

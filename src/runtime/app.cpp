@@ -56,6 +56,8 @@ WebKitWebContext* make_web_context(const context::Context& context, App* app) {
   // restart and both windows share it.
   const auto data = app_data_dir(context.config.identifier);
   const auto cache = app_cache_dir(context.config.identifier);
+  // The pages keep the sign-in token in local storage: owner-only folders.
+  if (data) g_mkdir_with_parents(data->c_str(), 0700);
   WebKitWebsiteDataManager* manager =
       data && cache ? webkit_website_data_manager_new("base-data-directory", (*data / "webview").c_str(),
                                                       "base-cache-directory", cache->c_str(), nullptr)

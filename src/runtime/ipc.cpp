@@ -26,12 +26,19 @@ void return_text(WebKitScriptMessageReply* reply, const std::string& text) {
 
 // What a reply needs on the main thread; released there too.
 struct PendingReply {
+  PendingReply(Window& window, WebKitScriptMessageReply* message_reply)
+      : app(&window.app()),
+        label(window.label()),
+        window_id(window.id()),
+        reply(webkit_script_message_reply_ref(message_reply)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
   App* app;
   std::string label;
   std::uint64_t window_id;
   WebKitScriptMessageReply* reply;
-
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
 void send_answer(const PendingReply& pending, const Answer& answer) {
@@ -41,8 +48,7 @@ void send_answer(const PendingReply& pending, const Answer& answer) {
 }
 
 Responder make_responder(Window& window, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{&window.app(), window.label(), window.id(), webkit_script_message_reply_ref(reply)});
+  auto pending = std::make_shared<PendingReply>(window, reply);
   return Responder([pending](Answer answer) mutable {
     // Runs once, on any thread; the answer and the last reference go to the main thread.
     App::on_main([owned = std::move(pending), answer = std::move(answer)] { send_answer(*owned, answer); });

@@ -15,7 +15,7 @@ class Shell:
     """One running shell process with its own data folders; reads its stdout."""
 
     def __init__(self, binary, script=None, extra_env=None, home=None):
-        self.home = home or tempfile.TemporaryDirectory(prefix="orvane-native-")
+        self.home = home or tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
         self.owns_home = home is None
         env = dict(os.environ)
         env.update({

@@ -9,7 +9,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from shell import Shell, close_window, find_window  # noqa: E402
 
 PROBE = os.path.join(os.path.dirname(__file__), "page_probe.js")
-home = tempfile.TemporaryDirectory(prefix="orvane-native-")
+home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
 shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=PROBE, home=home)
 try:
     first = shell.report()
