@@ -9,3 +9,5 @@ cmake --build "$BUILD" --target orvane_testhooks bench_minimal_webview -j4 >/dev
 echo "== cold start to first paint, resident memory"
 xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$ROOT/bench/shell_startup.py" \
   "$BUILD/tests/native/orvane_testhooks" "$BUILD/src/bench_minimal_webview" "$ROOT/web/dist"
+echo "== IPC round trip against a fetch of an embedded file"
+xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$ROOT/bench/ipc_roundtrip.py" "$BUILD/tests/native/orvane_testhooks"
