@@ -1,0 +1,53 @@
+// Signs in through the sign-in card as a user would (typing into the inputs,
+// pressing the button) and reports what each document shows: the sign-in card
+// in the desktop shell, then the frame with the stored token.
+(() => {
+  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
+  const account = window.ORVANE_SIGNIN_ACCOUNT;
+  const started = Date.now();
+  let signedIn = false;
+
+  const type = (input, text) => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setter.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+
+  const check = () => {
+    const card = document.querySelector('.login-card');
+    if (card && !signedIn) {
+      signedIn = true;
+      const box = card.getBoundingClientRect();
+      report({
+        page: 'login',
+        desktopShell: document.documentElement.classList.contains('desktop-shell'),
+        closeButton: !!card.querySelector('button[aria-label="关闭窗口"]'),
+        card: [Math.ceil(box.width), Math.ceil(box.height)],
+      });
+      // Give the window its fitting time, then sign in.
+      setTimeout(() => {
+        type(document.getElementById('login-account'), account.user_code);
+        type(document.getElementById('login-password'), account.password);
+        card.querySelector('button[type="submit"]').click();
+      }, 300);
+    }
+    const title = document.querySelector('.topbar h1');
+    if (title) {
+      report({
+        page: 'frame',
+        title: title.textContent,
+        windowButtons: document.querySelectorAll('.win-controls .win-btn').length,
+        token: localStorage.getItem('novaquill.dash.token'),
+      });
+      return;
+    }
+    const toast = document.getElementById('dash-toast-host');
+    if (toast && toast.textContent) {
+      report({ page: 'error', text: toast.textContent });
+      return;
+    }
+    if (Date.now() - started < 60000) setTimeout(check, 50);
+    else report({ page: 'timeout', body: document.body.innerText.slice(0, 200) });
+  };
+  check();
+})();
