@@ -14,6 +14,15 @@ void register_notes_routes(Router& router);
 void register_focus_routes(Router& router);
 void register_stats_routes(Router& router);
 void register_updates_routes(Router& router);  // also serves /releases/
+void register_goals_routes(Router& router);
+void register_goal_links_routes(Router& router);
+void register_wishes_routes(Router& router);
+void register_countdowns_routes(Router& router);
+void register_categories_routes(Router& router);
+void register_templates_routes(Router& router);  // also /admin/templates
+void register_admin_sounds_routes(Router& router);  // also serves /media/sounds/
+void register_admin_updates_routes(Router& router);
+void register_travel_routes_routes(Router& router);  // also /mountains
 
 void register_all_routes(Router& router);
 

@@ -24,7 +24,12 @@ void seed_database(App& app, Connection& db) {
   if (const auto& update = app.settings.publish_update)
     db.run("INSERT INTO app_updates (version, notes, created_at) VALUES (?, ?, ?)", update->version, update->notes,
            timestamp_text(now));
-  if (app.settings.demo_data) seed_demo_records(seed);
+  seed_habit_templates(seed);
+  if (app.settings.demo_data) {
+    seed_demo_records(seed);
+    seed_demo_personal_records(seed);
+    seed_demo_routes(seed);
+  }
 }
 
 }  // namespace standin

@@ -285,4 +285,16 @@ std::optional<std::string> QueryReader::opt_one_of(const std::string& name,
   return std::nullopt;
 }
 
+std::pair<Day, Day> read_day_window(QueryReader& q, Day today, Day max_days) {
+  const auto start = q.opt_day("start");
+  const auto end = q.opt_day("end");
+  q.finish();
+  const Day s = start.value_or(end ? *end - (max_days - 1) : today - 30);
+  const Day e = end.value_or(start ? *start + (max_days - 1) : today + 30);
+  if (s > e) invalid({"query", "end"}, "「end」不能早于「start」");
+  if (e - s + 1 > max_days)
+    invalid({"query", "end"}, "查询区间最长 " + std::to_string(max_days) + " 天，请分段查询");
+  return {s, e};
+}
+
 }  // namespace standin

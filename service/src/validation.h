@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dates.h"
@@ -82,6 +83,14 @@ class QueryReader {
   const std::multimap<std::string, std::string>& params_;
   std::vector<FieldError> errors_;
 };
+
+// The longest window one plan or focus-session list request may cover.
+inline constexpr Day kMaxListWindowDays = 62;
+
+// The start/end days of a list query. A missing end is start + max - 1, a
+// missing start end - max + 1, neither today - 30 .. today + 30; an end before
+// the start or a window longer than max_days is a 422.
+std::pair<Day, Day> read_day_window(QueryReader& q, Day today, Day max_days);
 
 // Parses a request body as JSON; a body that is not JSON is a 422.
 json parse_json_body(const std::string& body);

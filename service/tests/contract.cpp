@@ -108,6 +108,30 @@ void ContractTest::reset_service() {
   ASSERT_EQ(a.status, 204) << a.text;
 }
 
+void ContractTest::on_day(const std::string& day, const std::function<void()>& fn) {
+  set_clock(day + "T04:00:00Z");
+  fn();
+  set_clock(kDefaultNow);
+}
+
+std::string ContractTest::create_habit(const json& schedule, const std::string& name, const std::string& category) {
+  const Answer a = user->post("/habits", {{"name", name},
+                                          {"category", category},
+                                          {"icon", "📖"},
+                                          {"color", nullptr},
+                                          {"template_id", nullptr},
+                                          {"schedule", schedule}});
+  EXPECT_EQ(a.status, 201) << a.text;
+  return a.body.value("id", "");
+}
+
+Answer ContractTest::check_in_on(const std::string& day, const std::string& habit_id, double value) {
+  Answer a;
+  on_day(day, [&] { a = user->post("/habits/" + habit_id + "/check-ins", {{"value", value}, {"mood", 4}, {"note", nullptr}}); });
+  EXPECT_EQ(a.status, 200) << a.text;
+  return a;
+}
+
 void expect_invalid(const Answer& a, const std::string& field) {
   EXPECT_EQ(a.status, 422) << a.text;
   ASSERT_TRUE(a.body.is_object() && a.body["detail"].is_array() && !a.body["detail"].empty()) << a.text;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -77,6 +78,15 @@ class ContractTest : public ::testing::Test {
   // Sets the service clock (an ISO instant) and zone.
   void set_clock(const std::string& now, const std::string& zone = kDefaultZone);
   void reset_service();
+  // Runs `fn` with the clock at 12:00 Shanghai time of `day`, then puts the
+  // default clock back.
+  void on_day(const std::string& day, const std::function<void()>& fn);
+
+  // Creates a habit for the demo user; answers its id.
+  std::string create_habit(const json& schedule, const std::string& name = "阅读",
+                           const std::string& category = "reading");
+  // The demo user's check-in of `value` on `day`.
+  Answer check_in_on(const std::string& day, const std::string& habit_id, double value = 1);
 
   std::unique_ptr<ApiClient> user;    // the demo user, signed in
   std::unique_ptr<ApiClient> admin;   // the demo administrator, signed in

@@ -1,0 +1,224 @@
+// Ambient sounds for focus sessions, administered under /admin/ambient-sounds.
+// The audio lives in the database under a name the service makes from the
+// slug and the audio format (never the uploader's file name) and is served
+// publicly at /media/sounds/<name>, the sound's `url`. The bytes go through
+// the text binding, which SQLite stores and returns unchanged.
+#include <algorithm>
+#include <regex>
+
+#include "json_util.h"
+#include "resources.h"
+#include "router.h"
+
+namespace standin {
+namespace {
+
+constexpr size_t kMaxAudioBytes = 20 * 1024 * 1024;
+const char* const kDefaultIcon = "🎵";
+
+struct AudioFormat {
+  const char* extension;
+  const char* content_type;
+  std::initializer_list<const char*> also_sent_as;  // other content types browsers send
+};
+const AudioFormat kFormats[] = {
+    {"mp3", "audio/mpeg", {"audio/mp3"}},
+    {"wav", "audio/wav", {"audio/x-wav", "audio/wave", "audio/vnd.wave"}},
+    {"m4a", "audio/mp4", {"audio/x-m4a", "audio/m4a"}},
+    {"aac", "audio/aac", {"audio/x-aac", "audio/aacp"}},
+};
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// By the uploaded file's extension, else by its content type.
+const AudioFormat* format_of(const httplib::MultipartFormData& file) {
+  const auto dot = file.filename.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : lower(file.filename.substr(dot + 1));
+  const std::string type = lower(file.content_type);
+  for (const auto& f : kFormats)
+    if (ext == f.extension) return &f;
+  for (const auto& f : kFormats) {
+    if (type == f.content_type) return &f;
+    for (const char* other : f.also_sent_as)
+      if (type == other) return &f;
+  }
+  return nullptr;
+}
+
+struct Audio {
+  const AudioFormat* format;
+  std::string bytes;
+};
+
+// The `file` part of a multipart request: a non-empty mp3, wav, m4a or aac
+// file of at most 20 MB.
+Audio read_audio(const httplib::Request& req) {
+  if (!req.is_multipart_form_data()) invalid({"body"}, "请以 multipart/form-data 上传");
+  if (!req.has_file("file")) invalid({"body", "file"}, "请选择音频文件");
+  const auto file = req.get_file_value("file");
+  if (file.content.size() > kMaxAudioBytes) throw ApiError(413, "音频文件不能超过 20MB");
+  if (file.content.empty()) invalid({"body", "file"}, "音频文件是空的");
+  const AudioFormat* format = format_of(file);
+  if (!format) invalid({"body", "file"}, "只支持 mp3 / wav / m4a / aac 音频");
+  return {format, file.content};
+}
+
+// The text parts of a multipart request as a JSON object for BodyReader; a
+// `sort_order` that reads as a whole number becomes one.
+json form_fields(const httplib::Request& req) {
+  json out = json::object();
+  for (const char* name : {"slug", "label", "icon", "hint", "credit", "sort_order"})
+    if (req.has_file(name)) out[name] = req.get_file_value(name).content;
+  if (out.contains("sort_order")) {
+    const std::string text = trim(out["sort_order"].get<std::string>());
+    static const std::regex whole(R"(-?\d{1,9})");
+    if (text.empty()) out.erase("sort_order");
+    else if (std::regex_match(text, whole)) out["sort_order"] = std::stoll(text);
+  }
+  return out;
+}
+
+struct SoundTexts {
+  std::string label;
+  std::string icon;
+  std::optional<std::string> hint;
+  int64_t sort_order = 100;
+  std::optional<std::string> credit;
+};
+
+SoundTexts read_texts(BodyReader& in, bool sort_order_required) {
+  SoundTexts t;
+  t.label = in.text("label", 30);
+  t.icon = in.opt_text("icon", 10).value_or(kDefaultIcon);
+  t.hint = in.opt_text("hint", 100);
+  if (sort_order_required || in.has_value("sort_order"))
+    t.sort_order = in.integer("sort_order", -1000000000, 1000000000);
+  t.credit = in.opt_text("credit", 255);
+  return t;
+}
+
+std::string sound_url(const Settings& settings, const std::string& filename) {
+  return settings.base_url() + "/media/sounds/" + filename;
+}
+
+const char* const kSoundSelect =
+    "SELECT id, slug, label, icon, hint, sort_order, enabled, credit, filename FROM ambient_sounds ";
+
+json sound_json(const Settings& settings, Query& q) {
+  return {{"id", id_json(q.i64(0))},         {"slug", q.text(1)},
+          {"label", q.text(2)},              {"icon", q.text(3)},
+          {"hint", opt_json(q.opt_text(4))}, {"sort_order", q.i64(5)},
+          {"enabled", q.flag(6)},            {"credit", opt_json(q.opt_text(7))},
+          {"filename", q.text(8)},           {"url", sound_url(settings, q.text(8))}};
+}
+
+json load_sound(Ctx& ctx, int64_t id) {
+  Query q = ctx.db.query(std::string(kSoundSelect) + "WHERE id = ?", id);
+  if (!q.next()) not_found("背景音");
+  return sound_json(ctx.app.settings, q);
+}
+
+void serve_sound(App& app, const httplib::Request& req, httplib::Response& res) {
+  if (intercept_for_tests(app, req, res)) return;
+  auto conn = app.db.acquire();
+  Query q = conn->query("SELECT content_type, audio FROM ambient_sounds WHERE filename = ?", req.matches[1].str());
+  if (!q.next()) return write_error(res, 404, "音频不存在");
+  res.set_content(q.text(1), q.text(0));
+}
+
+}  // namespace
+
+void register_admin_sounds_routes(Router& router) {
+  router.get(
+      "/admin/ambient-sounds",
+      [](Ctx& ctx) {
+        json out = json::array();
+        Query q = ctx.db.query(std::string(kSoundSelect) + "ORDER BY sort_order, id");
+        while (q.next()) out.push_back(sound_json(ctx.app.settings, q));
+        return ok(out);
+      },
+      Access::Admin);
+
+  router.post(
+      "/admin/ambient-sounds",
+      [](Ctx& ctx) {
+        const Audio audio = read_audio(ctx.req);
+        const json fields = form_fields(ctx.req);
+        BodyReader in(fields);
+        const std::string slug = in.text("slug", 30);
+        static const std::regex slug_pattern("[a-z][a-z0-9-]{0,29}");
+        if (in.ok() && !std::regex_match(slug, slug_pattern))
+          in.error("slug", "「slug」须以小写字母开头，只含小写字母、数字和连字符，最长 30 个字符");
+        const SoundTexts t = read_texts(in, false);
+        in.finish();
+        if (ctx.db.scalar("SELECT 1 FROM ambient_sounds WHERE slug = ?", slug))
+          throw ApiError(409, "slug「" + slug + "」已被占用");
+        const std::string now = timestamp_text(ctx.now());
+        ctx.db.run(
+            "INSERT INTO ambient_sounds (slug, label, icon, hint, sort_order, enabled, credit, filename, content_type, "
+            "audio, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
+            slug, t.label, t.icon, t.hint, t.sort_order, t.credit, slug + "." + audio.format->extension,
+            audio.format->content_type, audio.bytes, now, now);
+        return created(load_sound(ctx, ctx.db.last_insert_id()));
+      },
+      Access::Admin);
+
+  // The whole editable record, or {enabled} alone.
+  router.put(
+      "/admin/ambient-sounds/{id}",
+      [](Ctx& ctx) {
+        const int64_t id = ctx.id_param("id", "背景音");
+        load_sound(ctx, id);
+        BodyReader in(ctx.body());
+        const std::string now = timestamp_text(ctx.now());
+        if (ctx.body().size() == 1 && in.has("enabled")) {
+          const bool enabled = in.boolean("enabled");
+          in.finish();
+          ctx.db.run("UPDATE ambient_sounds SET enabled = ?, updated_at = ? WHERE id = ?", enabled, now, id);
+          return ok(load_sound(ctx, id));
+        }
+        const SoundTexts t = read_texts(in, true);
+        const bool enabled = in.boolean("enabled");
+        in.finish();
+        ctx.db.run(
+            "UPDATE ambient_sounds SET label = ?, icon = ?, hint = ?, sort_order = ?, enabled = ?, credit = ?, "
+            "updated_at = ? WHERE id = ?",
+            t.label, t.icon, t.hint, t.sort_order, enabled, t.credit, now, id);
+        return ok(load_sound(ctx, id));
+      },
+      Access::Admin);
+
+  // A new file of the same format keeps the sound's URL.
+  router.post(
+      "/admin/ambient-sounds/{id}/file",
+      [](Ctx& ctx) {
+        const int64_t id = ctx.id_param("id", "背景音");
+        const json sound = load_sound(ctx, id);
+        const Audio audio = read_audio(ctx.req);
+        ctx.db.run(
+            "UPDATE ambient_sounds SET filename = ?, content_type = ?, audio = ?, updated_at = ? WHERE id = ?",
+            sound["slug"].get<std::string>() + "." + audio.format->extension, audio.format->content_type, audio.bytes,
+            timestamp_text(ctx.now()), id);
+        return ok(load_sound(ctx, id));
+      },
+      Access::Admin);
+
+  router.del(
+      "/admin/ambient-sounds/{id}",
+      [](Ctx& ctx) {
+        const int64_t id = ctx.id_param("id", "背景音");
+        ctx.db.run("DELETE FROM ambient_sounds WHERE id = ?", id);
+        if (ctx.db.changes() == 0) not_found("背景音");
+        return no_content();
+      },
+      Access::Admin);
+
+  App& app = router.app();
+  router.server().Get(R"(/media/sounds/([^/]+))",
+                      [&app](const httplib::Request& req, httplib::Response& res) { serve_sound(app, req, res); });
+}
+
+}  // namespace standin

@@ -1,0 +1,202 @@
+#include "habit_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace standin {
+namespace {
+
+std::vector<int> parse_days(const std::optional<std::string>& text) {
+  std::vector<int> days;
+  if (!text) return days;
+  std::stringstream in(*text);
+  std::string part;
+  while (std::getline(in, part, ','))
+    if (!part.empty()) days.push_back(std::stoi(part));
+  return days;
+}
+
+void read_schedules(Connection& db, std::vector<Habit>& habits, int64_t user_id) {
+  std::unordered_map<int64_t, Habit*> by_id;
+  for (auto& h : habits) by_id[h.id] = &h;
+  Query q = db.query(
+      "SELECT s.habit_id, s.frequency_type, s.target_count, s.unit, s.days_of_week, s.interval_days, "
+      "s.effective_from FROM habit_schedules s JOIN habits h ON h.id = s.habit_id WHERE h.user_id = ? "
+      "ORDER BY s.habit_id, s.effective_from",
+      user_id);
+  while (q.next()) {
+    auto it = by_id.find(q.i64(0));
+    if (it == by_id.end()) continue;
+    it->second->schedules.push_back(Schedule{q.text(1), q.i64(2), q.opt_text(3), parse_days(q.opt_text(4)),
+                                             q.opt_i64(5), parse_day(q.text(6)).value_or(0)});
+  }
+}
+
+const char* const kHabitColumns =
+    "id, name, icon, color, category, template_id, active, paused_since, archived_on, created_at";
+
+Habit read_habit(const Query& q) {
+  auto opt_day_col = [&](int col) -> std::optional<Day> {
+    if (q.is_null(col)) return std::nullopt;
+    return parse_day(q.text(col));
+  };
+  return Habit{q.i64(0),         q.text(1),         q.text(2),      q.opt_text(3), q.text(4), q.opt_i64(5),
+               q.flag(6),        opt_day_col(7),    opt_day_col(8), q.text(9),     {}};
+}
+
+}  // namespace
+
+bool Schedule::asks_on(Day day) const {
+  if (day < effective_from) return false;
+  if (frequency_type == "weekly")
+    return days_of_week.empty() ||
+           std::find(days_of_week.begin(), days_of_week.end(), iso_weekday(day)) != days_of_week.end();
+  if (frequency_type == "interval") {
+    const int64_t every = std::max<int64_t>(1, interval_days.value_or(1));
+    return (day - effective_from) % every == 0;
+  }
+  return true;
+}
+
+json Schedule::to_json() const {
+  return {{"frequency_type", frequency_type},
+          {"target_count", target_count},
+          {"unit", opt_json(unit)},
+          {"days_of_week", frequency_type == "weekly" ? json(days_of_week) : json(nullptr)},
+          {"interval_days", frequency_type == "interval" ? opt_json(interval_days) : json(nullptr)},
+          {"effective_from", day_text(effective_from)}};
+}
+
+const Schedule* Habit::schedule_on(Day day) const {
+  const Schedule* found = nullptr;
+  for (const auto& s : schedules) {
+    if (s.effective_from > day) break;
+    found = &s;
+  }
+  return found;
+}
+
+const Schedule& Habit::current_schedule(Day today) const {
+  const Schedule* s = schedule_on(today);
+  return s ? *s : schedules.front();
+}
+
+bool Habit::required_on(Day day) const {
+  if (archived_on && day >= *archived_on) return false;
+  if (paused_since && day >= *paused_since) return false;
+  const Schedule* s = schedule_on(day);
+  return s && s->asks_on(day);
+}
+
+CheckInValues::CheckInValues(Day from, Day to)
+    : from_(from), values_(static_cast<size_t>(std::max<Day>(0, to - from + 1)), std::numeric_limits<double>::quiet_NaN()) {}
+
+void CheckInValues::set(Day day, double value) {
+  if (day >= from_ && day - from_ < static_cast<Day>(values_.size())) values_[static_cast<size_t>(day - from_)] = value;
+}
+
+std::optional<double> CheckInValues::on(Day day) const {
+  if (day < from_ || day - from_ >= static_cast<Day>(values_.size())) return std::nullopt;
+  const double v = values_[static_cast<size_t>(day - from_)];
+  if (std::isnan(v)) return std::nullopt;
+  return v;
+}
+
+bool target_met(const Habit& habit, Day day, double value) {
+  const Schedule* s = habit.schedule_on(day);
+  const Schedule& rule = s ? *s : habit.schedules.front();
+  return value >= static_cast<double>(rule.target_count);
+}
+
+int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today) {
+  int64_t run = 0;
+  for (Day d = today; d >= habit.first_day(); --d) {
+    if (!habit.required_on(d)) continue;
+    const auto v = values.on(d);
+    const bool met = v && target_met(habit, d, *v);
+    if (met) ++run;
+    else if (d != today) break;
+  }
+  return run;
+}
+
+int64_t best_streak(const Habit& habit, const CheckInValues& values, Day from, Day to) {
+  int64_t best = 0, run = 0;
+  for (Day d = std::max(from, habit.first_day()); d <= to; ++d) {
+    if (!habit.required_on(d)) continue;
+    const auto v = values.on(d);
+    if (v && target_met(habit, d, *v)) best = std::max(best, ++run);
+    else if (d != to) run = 0;
+  }
+  return best;
+}
+
+std::vector<Habit> load_habits(Connection& db, int64_t user_id, HabitSet set) {
+  std::string sql = std::string("SELECT ") + kHabitColumns + " FROM habits WHERE user_id = ?";
+  if (set == HabitSet::Active) sql += " AND active = 1 AND archived_on IS NULL";
+  if (set == HabitSet::NotArchived) sql += " AND archived_on IS NULL";
+  sql += " ORDER BY id";
+  std::vector<Habit> habits;
+  {
+    Query q = db.query(sql, user_id);
+    while (q.next()) habits.push_back(read_habit(q));
+  }
+  read_schedules(db, habits, user_id);
+  std::erase_if(habits, [](const Habit& h) { return h.schedules.empty(); });
+  return habits;
+}
+
+std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_id) {
+  std::vector<Habit> one;
+  {
+    Query q = db.query(std::string("SELECT ") + kHabitColumns +
+                           " FROM habits WHERE id = ? AND user_id = ? AND archived_on IS NULL",
+                       habit_id, user_id);
+    if (!q.next()) return std::nullopt;
+    one.push_back(read_habit(q));
+  }
+  Query q = db.query(
+      "SELECT frequency_type, target_count, unit, days_of_week, interval_days, effective_from FROM habit_schedules "
+      "WHERE habit_id = ? ORDER BY effective_from",
+      habit_id);
+  while (q.next())
+    one[0].schedules.push_back(Schedule{q.text(0), q.i64(1), q.opt_text(2), parse_days(q.opt_text(3)), q.opt_i64(4),
+                                        parse_day(q.text(5)).value_or(0)});
+  if (one[0].schedules.empty()) return std::nullopt;
+  return one[0];
+}
+
+std::unordered_map<int64_t, CheckInValues> load_check_in_values(Connection& db, int64_t user_id,
+                                                                 const std::vector<Habit>& habits, Day from, Day to) {
+  std::unordered_map<int64_t, CheckInValues> out;
+  for (const auto& h : habits) out.emplace(h.id, CheckInValues(std::max(from, h.first_day()), to));
+  Query q = db.query(
+      "SELECT c.habit_id, c.day, c.value FROM check_ins c JOIN habits h ON h.id = c.habit_id "
+      "WHERE h.user_id = ? AND c.day BETWEEN ? AND ?",
+      user_id, day_text(from), day_text(to));
+  while (q.next()) {
+    auto it = out.find(q.i64(0));
+    if (it == out.end()) continue;
+    if (const auto d = parse_day(q.text(1))) it->second.set(*d, q.real(2));
+  }
+  return out;
+}
+
+json streak_json(int64_t current) { return {{"current_streak", current}}; }
+
+json habit_json(const Habit& h, Day today, int64_t streak) {
+  return {{"id", id_json(h.id)},
+          {"name", h.name},
+          {"icon", h.icon},
+          {"color", opt_json(h.color)},
+          {"category", h.category},
+          {"template_id", opt_id_json(h.template_id)},
+          {"active", h.active},
+          {"schedule", h.current_schedule(today).to_json()},
+          {"streak", streak_json(streak)},
+          {"created_at", h.created_at}};
+}
+
+}  // namespace standin

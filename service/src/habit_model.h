@@ -1,0 +1,84 @@
+#pragma once
+// Habits as the day computations see them: the schedule history, which days a
+// habit asks for, whether a check-in meets its target, and streaks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dates.h"
+#include "db.h"
+#include "json_util.h"
+
+namespace standin {
+
+struct Schedule {
+  std::string frequency_type;  // daily | weekly | interval
+  int64_t target_count = 1;
+  std::optional<std::string> unit;
+  std::vector<int> days_of_week;  // weekly only, ascending; empty = every day
+  std::optional<int64_t> interval_days;
+  Day effective_from = 0;
+
+  bool asks_on(Day day) const;  // the cadence alone (no start or pause)
+  json to_json() const;
+};
+
+struct Habit {
+  int64_t id = 0;
+  std::string name;
+  std::string icon;
+  std::optional<std::string> color;
+  std::string category;
+  std::optional<int64_t> template_id;
+  bool active = true;
+  std::optional<Day> paused_since;
+  std::optional<Day> archived_on;
+  std::string created_at;
+  std::vector<Schedule> schedules;  // ascending by effective_from, never empty
+
+  // The schedule in effect on a day (nullptr before the first one starts).
+  const Schedule* schedule_on(Day day) const;
+  // The schedule shown for the habit today: the one in effect, else the first.
+  const Schedule& current_schedule(Day today) const;
+  // Whether the habit asks for a check-in that day (started, not paused or
+  // archived by then, and the cadence asks).
+  bool required_on(Day day) const;
+  Day first_day() const { return schedules.front().effective_from; }
+};
+
+// A habit's check-in values by day, over [from, to].
+class CheckInValues {
+ public:
+  CheckInValues() = default;
+  CheckInValues(Day from, Day to);
+  void set(Day day, double value);
+  std::optional<double> on(Day day) const;
+  Day from() const { return from_; }
+
+ private:
+  Day from_ = 0;
+  std::vector<double> values_;  // NaN: no check-in
+};
+
+bool target_met(const Habit& habit, Day day, double value);
+
+// Consecutive met occurrences up to today: days the habit does not ask for are
+// skipped; today's occurrence counts once met and never breaks the run.
+int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today);
+// The longest run of met occurrences within [from, to].
+int64_t best_streak(const Habit& habit, const CheckInValues& values, Day from, Day to);
+
+enum class HabitSet { Active, NotArchived, All };
+std::vector<Habit> load_habits(Connection& db, int64_t user_id, HabitSet set);
+std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_id);  // not archived
+// Check-in values of the given habits over [from, to], keyed by habit id.
+std::unordered_map<int64_t, CheckInValues> load_check_in_values(Connection& db, int64_t user_id,
+                                                                 const std::vector<Habit>& habits, Day from, Day to);
+
+json streak_json(int64_t current);
+// The Habit record of the API (schedule as of today, streak).
+json habit_json(const Habit& habit, Day today, int64_t streak);
+
+}  // namespace standin

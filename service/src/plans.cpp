@@ -1,0 +1,138 @@
+// Plans: dated to-dos with importance, urgency, colour, progress and a
+// completion mood and summary.
+#include "plans.h"
+
+#include "resources.h"
+#include "router.h"
+
+namespace standin {
+
+const char* const kPlanColumns =
+    "id, title, note, plan_date, sort_order, done, in_progress, progress, mood, summary, color, importance, urgency, "
+    "created_at, updated_at";
+
+json plan_row_json(const Query& q) {
+  return {{"id", id_json(q.i64(0))},         {"title", q.text(1)},
+          {"note", opt_json(q.opt_text(2))}, {"plan_date", q.text(3)},
+          {"sort_order", q.i64(4)},          {"done", q.flag(5)},
+          {"in_progress", q.flag(6)},        {"progress", opt_json(q.opt_text(7))},
+          {"mood", opt_json(q.opt_i64(8))},  {"summary", opt_json(q.opt_text(9))},
+          {"color", opt_json(q.opt_text(10))}, {"importance", opt_json(q.opt_i64(11))},
+          {"urgency", opt_json(q.opt_i64(12))}, {"created_at", q.text(13)},
+          {"updated_at", q.text(14)}};
+}
+
+namespace {
+
+json one_plan(Ctx& ctx, int64_t id) {
+  json items = plans_where(ctx.db, ctx.uid(), "id = ?", id);
+  if (items.empty()) not_found("计划");
+  return items[0];
+}
+
+int64_t next_sort_order(Connection& db, int64_t user_id, const std::string& day) {
+  return db.scalar("SELECT max(sort_order) FROM plans WHERE user_id = ? AND plan_date = ?", user_id, day)
+             .value_or(0) +
+         1;
+}
+
+struct PlanRow {
+  std::string title;
+  std::optional<std::string> note;
+  std::string plan_date;
+  int64_t sort_order;
+  bool done, in_progress;
+  std::optional<std::string> progress;
+  std::optional<int64_t> mood;
+  std::optional<std::string> summary, color;
+  std::optional<int64_t> importance, urgency;
+  std::optional<std::string> done_at;
+};
+
+PlanRow load_row(Ctx& ctx, int64_t id) {
+  Query q = ctx.db.query(
+      "SELECT title, note, plan_date, sort_order, done, in_progress, progress, mood, summary, color, importance, "
+      "urgency, done_at FROM plans WHERE id = ? AND user_id = ?",
+      id, ctx.uid());
+  if (!q.next()) not_found("计划");
+  return {q.text(0),     q.opt_text(1), q.text(2),     q.i64(3),      q.flag(4),     q.flag(5),     q.opt_text(6),
+          q.opt_i64(7),  q.opt_text(8), q.opt_text(9), q.opt_i64(10), q.opt_i64(11), q.opt_text(12)};
+}
+
+}  // namespace
+
+void register_plans_routes(Router& router) {
+  router.get("/plans", [](Ctx& ctx) {
+    auto q = ctx.query();
+    const auto [start, end] = read_day_window(q, ctx.today(), kMaxListWindowDays);
+    return ok({{"today", day_text(ctx.today())},
+               {"items", plans_where(ctx.db, ctx.uid(), "plan_date BETWEEN ? AND ?", day_text(start), day_text(end))}});
+  });
+
+  router.get("/plans/open", [](Ctx& ctx) {
+    return ok({{"today", day_text(ctx.today())}, {"items", plans_where(ctx.db, ctx.uid(), "done = 0")}});
+  });
+
+  router.get("/plans/{id}", [](Ctx& ctx) { return ok(one_plan(ctx, ctx.id_param("id", "计划"))); });
+
+  router.post("/plans", [](Ctx& ctx) {
+    BodyReader in(ctx.body());
+    const std::string title = in.text("title", 100);
+    const auto note = in.opt_text("note", 500);
+    const std::string day = day_text(in.opt_day("plan_date").value_or(ctx.today()));
+    const auto importance = in.opt_integer("importance", 1, 3);
+    const auto urgency = in.opt_integer("urgency", 1, 3);
+    const auto color = in.opt_color("color");
+    in.finish();
+    const std::string now = timestamp_text(ctx.now());
+    ctx.db.run(
+        "INSERT INTO plans (user_id, title, note, plan_date, sort_order, importance, urgency, color, created_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        ctx.uid(), title, note, day, next_sort_order(ctx.db, ctx.uid(), day), importance, urgency, color, now, now);
+    return created(one_plan(ctx, ctx.db.last_insert_id()));
+  });
+
+  router.patch("/plans/{id}", [](Ctx& ctx) {
+    const int64_t id = ctx.id_param("id", "计划");
+    PlanRow p = load_row(ctx, id);
+    BodyReader in(ctx.body());
+    if (in.has("title")) p.title = in.text("title", 100);
+    if (in.has("note")) p.note = in.opt_text("note", 500);
+    if (in.has("importance")) p.importance = in.opt_integer("importance", 1, 3);
+    if (in.has("urgency")) p.urgency = in.opt_integer("urgency", 1, 3);
+    if (in.has("color")) p.color = in.opt_color("color");
+    if (in.has("progress")) p.progress = in.opt_text("progress", 500);
+    if (in.has("summary")) p.summary = in.opt_text("summary", 500);
+    if (in.has("mood")) p.mood = in.opt_integer("mood", 1, 5);
+    std::optional<std::string> new_day;
+    if (in.has("plan_date")) new_day = day_text(in.day("plan_date"));
+    if (in.has("started")) p.in_progress = in.boolean("started");
+    if (in.has("done")) {
+      const bool done = in.boolean("done");
+      if (done && !p.done) p.done_at = timestamp_text(ctx.now());
+      if (!done) p.done_at.reset();
+      p.done = done;
+    }
+    in.finish();
+    if (p.done) p.in_progress = false;
+    if (new_day && *new_day != p.plan_date) {
+      p.plan_date = *new_day;
+      p.sort_order = next_sort_order(ctx.db, ctx.uid(), p.plan_date);
+    }
+    ctx.db.run(
+        "UPDATE plans SET title = ?, note = ?, plan_date = ?, sort_order = ?, done = ?, in_progress = ?, progress = ?, "
+        "mood = ?, summary = ?, color = ?, importance = ?, urgency = ?, done_at = ?, updated_at = ? WHERE id = ?",
+        p.title, p.note, p.plan_date, p.sort_order, p.done, p.in_progress, p.progress, p.mood, p.summary, p.color,
+        p.importance, p.urgency, p.done_at, timestamp_text(ctx.now()), id);
+    return ok(one_plan(ctx, id));
+  });
+
+  router.del("/plans/{id}", [](Ctx& ctx) {
+    const int64_t id = ctx.id_param("id", "计划");
+    ctx.db.run("DELETE FROM plans WHERE id = ? AND user_id = ?", id, ctx.uid());
+    if (ctx.db.changes() == 0) not_found("计划");
+    return no_content();
+  });
+}
+
+}  // namespace standin

@@ -1,0 +1,204 @@
+// Habits, schedules, check-ins and streaks.
+#include "contract.h"
+
+namespace standin_test {
+namespace {
+
+class Habits : public ContractTest {
+ protected:
+  json daily(const std::string& from = "2025-03-01", int target = 1, json unit = nullptr) {
+    return {{"frequency_type", "daily"}, {"target_count", target}, {"unit", unit},
+            {"days_of_week", nullptr},   {"interval_days", nullptr}, {"effective_from", from}};
+  }
+  json weekly(json days, const std::string& from = "2025-03-01") {
+    return {{"frequency_type", "weekly"}, {"target_count", 1}, {"unit", nullptr},
+            {"days_of_week", days},       {"interval_days", nullptr}, {"effective_from", from}};
+  }
+  json every(int n, const std::string& from) {
+    return {{"frequency_type", "interval"}, {"target_count", 1}, {"unit", nullptr},
+            {"days_of_week", nullptr},      {"interval_days", n}, {"effective_from", from}};
+  }
+  // The habit's entry of GET /today.
+  json today_item(const std::string& id) {
+    const Answer day = user->get("/today");
+    EXPECT_EQ(day.status, 200) << day.text;
+    for (const auto& item : day.body["items"])
+      if (item["habit"]["id"] == id) return item;
+    return nullptr;
+  }
+};
+
+TEST_F(Habits, CreateListChangeAndArchive) {
+  const std::string id = create_habit(weekly({5, 1, 3}));
+  json list = user->get("/habits").body;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["schedule"]["days_of_week"], json({1, 3, 5}));
+  EXPECT_EQ(list[0]["schedule"]["interval_days"], nullptr);
+  EXPECT_EQ(list[0]["category"], "reading");
+  EXPECT_EQ(list[0]["streak"]["current_streak"], 0);
+
+  ASSERT_EQ(user->patch("/habits/" + id, {{"name", " 精读 "}, {"icon", "📒"}, {"color", "#3E7C6B"}, {"active", false}})
+                .status,
+            200);
+  list = user->get("/habits?include_inactive=true").body;
+  EXPECT_EQ(list[0]["name"], "精读");
+  EXPECT_EQ(list[0]["color"], "#3E7C6B");
+  EXPECT_EQ(list[0]["active"], false);
+  EXPECT_EQ(user->get("/habits?include_inactive=false").body.size(), 0u);
+  EXPECT_EQ(today_item(id), nullptr) << "a paused habit takes no part in the day";
+
+  EXPECT_EQ(user->del("/habits/" + id).status, 204);
+  EXPECT_EQ(user->get("/habits").body.size(), 0u);
+  EXPECT_EQ(user->patch("/habits/" + id, {{"name", "x"}}).status, 404);
+  EXPECT_EQ(admin->get("/habits").body.size(), 0u);
+}
+
+TEST_F(Habits, InvalidBodiesAreRefusedAndChangeNothing) {
+  const json base = {{"name", "阅读"}, {"category", "reading"}, {"icon", "📖"}, {"color", nullptr},
+                     {"template_id", nullptr}, {"schedule", daily()}};
+  std::string emoji80;
+  for (int i = 0; i < 80; ++i) emoji80 += "📖";
+  struct Case {
+    json patch;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {{{"name", "   "}}, "name"},
+      {{{"name", emoji80 + "📖"}}, "name"},
+      {{{"name", 42}}, "name"},
+      {{{"category", "sports"}}, "category"},
+      {{{"color", "red"}}, "color"},
+      {{{"template_id", "abc"}}, "template_id"},
+      {{{"schedule", "daily"}}, "schedule"},
+      {{{"schedule", {{"frequency_type", "monthly"}, {"target_count", 1}}}}, "frequency_type"},
+      {{{"schedule", {{"frequency_type", "daily"}, {"target_count", 0}}}}, "target_count"},
+      {{{"schedule", {{"frequency_type", "daily"}, {"target_count", 1.5}}}}, "target_count"},
+      {{{"schedule", {{"frequency_type", "daily"}, {"target_count", 1}, {"unit", "一二三四五六七八九十一二三四五六七八九十一"}}}},
+       "unit"},
+      {{{"schedule", weekly(json::array())}}, "days_of_week"},
+      {{{"schedule", weekly({0, 3})}}, "days_of_week"},
+      {{{"schedule", weekly({2, 2})}}, "days_of_week"},
+      {{{"schedule", every(0, "2025-03-01")}}, "interval_days"},
+      {{{"schedule", every(366, "2025-03-01")}}, "interval_days"},
+      {{{"schedule", daily("2025-02-30")}}, "effective_from"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patch.dump());
+    json body = base;
+    body.update(c.patch);
+    expect_invalid(user->post("/habits", body), c.field);
+  }
+  EXPECT_EQ(user->get("/habits").body.size(), 0u);
+
+  json ok_body = base;
+  ok_body["name"] = emoji80;  // 80 code points (160 UTF-16 units) is allowed
+  EXPECT_EQ(user->post("/habits", ok_body).status, 201);
+
+  const std::string id = user->get("/habits").body[0]["id"];
+  expect_invalid(user->patch("/habits/" + id, {{"active", "no"}}), "active");
+  expect_invalid(user->put("/habits/" + id + "/schedule", weekly(nullptr)), "days_of_week");
+  EXPECT_EQ(user->get("/habits").body[0]["active"], true);
+  EXPECT_EQ(user->get("/habits").body[0]["schedule"]["frequency_type"], "daily");
+  EXPECT_EQ(user->get("/habits?include_inactive=maybe").status, 422);
+}
+
+TEST_F(Habits, CheckInMeetsTargetUpsertsAndUndoes) {
+  const std::string id = create_habit(daily("2025-03-01", 20, "分钟"));
+  Answer a = user->post("/habits/" + id + "/check-ins", {{"value", 10}, {"mood", 2}, {"note", nullptr}});
+  ASSERT_EQ(a.status, 200) << a.text;
+  EXPECT_EQ(a.body["check_in"]["target_met"], false);
+  EXPECT_EQ(a.body["streak"]["current_streak"], 0);
+  EXPECT_EQ(today_item(id)["done_today"], false);
+  EXPECT_EQ(today_item(id)["current_value"], 10);
+
+  a = user->post("/habits/" + id + "/check-ins", {{"value", 20}, {"mood", 5}, {"note", "  读完一章 "}});
+  EXPECT_EQ(a.body["check_in"], json({{"day", "2025-03-12"}, {"value", 20}, {"mood", 5}, {"note", "读完一章"},
+                                      {"target_met", true}}));
+  EXPECT_EQ(a.body["streak"]["current_streak"], 1);
+  const json item = today_item(id);
+  EXPECT_EQ(item["done_today"], true);
+  EXPECT_EQ(item["mood"], 5);
+  EXPECT_EQ(item["note"], "读完一章");
+  EXPECT_EQ(item["unit"], "分钟");
+  EXPECT_EQ(item["target_count"], 20);
+
+  std::string long_note(201, 'x');
+  for (const json& bad : {json{{"value", "20"}, {"mood", 3}}, json{{"value", 20}, {"mood", 6}},
+                          json{{"value", -1}, {"mood", 3}}, json{{"value", 20}, {"mood", 3}, {"note", long_note}}}) {
+    SCOPED_TRACE(bad.dump());
+    EXPECT_EQ(user->post("/habits/" + id + "/check-ins", bad).status, 422);
+  }
+  EXPECT_EQ(today_item(id)["mood"], 5) << "a refused check-in changes nothing";
+
+  a = user->del("/habits/" + id + "/check-ins/2025-03-12");
+  ASSERT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, json({{"streak", {{"current_streak", 0}}}}));
+  EXPECT_EQ(today_item(id)["done_today"], false);
+  EXPECT_EQ(today_item(id)["current_value"], nullptr);
+  EXPECT_EQ(user->del("/habits/" + id + "/check-ins/2025-3-12").status, 422);
+  EXPECT_EQ(user->post("/habits/999/check-ins", {{"value", 1}, {"mood", 3}}).status, 404);
+  EXPECT_EQ(admin->post("/habits/" + id + "/check-ins", {{"value", 1}, {"mood", 3}}).status, 404)
+      << "another user's habit is not found";
+}
+
+struct StreakCase {
+  std::string name;
+  json schedule;                       // as created
+  std::vector<std::string> check_ins;  // days before today, value 1
+  bool required_today;
+  int streak_before;  // today not yet checked in
+  int streak_after;   // after today's check-in
+};
+
+TEST_F(Habits, StreakAndRequiredTodayByCadence) {
+  // Today is Wednesday 2025-03-12.
+  const std::vector<StreakCase> cases = {
+      {"daily, yesterday's gap breaks", daily(), {"2025-03-07", "2025-03-09", "2025-03-10", "2025-03-11"}, true, 3, 4},
+      {"weekly Mon/Wed/Fri skips other days", weekly({1, 3, 5}), {"2025-03-05", "2025-03-07", "2025-03-10"}, true, 3, 4},
+      {"weekly, not asked today", weekly({1, 2}), {"2025-03-10", "2025-03-11"}, false, 2, 2},
+      {"weekly, a missed Monday breaks", weekly({1, 5}), {"2025-03-07"}, false, 0, 0},
+      {"every 3 days from 03-03", every(3, "2025-03-03"), {"2025-03-06", "2025-03-09"}, true, 2, 3},
+      {"every 4 days from 03-03: 03-11 asked, today not", every(4, "2025-03-03"), {"2025-03-07", "2025-03-11"}, false,
+       2, 2},
+      {"not started yet", daily("2025-03-13"), {}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = create_habit(c.schedule, c.name);
+    for (const auto& day : c.check_ins) check_in_on(day, id);
+    const json item = today_item(id);
+    EXPECT_EQ(item["required_today"], c.required_today);
+    EXPECT_EQ(item["habit"]["streak"]["current_streak"], c.streak_before);
+    const Answer a = user->post("/habits/" + id + "/check-ins", {{"value", 1}, {"mood", 3}});
+    EXPECT_EQ(a.body["streak"]["current_streak"], c.streak_after);
+  }
+}
+
+TEST_F(Habits, ScheduleChangeAppliesFromItsDay) {
+  // Daily with target 1 until Sunday 03-09, then Wednesdays only with target 2.
+  const std::string id = create_habit(daily("2025-03-01"));
+  for (const char* day : {"2025-03-05", "2025-03-06", "2025-03-07", "2025-03-08"}) check_in_on(day, id);
+  on_day("2025-03-09", [&] {
+    json next = weekly({3}, "2025-03-09");
+    next["target_count"] = 2;
+    ASSERT_EQ(user->put("/habits/" + id + "/schedule", next).status, 200);
+  });
+  // Sunday to Tuesday are not asked any more: the run of four stands.
+  json item = today_item(id);
+  EXPECT_EQ(item["required_today"], true);
+  EXPECT_EQ(item["target_count"], 2);
+  EXPECT_EQ(item["habit"]["streak"]["current_streak"], 4);
+  // The old check-ins were met against the old target; today's needs 2.
+  Answer a = user->post("/habits/" + id + "/check-ins", {{"value", 1}, {"mood", 3}});
+  EXPECT_EQ(a.body["check_in"]["target_met"], false);
+  EXPECT_EQ(a.body["streak"]["current_streak"], 4);
+  a = user->post("/habits/" + id + "/check-ins", {{"value", 2}, {"mood", 3}});
+  EXPECT_EQ(a.body["check_in"]["target_met"], true);
+  EXPECT_EQ(a.body["streak"]["current_streak"], 5);
+  // A schedule sent again for the same day replaces that entry.
+  ASSERT_EQ(user->put("/habits/" + id + "/schedule", daily("2025-03-12")).status, 200);
+  EXPECT_EQ(user->get("/habits").body[0]["schedule"]["frequency_type"], "daily");
+}
+
+}  // namespace
+}  // namespace standin_test
