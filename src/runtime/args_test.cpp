@@ -14,7 +14,7 @@ using orvane::runtime::Responder;
 namespace {
 
 Invocation call(const std::string& command, json args) {
-  return Invocation{command, std::move(args), std::nullopt, {}, "main", "main", true, Responder([](Answer) {}), {}};
+  return Invocation{command, std::move(args), std::nullopt, "main", "main", true, Responder([](Answer) {}), {}};
 }
 
 // The error text of decoding, or "" when it succeeds.

@@ -2,7 +2,6 @@
 // One command call from a page, and the one-shot responder that answers it.
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -48,7 +47,6 @@ struct Invocation {
   std::string command;                     // "platform_os", "plugin:window|close", ...
   json args = json::object();              // the JSON arguments the page sent
   std::optional<std::string> bytes;        // set when the page sent a raw-bytes payload
-  std::map<std::string, std::string> headers;
   std::string window_label;
   std::string webview_label;
   bool local = false;  // the calling page was served from the application's own origin

@@ -81,18 +81,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
 
-  Invocation call{request["cmd"].get<std::string>(), request.value("args", json::object()), std::nullopt, {},
+  Invocation call{request["cmd"].get<std::string>(), request.value("args", json::object()), std::nullopt,
                   window.label(), window.label(), true, make_responder(window, reply), {}};
   if (auto bytes = request.find("bytes"); bytes != request.end() && bytes->is_string()) {
     gsize length = 0;
     guchar* decoded = g_base64_decode(bytes->get<std::string>().c_str(), &length);
     call.bytes = std::string(reinterpret_cast<char*>(decoded), length);
     g_free(decoded);
-  }
-  if (auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
-    for (const auto& [name, value] : headers->items()) {
-      if (value.is_string()) call.headers[name] = value.get<std::string>();
-    }
   }
   window.app().dispatch(std::move(call));
   return TRUE;
@@ -131,12 +126,11 @@ std::string bridge_script(const std::string& window_label, const std::string& we
   const ipc = Object.freeze({
     windowLabel: )JS" + dump(window_label) + R"JS(,
     webviewLabel: )JS" + dump(webview_label) + R"JS(,
-    invoke(cmd, args, options) {
+    invoke(cmd, args) {
       const message = { key, cmd: String(cmd) };
       if (args instanceof ArrayBuffer) message.bytes = base64(new Uint8Array(args));
       else if (ArrayBuffer.isView(args)) message.bytes = base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
       else message.args = args === undefined ? {} : args;
-      if (options && options.headers) message.headers = options.headers;
       let text;
       try { text = JSON.stringify(message); } catch (err) { return Promise.reject(String(err)); }
       return channel.postMessage(text).then(
