@@ -72,11 +72,11 @@ const char* cursor_name(GdkWindowEdge edge) {
 
 }  // namespace
 
-void open_in_browser(const std::string& url) {
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return;
+void open_in_browser(const char* url) {
+  if (!url || (!g_str_has_prefix(url, "http://") && !g_str_has_prefix(url, "https://"))) return;
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    g_warning("cannot open %s in the browser: %s", url.c_str(), error->message);
+  if (!g_app_info_launch_default_for_uri(url, nullptr, &error)) {
+    g_warning("cannot open %s in the browser: %s", url, error->message);
     g_error_free(error);
   }
 }
@@ -112,6 +112,7 @@ Window::Window(App& app, const WindowConfig& config)
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
@@ -204,32 +205,48 @@ gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
   return FALSE;
 }
 
-void Window::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  auto* window = static_cast<Window*>(self);
-  if (event == WEBKIT_LOAD_STARTED) {
-    // Our windows only ever show the application's own pages; a page that
-    // tries to take the window elsewhere opens in the browser instead.
-    const char* uri = webkit_web_view_get_uri(view);
-    if (uri && !window->app_.is_app_url(uri)) {
-      webkit_web_view_stop_loading(view);
-      open_in_browser(uri);
-    }
-  } else if (event == WEBKIT_LOAD_COMMITTED) {
+void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    auto* window = static_cast<Window*>(self);
     window->app_.events().forget(window->label_);  // a new page starts without listeners
   }
 }
 
-gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  // Links that ask for a new window go to the browser; pages never open windows
-  // of their own (the focus card is created through the bridge).
-  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri) open_in_browser(uri);
-  webkit_policy_decision_ignore(decision);
+gboolean Window::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self) {
+  // A page of another origin that failed before we could turn it away (no
+  // answer at all): keep the current page instead of WebKit's error page.
+  auto* window = static_cast<Window*>(self);
+  if (!uri || window->app_.is_app_url(uri)) return FALSE;
+  open_in_browser(uri);
   return TRUE;
+}
+
+gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // Links and scripts that ask for a new window go to the browser; pages never
+    // open windows of their own (the focus card is created through the bridge).
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Our windows only ever show the application's own pages: a top-level page
+    // of another origin opens in the browser and the window keeps its page.
+    // (Sub-frames, such as an embedded map, may show other origins.)
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) && uri &&
+        !window->app_.is_app_url(uri)) {
+      open_in_browser(uri);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 }  // namespace orvane::runtime

@@ -49,6 +49,7 @@ class Window {
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
 
@@ -69,6 +70,6 @@ class Window {
 };
 
 // Opens an http or https URL in the user's browser; other schemes are ignored.
-void open_in_browser(const std::string& url);
+void open_in_browser(const char* url);
 
 }  // namespace orvane::runtime

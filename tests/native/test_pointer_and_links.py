@@ -1,0 +1,85 @@
+"""A frameless window resizes from its edge and moves with start_dragging
+after a press on the page; links that leave the origin go to the browser and
+never take the window away."""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from shell import Shell, find_window, geometry, x  # noqa: E402
+
+HERE = os.path.dirname(__file__)
+
+
+def position(window):
+    info = x("xwininfo", "-id", str(window))
+    values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+
+
+def wait_for(condition, what, timeout=20):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def drag(start, end):
+    x("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+    for step in range(1, 11):
+        px = start[0] + (end[0] - start[0]) * step // 10
+        py = start[1] + (end[1] - start[1]) * step // 10
+        x("xdotool", "mousemove", str(px), str(py))
+    x("xdotool", "mouseup", "1")
+
+
+def install_fake_browser(home):
+    """The user's default https handler: a script that notes each URL it gets."""
+    opened = os.path.join(home, "opened.txt")
+    apps = os.path.join(home, "data", "applications")
+    os.makedirs(apps)
+    os.makedirs(os.path.join(home, "config"), exist_ok=True)
+    with open(os.path.join(apps, "orvane-test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                "Exec=/bin/sh -c 'echo \"$1\" >> %s' sh %%u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % opened)
+    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/https=orvane-test-browser.desktop\n"
+                "x-scheme-handler/http=orvane-test-browser.desktop\n")
+    return opened
+
+
+def lines_of(path):
+    return open(path).read().split() if os.path.exists(path) else []
+
+
+home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
+opened = install_fake_browser(home.name)
+shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=os.path.join(HERE, "pointer_probe.js"), home=home,
+              extra_env={"ORVANE_TEST_PAGE": os.path.join(HERE, "bridge_page.html")})
+if True:
+    try:
+        here = shell.report(where=lambda r: r.get("step") == "still-here")
+        assert here == {"step": "still-here", "origin": "orvane://localhost", "opened": True}, here
+        window = find_window("Kelvra Orvane")
+        left, top = position(window)
+        x("xdotool", "mousemove", str(left + 200), str(top + 150), "click", "1")
+        wanted = ["https://example.invalid/away", "https://example.invalid/new"]
+        wait_for(lambda: sorted(lines_of(opened)) == wanted, "the browser to get %s (got %s)" % (wanted, lines_of(opened)))
+
+        drag((left + 798, top + 300), (left + 898, top + 300))
+        wait_for(lambda: abs(geometry(window)[0] - 900) <= 4, "the edge resize")
+        assert abs(geometry(window)[1] - 600) <= 4, geometry(window)
+
+        x("xdotool", "mousemove", str(left + 400), str(top + 20), "mousedown", "1")
+        shell.report(where=lambda r: r.get("step") == "drag-started")
+        for step in range(1, 11):
+            x("xdotool", "mousemove", str(left + 400 + 10 * step), str(top + 20 + 10 * step))
+        x("xdotool", "mouseup", "1")
+        wait_for(lambda: position(window) == (left + 100, top + 100), "the window drag (at %s)" % (position(window),))
+        print("ok")
+    finally:
+        shell.close()
+        home.cleanup()
