@@ -60,6 +60,7 @@ private:
 class HttpCommandScopes {
 public:
     explicit HttpCommandScopes(std::string_view api_authority);
+    explicit HttpCommandScopes(std::map<std::uint64_t, ScopeLists> by_id) : by_id_(std::move(by_id)) {}
 
     // The scope built into the application, on the host of its REST base address.
     static const HttpCommandScopes& application();
