@@ -51,7 +51,10 @@ Context generate_context(EmbeddedAssets assets) {
   package.description = "The Kelvra Orvane desktop client";
   package.crate_name = "app";
 
-  return Context{std::move(config), package, build_settings(), assets};
+  // The permission tables and the URL scope are resolved here, once, before any
+  // window exists; they are read-only afterwards.
+  return Context{std::move(config), package, build_settings(), assets, &Capability::instance(),
+                 &HttpCommandScopes::application()};
 }
 
 }  // namespace orvane::context

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "context/assets.h"
+#include "context/capability.h"
+#include "context/http_scope.h"
 #include "runtime/window_config.h"
 
 namespace orvane::context {
@@ -54,6 +56,8 @@ struct Context {
   PackageInfo package;
   BuildSettings settings;
   EmbeddedAssets assets;
+  const Capability* capability;         // which plugin commands each window may call
+  const HttpCommandScopes* http_scopes;  // the HTTP bridge's URL scope, by scope id
 };
 
 BuildSettings build_settings();

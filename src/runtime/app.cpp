@@ -198,7 +198,7 @@ void App::dispatch(Invocation call) {
     return;
   }
   const context::CheckResult check =
-      context::Capability::instance().check(name, call.window_label, call.webview_label, call.local);
+      context_.capability->check(name, call.window_label, call.webview_label, call.local);
   if (!check.admitted) {
     call.responder.reject(check.error);
     return;
