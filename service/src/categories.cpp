@@ -3,6 +3,7 @@
 // longer counts, and deleting a category unlinks its members and deletes none.
 #include "json_util.h"
 #include "resources.h"
+#include "owned_records.h"
 #include "router.h"
 
 namespace standin {
@@ -75,12 +76,7 @@ void register_categories_routes(Router& router) {
     return ok(load_category(ctx, id));
   });
 
-  router.del("/categories/{id}", [](Ctx& ctx) {
-    const int64_t id = ctx.id_param("id", "分类");
-    ctx.db.run("DELETE FROM categories WHERE id = ? AND user_id = ?", id, ctx.uid());
-    if (ctx.db.changes() == 0) not_found("分类");
-    return no_content();
-  });
+  router.del("/categories/{id}", [](Ctx& ctx) { return delete_owned_record(ctx, "categories", "分类"); });
 }
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include "anniversaries.h"
 #include "json_util.h"
 #include "resources.h"
+#include "owned_records.h"
 #include "router.h"
 
 namespace standin {
@@ -133,12 +134,7 @@ void register_countdowns_routes(Router& router) {
     return ok(load_countdown(ctx, id));
   });
 
-  router.del("/countdowns/{id}", [](Ctx& ctx) {
-    const int64_t id = ctx.id_param("id", "倒计时");
-    ctx.db.run("DELETE FROM countdowns WHERE id = ? AND user_id = ?", id, ctx.uid());
-    if (ctx.db.changes() == 0) not_found("倒计时");
-    return no_content();
-  });
+  router.del("/countdowns/{id}", [](Ctx& ctx) { return delete_owned_record(ctx, "countdowns", "倒计时"); });
 }
 
 }  // namespace standin

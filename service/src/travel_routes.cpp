@@ -7,6 +7,7 @@
 
 #include "json_util.h"
 #include "resources.h"
+#include "owned_records.h"
 #include "router.h"
 #include "seed.h"
 
@@ -189,12 +190,7 @@ void register_travel_routes_routes(Router& router) {
     return ok(load_route(ctx, id));
   });
 
-  router.del("/routes/{id}", [](Ctx& ctx) {
-    const int64_t id = ctx.id_param("id", "路线");
-    ctx.db.run("DELETE FROM travel_routes WHERE id = ? AND user_id = ?", id, ctx.uid());
-    if (ctx.db.changes() == 0) not_found("路线");
-    return no_content();
-  });
+  router.del("/routes/{id}", [](Ctx& ctx) { return delete_owned_record(ctx, "travel_routes", "路线"); });
 
   // Defined by the client, never called: an empty list.
   router.get("/mountains", [](Ctx&) { return ok(json::array()); });

@@ -2,6 +2,7 @@
 // wish became) is set only by the service.
 #include "json_util.h"
 #include "resources.h"
+#include "owned_records.h"
 #include "router.h"
 
 namespace standin {
@@ -64,12 +65,7 @@ void register_wishes_routes(Router& router) {
     return ok(load_wish(ctx, id));
   });
 
-  router.del("/wishes/{id}", [](Ctx& ctx) {
-    const int64_t id = ctx.id_param("id", "愿望");
-    ctx.db.run("DELETE FROM wishes WHERE id = ? AND user_id = ?", id, ctx.uid());
-    if (ctx.db.changes() == 0) not_found("愿望");
-    return no_content();
-  });
+  router.del("/wishes/{id}", [](Ctx& ctx) { return delete_owned_record(ctx, "wishes", "愿望"); });
 }
 
 }  // namespace standin
