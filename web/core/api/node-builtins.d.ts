@@ -30,6 +30,7 @@ declare module 'node:child_process' {
   interface ChildProcess {
     readonly pid?: number;
     readonly exitCode: number | null;
+    readonly stdout: { on(event: 'data', listener: (chunk: { toString(): string }) => void): void } | null;
     readonly stderr: { on(event: 'data', listener: (chunk: { toString(): string }) => void): void } | null;
     kill(signal?: string): boolean;
     once(event: 'exit', listener: (code: number | null) => void): ChildProcess;
