@@ -81,11 +81,19 @@ try:
     assert frame["page"] == "frame" and frame["title"] == "执行总览", frame
     assert frame["windowButtons"] == 3 and frame["token"], frame
     token_file = os.path.join(shell.data_dir, "widget-token.json")
+
+    def token_in_file():
+        try:
+            with open(token_file, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    # The file already holds the empty token from start-up; the sign-in's write follows.
     deadline = time.monotonic() + 10
-    while not os.path.exists(token_file) and time.monotonic() < deadline:
+    while token_in_file() != {"token": frame["token"]} and time.monotonic() < deadline:
         time.sleep(0.05)
-    with open(token_file, encoding="utf-8") as f:
-        assert json.load(f) == {"token": frame["token"]}, "widget-token.json does not hold the token"
+    assert token_in_file() == {"token": frame["token"]}, "widget-token.json does not hold the token"
     deadline = time.monotonic() + 10
     while geometry(window) != (800, 600) and time.monotonic() < deadline:
         time.sleep(0.05)
