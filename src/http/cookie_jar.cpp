@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "http/private_files.h"
 #include "http/transfer.h"
 
 namespace orvane::http {
@@ -29,21 +30,6 @@ Easy easy_on(CURLSH* share) {
         curl_easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
     }
     return curl;
-}
-
-bool write_all(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void create_folders(const std::filesystem::path& folder) {
-    if (folder.empty() || std::filesystem::exists(folder)) return;
-    create_folders(folder.parent_path());
-    ::mkdir(folder.c_str(), 0700);
 }
 
 }  // namespace
@@ -72,11 +58,11 @@ void CookieJar::save() {
     for (curl_slist* c = cookies; c; c = c->next) text += std::string(c->data) + "\n";
     curl_slist_free_all(cookies);
 
-    create_folders(file_.parent_path());
+    files::create_private_folders(file_.parent_path());
     const std::filesystem::path temporary = file_.string() + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text);
+    bool written = ::fchmod(fd, 0600) == 0 && files::write_all(fd, text) == 0;
     written = ::close(fd) == 0 && written;
     std::error_code ignored;
     if (written) std::filesystem::rename(temporary, file_, ignored);

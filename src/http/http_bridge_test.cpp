@@ -8,6 +8,7 @@
 #include <future>
 
 #include "http/testing/loopback_server.h"
+#include "http/testing/temp_folder.h"
 
 namespace orvane::http {
 namespace {
@@ -17,10 +18,6 @@ using nlohmann::json;
 class HttpBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("orvane-http-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
 
         auto& s = server_.server;
         s.Get("/api/hello", [this](const httplib::Request& req, httplib::Response& res) {
@@ -67,7 +64,6 @@ protected:
 
     void TearDown() override {
         release_slow();
-        std::filesystem::remove_all(folder_);
     }
 
     void release_slow() {
@@ -129,7 +125,8 @@ protected:
     }
 
     testing::LoopbackServer server_;
-    std::filesystem::path folder_;
+    testing::TempFolder temp_{"orvane-http"};
+    const std::filesystem::path folder_ = temp_.path();
     std::atomic<int> hits_{0};
     std::mutex slow_mutex_;
     std::condition_variable slow_release_;
