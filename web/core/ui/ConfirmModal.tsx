@@ -1,5 +1,6 @@
-import { useId, useRef, type MouseEvent, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import { useAutoFocus, useFocusTrap } from './focus';
+import { useOverlayClose } from './overlay';
 
 interface ConfirmModalProps {
   open: boolean;
@@ -36,12 +37,10 @@ function OpenConfirmModal({
   };
   useFocusTrap(true, panel, 'first', close);
   useAutoFocus(true, confirmButton);
-  const overlayPress = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) close();
-  };
+  const overlay = useOverlayClose(close);
 
   return (
-    <div className="modal-overlay modal-overlay--center" onClick={overlayPress}>
+    <div className="modal-overlay modal-overlay--center" {...overlay}>
       <div
         ref={panel}
         className="modal-panel modal-panel--confirm"

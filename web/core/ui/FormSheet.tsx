@@ -1,6 +1,7 @@
-import { useRef, type FormEvent, type MouseEvent, type ReactNode } from 'react';
+import { useRef, type FormEvent, type ReactNode } from 'react';
 import { useFocusTrap } from './focus';
 import { InfoHint } from './InfoHint';
+import { useOverlayClose } from './overlay';
 
 interface FormSheetProps {
   open: boolean;
@@ -44,13 +45,11 @@ function OpenFormSheet({
     event.preventDefault();
     if (!busy && !submitDisabled) onSubmit();
   };
-  const overlayPress = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) close();
-  };
+  const overlay = useOverlayClose(close);
   const titleText = typeof title === 'string' ? title : undefined;
 
   return (
-    <div className={`modal-overlay modal-overlay--${variant}`} onClick={overlayPress}>
+    <div className={`modal-overlay modal-overlay--${variant}`} {...overlay}>
       <form
         ref={panel}
         className={`modal-panel modal-panel--${variant}`}

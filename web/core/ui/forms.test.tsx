@@ -217,9 +217,15 @@ describe('FormSheet', () => {
         <input aria-label="标题" />
       </FormSheet>,
     );
-    fireEvent.submit(screen.getByLabelText('标题'));
-    fireEvent.keyDown(screen.getByLabelText('标题'), { key: 'Escape' });
-    fireEvent.click(document.querySelector('.modal-overlay')!);
+    const field = screen.getByLabelText('标题');
+    const overlay = document.querySelector('.modal-overlay')!;
+    fireEvent.submit(field);
+    fireEvent.keyDown(field, { key: 'Escape' });
+    fireEvent.mouseDown(overlay);
+    fireEvent.click(overlay);
+    // a press inside the panel released over the overlay (selecting text out of a field) is no overlay click
+    fireEvent.mouseDown(field);
+    fireEvent.click(overlay);
     expect(onSubmit).toHaveBeenCalledTimes(submits);
     expect(onClose).toHaveBeenCalledTimes(closes * 2);
   });
