@@ -44,6 +44,7 @@
     ['plugin:window|is_always_on_top'], ['plugin:notification|is_permission_granted'],
     ['plugin:notification|request_permission'], ['plugin:window|set_size', { width: 'wide', height: 1 }],
     ['plugin:window|close', { label: 'nope' }], ['plugin:event|listen', { event: 'bad name!' }],
+    ['plugin:http|fetch', { clientConfig: { method: 'GET', url: 'http://example.com/api/x', headers: [], data: null } }],
   ];
   const answers = [];
   for (const [cmd, args] of table) answers.push([cmd, args ?? null, await call(cmd, args)]);

@@ -61,6 +61,9 @@ EXPECTED = [
     ("plugin:window|close", {"label": "nope"}, {"error": "window not found: nope"}),
     ("plugin:event|listen", {"event": "bad name!"},
      {"error": "invalid event name bad name!: only letters, digits, '-', '/', ':' and '_' may be used"}),
+    ("plugin:http|fetch", {"clientConfig": {"method": "GET", "url": "http://example.com/api/x", "headers": [],
+                                            "data": None}},
+     {"error": "url not allowed on the configured scope: http://example.com/api/x"}),
 ]
 
 # No notification service: the failure must reach the page.
