@@ -74,9 +74,10 @@ void seed_demo_personal_records(SeedContext& s) {
   s.db.run("UPDATE goals SET deadline = ? WHERE id = ?", day_text(s.today + 45), half_marathon);
   const int64_t weight = insert_goal(s, "体重降到 65 kg", "metric", health, 30);
   s.db.run("UPDATE goals SET unit = 'kg', target_value = 65, direction = 'down' WHERE id = ?", weight);
+  const Day mums_birthday = day_from_ymd(1968, 9, 9);  // repeats by the lunar calendar
   const int64_t birthday = insert_goal(s, "给妈妈过农历生日", "milestone", std::nullopt, 20);
-  s.db.run("UPDATE goals SET deadline = ?, deadline_is_lunar = 1, color = ? WHERE id = ?",
-           day_text(s.today + 75), "#B84A5C", birthday);
+  s.db.run("UPDATE goals SET deadline = ?, deadline_is_lunar = 1, color = ? WHERE id = ?", day_text(mums_birthday),
+           "#B84A5C", birthday);
 
   link(s, running, "habit", km_habit ? km_habit : any_habit, "contributes");
   link(s, health, "plan", open_plan, nullptr);
@@ -86,7 +87,7 @@ void seed_demo_personal_records(SeedContext& s) {
   // Countdowns: one-off, yearly and lunar yearly.
   insert_countdown(s, "考研初试", "🎓", s.today + 100, false, false, 30);
   insert_countdown(s, "结婚纪念日", "💍", day_from_ymd(year - 3, 5, 20), true, false, 7);
-  const int64_t mum = insert_countdown(s, "妈妈生日", "🎂", day_from_ymd(1968, 9, 9), true, true, 30);
+  const int64_t mum = insert_countdown(s, "妈妈生日", "🎂", mums_birthday, true, true, 30);
   link(s, birthday, "countdown", mum, "related");
 
   // Wishes: one became the half-marathon goal.
