@@ -68,7 +68,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     g_free(text);
   }
   const char* uri = webkit_web_view_get_uri(window.web_view());
-  if (!request.is_object() || request.value("key", "") != window.ipc_key()) {
+  const auto key = request.is_object() ? request.find("key") : request.end();
+  if (key == request.end() || !key->is_string() || key->get<std::string>() != window.ipc_key()) {
     refuse(reply, "IPC call refused: it did not come from the top frame of the application's page");
     return TRUE;
   }
@@ -99,9 +100,9 @@ std::string random_key() {
   std::random_device device;
   std::string key;
   static constexpr char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 8; ++i) {
-    const auto word = device();
-    for (int shift = 0; shift < 16; shift += 4) key += kHex[(word >> shift) & 0xf];
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t word = device();
+    for (int shift = 0; shift < 32; shift += 4) key += kHex[(word >> shift) & 0xf];
   }
   return key;
 }

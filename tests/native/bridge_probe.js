@@ -68,6 +68,14 @@
   });
   report({ step: 'frame', frame });
 
+  // Messages posted to the handler directly, without the bridge's key, are refused.
+  const channel = window.webkit.messageHandlers.orvane_ipc;
+  const forged = [];
+  for (const message of ['not json', JSON.stringify({ key: 5, cmd: 'platform_os' }), { cmd: 'platform_os' }]) {
+    forged.push(await channel.postMessage(message).then((a) => JSON.parse(a), (e) => String(e)));
+  }
+  report({ step: 'forged', forged });
+
   // Window size, always-on-top and the resize event of the window's own page.
   await call('plugin:event|listen', { event: 'window-resized' });
   const setSize = await call('plugin:window|set_size', { width: 900, height: 700, logical: true });

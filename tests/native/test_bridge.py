@@ -92,6 +92,10 @@ try:
     assert frame["bridge"] == "undefined", frame
     assert frame["answer"] == "no channel" or "refused" in frame["answer"], frame
 
+    forged = shell.report(where=lambda r: r.get("step") == "forged")["forged"]
+    refusal = {"error": "IPC call refused: it did not come from the top frame of the application's page"}
+    assert forged == [refusal] * 3, forged
+
     window = shell.report(where=lambda r: r.get("step") == "window")
     assert window["setSize"] == {"ok": None} and window["resized"] == {"width": 900, "height": 700}, window
     assert window["onTop"] == [{"ok": None}, {"ok": True}], window
