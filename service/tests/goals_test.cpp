@@ -145,6 +145,23 @@ TEST_F(Goals, RollupAndMilestoneProgress) {
   EXPECT_EQ(goal(rollup("Empty"))["progress"]["achieved"], false);
 }
 
+TEST_F(Goals, LunarMilestoneIsAchievedOnEachLunarAnniversary) {
+  // 2000-01-26 is the 20th day of the 12th lunar month; in lunar 2024 that is 2025-01-19.
+  const std::string id = create_goal({{"title", "生日"}, {"note", nullptr}, {"goal_type", "milestone"},
+                                      {"color", nullptr}, {"parent_id", nullptr}, {"deadline", "2000-01-26"},
+                                      {"deadline_is_lunar", true}});
+  const std::vector<std::tuple<std::string, std::string, bool>> days = {
+      {"2025-01-10", "还有 9 天", false}, {"2025-01-19", "就是今天", true}, {"2025-01-20", "还有 383 天", false}};
+  for (const auto& [day, display, achieved] : days) {
+    SCOPED_TRACE(day);
+    on_day(day, [&] {
+      const json g = goal(id);
+      EXPECT_EQ(g["progress"]["display"], display);
+      EXPECT_EQ(g["status"], achieved ? "achieved" : "active");
+    });
+  }
+}
+
 TEST_F(Goals, CumulativeSumsContributingHabitsSinceStartAndMetricTakesTheLatestValue) {
   auto habit = [&](const std::string& name, const std::string& unit) {
     return create_habit({{"frequency_type", "daily"}, {"target_count", 1}, {"unit", unit}, {"days_of_week", nullptr},
