@@ -156,8 +156,12 @@ describe('LoginPage', () => {
     expect(authStore.getState()).toMatchObject({ user: null, initialized: false });
   });
 
-  it('shows the close button only inside the desktop shell', () => {
+  it.each([
+    ['inside the desktop shell', true],
+    ['in a plain browser', false],
+  ])('%s: close button shown %s', (_name, desktop) => {
+    if (!desktop) fake.uninstall();
     renderLogin();
-    expect(screen.getByRole('button', { name: '关闭窗口' })).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: '关闭窗口' }) !== null).toBe(desktop);
   });
 });
