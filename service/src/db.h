@@ -39,6 +39,7 @@ class Query {
   bool flag(int col) const { return i64(col) != 0; }
   double real(int col) const;
   std::string text(int col) const;
+  std::string_view view(int col) const;  // valid until the next step
   std::optional<std::string> opt_text(int col) const;
   std::optional<int64_t> opt_i64(int col) const;
   std::optional<double> opt_real(int col) const;

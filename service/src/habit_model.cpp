@@ -179,7 +179,7 @@ std::unordered_map<int64_t, CheckInValues> load_check_in_values(Connection& db, 
   while (q.next()) {
     auto it = out.find(q.i64(0));
     if (it == out.end()) continue;
-    if (const auto d = parse_day(q.text(1))) it->second.set(*d, q.real(2));
+    if (const auto d = parse_day(q.view(1))) it->second.set(*d, q.real(2));
   }
   return out;
 }

@@ -79,7 +79,7 @@ int64_t streak_of(Ctx& ctx, const Habit& habit) {
 
 Reply habit_reply(Ctx& ctx, int64_t habit_id, int status) {
   const auto habit = load_habit(ctx.db, ctx.uid(), habit_id);
-  return {status, habit_json(*habit, ctx.today(), streak_of(ctx, *habit))};
+  return {status, habit_json(*habit, ctx.today(), streak_of(ctx, *habit)), {}};
 }
 
 json check_in_json(const Habit& habit, Day day, double value, const std::optional<int64_t>& mood,

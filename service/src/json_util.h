@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -28,6 +29,15 @@ inline double percent(int64_t part, int64_t whole) {
   if (whole <= 0) return 0.0;
   const auto tenths = static_cast<int64_t>((part * 1000.0) / whole + 0.5);
   return static_cast<double>(tenths) / 10.0;
+}
+
+// Appending JSON text directly, for long lists where building a json tree per
+// row would cost more than the query (the plan lists of the day view).
+void append_json_string(std::string& out, std::string_view text);
+inline void append_json_key(std::string& out, std::string_view key) {
+  out += out.back() == '{' ? "\"" : ",\"";
+  out += key;
+  out += "\":";
 }
 
 }  // namespace standin

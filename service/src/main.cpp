@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   server.set_payload_max_length(64 * 1024 * 1024);
+  server.set_tcp_nodelay(true);  // no Nagle stall between header and body writes
 
   int port = settings.port;
   if (port == 0) port = server.bind_to_any_port(settings.host);

@@ -246,6 +246,9 @@ CREATE TABLE travel_routes (
 );
 CREATE INDEX travel_routes_by_user ON travel_routes(user_id, created_at);
 )SQL"},
+      {"open plans by day", R"SQL(
+CREATE INDEX plans_open_by_user_date ON plans(user_id, done, plan_date, sort_order);
+)SQL"},
   };
   return steps;
 }

@@ -11,23 +11,57 @@ const char* const kPlanColumns =
     "id, title, note, plan_date, sort_order, done, in_progress, progress, mood, summary, color, importance, urgency, "
     "created_at, updated_at";
 
-json plan_row_json(const Query& q) {
-  return {{"id", id_json(q.i64(0))},         {"title", q.text(1)},
-          {"note", opt_json(q.opt_text(2))}, {"plan_date", q.text(3)},
-          {"sort_order", q.i64(4)},          {"done", q.flag(5)},
-          {"in_progress", q.flag(6)},        {"progress", opt_json(q.opt_text(7))},
-          {"mood", opt_json(q.opt_i64(8))},  {"summary", opt_json(q.opt_text(9))},
-          {"color", opt_json(q.opt_text(10))}, {"importance", opt_json(q.opt_i64(11))},
-          {"urgency", opt_json(q.opt_i64(12))}, {"created_at", q.text(13)},
-          {"updated_at", q.text(14)}};
+void append_plan_row(std::string& out, const Query& q) {
+  auto text = [&](const char* key, int col) {
+    append_json_key(out, key);
+    if (q.is_null(col)) out += "null";
+    else append_json_string(out, q.view(col));
+  };
+  auto number = [&](const char* key, int col) {
+    append_json_key(out, key);
+    out += q.is_null(col) ? "null" : std::to_string(q.i64(col));
+  };
+  auto flag = [&](const char* key, int col) {
+    append_json_key(out, key);
+    out += q.flag(col) ? "true" : "false";
+  };
+  out += '{';
+  append_json_key(out, "id");
+  append_json_string(out, std::to_string(q.i64(0)));
+  text("title", 1);
+  text("note", 2);
+  text("plan_date", 3);
+  number("sort_order", 4);
+  flag("done", 5);
+  flag("in_progress", 6);
+  text("progress", 7);
+  number("mood", 8);
+  text("summary", 9);
+  text("color", 10);
+  number("importance", 11);
+  number("urgency", 12);
+  text("created_at", 13);
+  text("updated_at", 14);
+  out += '}';
 }
 
 namespace {
 
 json one_plan(Ctx& ctx, int64_t id) {
-  json items = plans_where(ctx.db, ctx.uid(), "id = ?", id);
+  const json items = json::parse(plans_where(ctx.db, ctx.uid(), "id = ?", id));
   if (items.empty()) not_found("计划");
   return items[0];
+}
+
+// {"today": ..., "items": [...]} with the items as written by plans_where.
+Reply plan_list(Ctx& ctx, const std::string& items) {
+  std::string out = "{";
+  append_json_key(out, "today");
+  append_json_string(out, day_text(ctx.today()));
+  append_json_key(out, "items");
+  out += items;
+  out += '}';
+  return ok_text(std::move(out));
 }
 
 int64_t next_sort_order(Connection& db, int64_t user_id, const std::string& day) {
@@ -65,12 +99,11 @@ void register_plans_routes(Router& router) {
   router.get("/plans", [](Ctx& ctx) {
     auto q = ctx.query();
     const auto [start, end] = read_day_window(q, ctx.today(), kMaxListWindowDays);
-    return ok({{"today", day_text(ctx.today())},
-               {"items", plans_where(ctx.db, ctx.uid(), "plan_date BETWEEN ? AND ?", day_text(start), day_text(end))}});
+    return plan_list(ctx, plans_where(ctx.db, ctx.uid(), "plan_date BETWEEN ? AND ?", day_text(start), day_text(end)));
   });
 
   router.get("/plans/open", [](Ctx& ctx) {
-    return ok({{"today", day_text(ctx.today())}, {"items", plans_where(ctx.db, ctx.uid(), "done = 0")}});
+    return plan_list(ctx, plans_where(ctx.db, ctx.uid(), "done = 0"));
   });
 
   router.get("/plans/{id}", [](Ctx& ctx) { return ok(one_plan(ctx, ctx.id_param("id", "计划"))); });

@@ -120,7 +120,8 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
     Reply reply = route.handler(ctx);
     tx.commit();
     res.status = reply.status;
-    if (reply.status != 204) res.set_content(reply.body.dump(), "application/json");
+    if (reply.status != 204)
+      res.set_content(reply.text.empty() ? reply.body.dump() : std::move(reply.text), "application/json");
   } catch (const ValidationError& e) {
     write_error(res, 422, e.detail());
   } catch (const ApiError& e) {

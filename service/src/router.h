@@ -60,11 +60,13 @@ class Ctx {
 
 struct Reply {
   int status = 200;
-  json body;  // discarded for 204
+  json body;         // discarded for 204
+  std::string text;  // when not empty: the body, already JSON text
 };
-inline Reply ok(json body) { return {200, std::move(body)}; }
-inline Reply created(json body) { return {201, std::move(body)}; }
-inline Reply no_content() { return {204, nullptr}; }
+inline Reply ok(json body) { return {200, std::move(body), {}}; }
+inline Reply ok_text(std::string json_text) { return {200, nullptr, std::move(json_text)}; }
+inline Reply created(json body) { return {201, std::move(body), {}}; }
+inline Reply no_content() { return {204, nullptr, {}}; }
 
 using Handler = std::function<Reply(Ctx&)>;
 

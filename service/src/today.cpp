@@ -71,9 +71,9 @@ void register_today_routes(Router& router) {
     int64_t done_count = 0, required_count = 0;
     json items = habit_items(ctx, today, done_count, required_count);
 
-    json plans = plans_where(ctx.db, ctx.uid(), "plan_date = ?", day);
-    int64_t plans_done = 0;
-    for (const auto& p : plans) plans_done += p["done"].get<bool>() ? 1 : 0;
+    Query plan_counts = ctx.db.query(
+        "SELECT count(*), coalesce(sum(done), 0) FROM plans WHERE user_id = ? AND plan_date = ?", ctx.uid(), day);
+    plan_counts.next();
 
     json notes = json::array();
     {
@@ -89,21 +89,28 @@ void register_today_routes(Router& router) {
         ctx.uid(), day);
     focus.next();
 
-    return ok({{"today", day},
-               {"items", items},
-               {"done_count", done_count},
-               {"required_count", required_count},
-               {"plans", plans},
-               {"plans_done_count", plans_done},
-               {"plans_total_count", plans.size()},
-               {"overdue_plans", plans_where(ctx.db, ctx.uid(), "plan_date < ? AND done = 0", day)},
-               {"notes", notes},
-               {"notes_today_count",
-                ctx.db.scalar("SELECT count(*) FROM notes WHERE user_id = ? AND note_date = ?", ctx.uid(), day)
-                    .value_or(0)},
-               {"focus_today_minutes", whole_minutes(focus.i64(0))},
-               {"focus_today_count", focus.i64(1)},
-               {"focus_today_completed", focus.i64(2)}});
+    const json view = {{"today", day},
+                       {"items", items},
+                       {"done_count", done_count},
+                       {"required_count", required_count},
+                       {"plans_done_count", plan_counts.i64(1)},
+                       {"plans_total_count", plan_counts.i64(0)},
+                       {"notes", notes},
+                       {"notes_today_count",
+                        ctx.db.scalar("SELECT count(*) FROM notes WHERE user_id = ? AND note_date = ?", ctx.uid(), day)
+                            .value_or(0)},
+                       {"focus_today_minutes", whole_minutes(focus.i64(0))},
+                       {"focus_today_count", focus.i64(1)},
+                       {"focus_today_completed", focus.i64(2)}};
+    // The plan lists are written as text (every overdue plan can be many).
+    std::string out = view.dump();
+    out.pop_back();
+    append_json_key(out, "plans");
+    out += plans_where(ctx.db, ctx.uid(), "plan_date = ?", day);
+    append_json_key(out, "overdue_plans");
+    out += plans_where(ctx.db, ctx.uid(), "plan_date < ? AND done = 0", day);
+    out += '}';
+    return ok_text(std::move(out));
   });
 }
 
