@@ -51,6 +51,7 @@ describe('format', () => {
     [Number.POSITIVE_INFINITY, 'Infinity'],
     [2300, '2.3千'],
     [undefined, 'NaN'],
+    [null, 'NaN'],
   ])('compactNumber(%s) is %s', (n, text) => {
     expect(compactNumber(n)).toBe(text);
   });

@@ -68,9 +68,9 @@ const COMPACT_UNITS: [number, string][] = [
   [1000, '千'],
 ];
 
-/** 1234 reads 1.2千, 123456 reads 12.3万 (cut down, never rounded up). */
+/** 1234 reads 1.2千, 123456 reads 12.3万 (cut down, never rounded up); a missing value reads NaN. */
 export function compactNumber(n: number | null | undefined): string {
-  const number = Number(n);
+  const number = n === null ? Number.NaN : Number(n);
   if (!Number.isFinite(number) || number < 1000) return String(number);
   const [size, unit] = COMPACT_UNITS.find(([unitSize]) => number >= unitSize)!;
   const q = Math.floor((number * 10) / size) / 10;
