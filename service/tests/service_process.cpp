@@ -2,7 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace standin_test {
 
@@ -30,19 +28,22 @@ void ServiceProcess::start() {
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  const int rc = posix_spawn(&pid_, executable_.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
+  pid_ = fork();
+  if (pid_ < 0) {
     close(out[0]);
-    pid_ = -1;
-    throw std::runtime_error("cannot start " + executable_);
+    close(out[1]);
+    throw std::runtime_error("fork failed");
   }
+  if (pid_ == 0) {
+    // The service goes with this process, even when it dies without cleaning up.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execv(executable_.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
 
   // The service prints "orvane-standin listening on http://127.0.0.1:<port>".
   std::string line;

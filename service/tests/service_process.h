@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real orvane-standin executable on a free loopback port and stops
-// it again; used by the contract tests and the benchmark.
+// it again (it also ends when this process dies); used by the contract tests
+// and the benchmark.
 #include <sys/types.h>
 
 #include <string>
