@@ -3,6 +3,7 @@
 #include "lib/widget_token.h"
 #include "runtime/args.h"
 #include "runtime/paths.h"
+#include "updater/updater.h"
 
 namespace orvane {
 
@@ -27,18 +28,36 @@ void widget_token_write(runtime::App& app, Invocation& call) {
   }
 }
 
-// Until the installer download lands in src/updater, the two update commands
-// decode their arguments and answer that the update is not available.
-void update_download(runtime::App&, Invocation call) {
-  const Args args(call);
-  args.string("url");
-  args.optional_u64("total");
-  call.responder.reject("update download is not available in this build");
+// The one installer downloader of the process (it remembers the last download).
+updater::Updater& installer(runtime::App& app) {
+  static updater::Updater instance(
+      [identifier = app.context().config.identifier] { return runtime::app_data_dir(identifier); });
+  return instance;
 }
 
-void update_install(runtime::App&, Invocation& call) {
-  Args(call).string("path");
-  call.responder.reject("update install is not available in this build");
+void update_download(runtime::App& app, Invocation call) {
+  const Args args(call);
+  const std::string url = args.string("url");
+  const auto total = args.optional_u64("total");
+  const auto result = installer(app).download(url, total, [&app](const updater::Progress& progress) {
+    app.emit(updater::kProgressEvent, progress.to_json());
+  });
+  if (result.ok) {
+    call.responder.resolve(result.path);
+  } else {
+    call.responder.reject(result.error);
+  }
+}
+
+// Starts the installer, then ends the application with exit code 0.
+void update_install(runtime::App& app, Invocation& call) {
+  const auto result = installer(app).install(Args(call).string("path"));
+  if (!result.exit_now) {
+    call.responder.reject(result.error);
+    return;
+  }
+  call.responder.resolve(nullptr);
+  app.exit(0);
 }
 
 }  // namespace
