@@ -12,13 +12,19 @@ namespace {
 const std::initializer_list<const char*> kCategories = {"reading",     "fitness", "health", "mindfulness",
                                                        "finance",     "learning", "custom"};
 
-// Reads a HabitSchedule object; `loc` is its member name in the body ("" = the body itself).
+// How far a schedule may start before or after today.
+constexpr Day kEarliestStartDays = 3650;
+constexpr Day kLatestStartDays = 366;
+
+// Reads a HabitSchedule object.
 Schedule read_schedule(BodyReader& in, Day today) {
   Schedule s;
   s.frequency_type = in.one_of("frequency_type", {"daily", "weekly", "interval"});
   s.target_count = in.integer("target_count", 1, 1000000);
   s.unit = in.opt_text("unit", 20);
   s.effective_from = in.opt_day("effective_from").value_or(today);
+  if (s.effective_from < today - kEarliestStartDays || s.effective_from > today + kLatestStartDays)
+    in.error("effective_from", "「effective_from」应在过去十年到未来一年之间");
   if (s.frequency_type == "weekly") {
     const json* days = in.has_value("days_of_week") ? &in.raw("days_of_week") : nullptr;
     std::set<int> unique;

@@ -69,7 +69,8 @@ void register_stats_routes(Router& router) {
     const auto habits = load_habits(ctx.db, ctx.uid(), HabitSet::All);
     Day from = std::min(range_start, today);
     for (const auto& h : habits) from = std::min(from, h.first_day());
-    const auto values = load_check_in_values(ctx.db, ctx.uid(), habits, from, std::max(anchor, today));
+    // Days after today ask nothing, so no check-in after today is needed.
+    const auto values = load_check_in_values(ctx.db, ctx.uid(), habits, from, today);
 
     int64_t total_done = 0, total_required = 0, perfect_days = 0;
     json bucket_list = json::array();

@@ -81,6 +81,8 @@ TEST_F(Habits, InvalidBodiesAreRefusedAndChangeNothing) {
       {{{"schedule", every(0, "2025-03-01")}}, "interval_days"},
       {{{"schedule", every(366, "2025-03-01")}}, "interval_days"},
       {{{"schedule", daily("2025-02-30")}}, "effective_from"},
+      {{{"schedule", daily("2014-01-01")}}, "effective_from"},
+      {{{"schedule", daily("2026-04-01")}}, "effective_from"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.patch.dump());

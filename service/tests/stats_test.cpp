@@ -85,6 +85,9 @@ TEST_F(Stats, DaysAndMonthsWithAnchor) {
   EXPECT_EQ(s["buckets"][1]["done"], 0);
   EXPECT_EQ(s["summary"]["total_done"], 10);
 
+  s = user->get("/stats?period=month&anchor=9999-12-31&limit=36").body;
+  EXPECT_EQ(s["summary"]["total_required"], 0) << "days after today ask nothing";
+
   s = user->get("/stats?period=month").body;
   EXPECT_EQ(s["range_end"], "2025-03-12") << "no anchor: today";
   EXPECT_FALSE(s["buckets"].empty());
