@@ -1,0 +1,203 @@
+import type { RecordId } from '../core/api';
+
+/**
+ * Records of the day view, plans, habit check-ins, notes and focus sessions as the
+ * service sends and takes them, and the front end's mood table.
+ * Days are YYYY-MM-DD texts and compare as texts.
+ */
+
+/** Importance and urgency: 1 low, 2 medium, 3 high; null = not set. */
+export type Grade = 1 | 2 | 3;
+export type MoodValue = 1 | 2 | 3 | 4 | 5;
+
+export interface Plan {
+  id: RecordId;
+  title: string;
+  note: string | null;
+  plan_date: string;
+  sort_order: number;
+  done: boolean;
+  in_progress: boolean;
+  progress: string | null;
+  mood: MoodValue | null;
+  summary: string | null;
+  color: string | null;
+  importance: Grade | null;
+  urgency: Grade | null;
+}
+
+/** POST /plans; `plan_date` is left out when the form's day is empty. */
+export interface PlanCreateBody {
+  title: string;
+  note: string | null;
+  plan_date?: string;
+  importance: Grade | null;
+  urgency: Grade | null;
+  color: string | null;
+}
+
+/** PATCH /plans/{id}: any subset; `started` sets or ends the in-progress mark. */
+export interface PlanChanges {
+  title?: string;
+  note?: string | null;
+  plan_date?: string;
+  importance?: Grade | null;
+  urgency?: Grade | null;
+  color?: string | null;
+  done?: boolean;
+  mood?: MoodValue | null;
+  summary?: string | null;
+  progress?: string | null;
+  started?: boolean;
+}
+
+export interface Streak {
+  current_streak: number;
+}
+
+export interface TodayHabit {
+  id: RecordId;
+  name: string;
+  /** An emoji. */
+  icon: string;
+  /** May be missing: read as 0. */
+  streak?: Streak | null;
+}
+
+export interface TodayHabitItem {
+  habit: TodayHabit;
+  done_today: boolean;
+  required_today: boolean;
+  /** Unit of a counted habit; null = plain done / not done. */
+  unit: string | null;
+  target_count: number;
+  current_value: number | null;
+  mood: MoodValue | null;
+  note: string | null;
+}
+
+export interface Note {
+  id: RecordId;
+  content: string;
+  title: string | null;
+  /** True when the service derived `title` from the body. */
+  title_auto: boolean;
+  mood: MoodValue | null;
+  note_date: string;
+  /** HH:MM, 24-hour clock. */
+  time_hhmm: string;
+  word_count?: number;
+  /** "ai" marks a note written by the service's assistant. */
+  source?: string;
+}
+
+/** Create and change alike; `note_date` null = the service's today. */
+export interface NoteBody {
+  content: string;
+  title: string | null;
+  mood: MoodValue | null;
+  note_date: string | null;
+}
+
+export interface TodayView {
+  today: string;
+  items: TodayHabitItem[];
+  done_count: number;
+  required_count: number;
+  plans: Plan[];
+  plans_done_count: number;
+  plans_total_count: number;
+  overdue_plans: Plan[];
+  notes: Note[];
+  notes_today_count: number;
+  focus_today_minutes: number;
+  focus_today_count: number;
+  focus_today_completed: number;
+}
+
+/** POST /habits/{id}/check-ins. */
+export interface CheckInBody {
+  value: number;
+  mood: MoodValue;
+  note: string | null;
+}
+
+export interface CheckIn {
+  value: number;
+  mood: MoodValue | null;
+  note: string | null;
+  target_met: boolean;
+}
+
+export interface CheckInResult {
+  check_in: CheckIn;
+  streak: Streak;
+}
+
+/** Answer of undoing today's check-in. */
+export interface CheckInUndoResult {
+  streak: Streak;
+}
+
+/** A saved focus period; `started_at` is a server timestamp (UTC when it has no zone). */
+export interface FocusSession {
+  id: RecordId;
+  planned_minutes: number;
+  actual_seconds: number;
+  started_at: string;
+  completed: boolean;
+  title: string | null;
+}
+
+/** POST /focus-sessions: at most one of `habit_id`, `plan_id` and `title`. */
+export interface FocusSessionBody {
+  planned_minutes: number;
+  actual_seconds: number;
+  /** ISO 8601 in UTC with milliseconds and "Z". */
+  started_at: string;
+  completed: boolean;
+  sound: null;
+  habit_id?: RecordId;
+  plan_id?: RecordId;
+  title?: string;
+}
+
+export interface Mood {
+  value: MoodValue;
+  emoji: string;
+  label: string;
+}
+
+export const MOODS: readonly Mood[] = [
+  { value: 1, emoji: '😖', label: '煎熬' },
+  { value: 2, emoji: '😕', label: '吃力' },
+  { value: 3, emoji: '😐', label: '平静' },
+  { value: 4, emoji: '🙂', label: '不错' },
+  { value: 5, emoji: '😄', label: '超棒' },
+];
+
+export const DEFAULT_MOOD: MoodValue = 3;
+/** Check-in summaries are cut to this many code points. */
+export const CHECKIN_SUMMARY_MAX = 200;
+/** Most notes the home page's notes card lists. */
+export const TODAY_NOTES_SHOWN = 5;
+/** Note bodies: at most this many code points after trimming. */
+export const NOTE_CONTENT_MAX = 10_000;
+
+export const GRADE_LABELS: Readonly<Record<Grade, string>> = { 1: '低', 2: '中', 3: '高' };
+
+/** The mood whose value equals `value` exactly (a digit text finds nothing), else null. */
+export function moodByValue(value: unknown): Mood | null {
+  return MOODS.find((mood) => mood.value === value) ?? null;
+}
+
+/** Any value to a mood value: rounded when numeric and in 1..5, otherwise the default. */
+export function normalizeMood(value: unknown): MoodValue {
+  const rounded = Math.round(Number(value));
+  return (MOODS.find((mood) => mood.value === rounded)?.value ?? DEFAULT_MOOD);
+}
+
+/** A note's title counts as fixed only when the user set it, not when the service derived it. */
+export function hasFixedTitle(note: Pick<Note, 'title' | 'title_auto'>): boolean {
+  return note.title !== null && !note.title_auto;
+}
