@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -68,8 +71,27 @@ void generate_year(const std::string& db_path) {
   tx.commit();
 }
 
-double median_ms(httplib::Client& client, const std::string& path, const httplib::Headers& headers, int runs) {
+// CPU time the process has used so far (user + system), in milliseconds.
+double cpu_ms(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  double utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Timing {
+  double median_ms;
+  double cpu_ms_per_request;  // the service's own CPU time: what a busy machine does not inflate
+};
+
+Timing measure(httplib::Client& client, pid_t service, const std::string& path, const httplib::Headers& headers,
+               int runs) {
   for (int i = 0; i < 10; ++i) client.Get(path, headers);
+  const double cpu_before = cpu_ms(service);
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
@@ -80,8 +102,9 @@ double median_ms(httplib::Client& client, const std::string& path, const httplib
       std::exit(1);
     }
   }
+  const double cpu = (cpu_ms(service) - cpu_before) / runs;
   std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return {ms[ms.size() / 2], cpu};
 }
 
 double requests_per_second(int port, const httplib::Headers& headers, int clients, std::chrono::seconds span) {
@@ -127,14 +150,17 @@ int main() {
   const httplib::Headers auth = {
       {"Authorization", "Bearer " + nlohmann::json::parse(login->body)["access_token"].get<std::string>()}};
 
-  const double floor_ms = median_ms(client, "/api/v1/auth/me", auth, 300);
-  const double today_ms = median_ms(client, "/api/v1/today", auth, 300);
-  const double stats_ms = median_ms(client, "/api/v1/stats?period=month&limit=12", auth, 100);
+  const Timing floor = measure(client, service.pid(), "/api/v1/auth/me", auth, 300);
+  const Timing today = measure(client, service.pid(), "/api/v1/today", auth, 300);
+  const Timing stats = measure(client, service.pid(), "/api/v1/stats?period=month&limit=12", auth, 100);
   const double rps = requests_per_second(service.port(), auth, 8, std::chrono::seconds(3));
 
-  std::printf("GET /auth/me median (floor)    %8.3f ms   (round trip, token check)\n", floor_ms);
-  std::printf("GET /today median              %8.3f ms   goal < 2 ms    ratio %.2f\n", today_ms, today_ms / 2.0);
-  std::printf("GET /stats month x12 median    %8.3f ms   goal < 10 ms   ratio %.2f\n", stats_ms, stats_ms / 10.0);
-  std::printf("GET /today, 8 clients          %8.0f req/s (no goal set)\n", rps);
+  std::printf("                               median      service CPU   goal      ratio (median/goal)\n");
+  std::printf("GET /auth/me (round trip)   %8.3f ms   %8.3f ms\n", floor.median_ms, floor.cpu_ms_per_request);
+  std::printf("GET /today                  %8.3f ms   %8.3f ms   < 2 ms    %.2f\n", today.median_ms,
+              today.cpu_ms_per_request, today.median_ms / 2.0);
+  std::printf("GET /stats month x12        %8.3f ms   %8.3f ms   < 10 ms   %.2f\n", stats.median_ms,
+              stats.cpu_ms_per_request, stats.median_ms / 10.0);
+  std::printf("GET /today, 8 clients       %8.0f requests/s\n", rps);
   return 0;
 }

@@ -21,6 +21,7 @@ class ServiceProcess {
   void stop();
   bool running() const { return pid_ > 0; }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
  private:
   std::string executable_;
