@@ -240,7 +240,7 @@ TEST_F(HttpBridgeTest, ARedirectOutOfTheScopeStopsTheRequestAndNamesTheTarget) {
     EXPECT_EQ(bridge.open_exchanges(), 0u);
 }
 
-TEST_F(HttpBridgeTest, CancellingAWaitingSendAnswersItAndFreesTheExchange) {
+TEST_F(HttpBridgeTest, CancellingAWaitingReadAnswersItAndFreesTheExchange) {
     const auto scopes = loopback_scopes();
     HttpBridge bridge(scopes, folder_ / "cookies");
     Reply fetched = call(bridge, "fetch", request(server_.url("/api/slow")));
