@@ -68,6 +68,12 @@ int main(int argc, char** argv) {
   }
   server.set_payload_max_length(64 * 1024 * 1024);
   server.set_tcp_nodelay(true);  // no Nagle stall between header and body writes
+  // The library's default also sets SO_REUSEPORT, which would let a second
+  // service share a port in use (and split the requests between the two).
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   int port = settings.port;
   if (port == 0) port = server.bind_to_any_port(settings.host);

@@ -164,6 +164,14 @@ TEST_F(Foundation, ReleasesServeOnlyPlainFileNames) {
     EXPECT_EQ(anon->get(bad).status, 404) << bad;
 }
 
+TEST_F(Foundation, ASecondServiceCannotTakeAPortInUse) {
+  TempDir dir;
+  ServiceProcess second(STANDIN_EXECUTABLE, {"--db", dir.file("other.sqlite3"), "--port",
+                                             std::to_string(SharedService::get().port())});
+  EXPECT_THROW(second.start(), std::runtime_error);
+  EXPECT_EQ(user->get("/auth/me").status, 200);
+}
+
 TEST_F(Foundation, DataSurvivesRestart) {
   const Answer before = user->get("/auth/me");
   SharedService::get().restart();
