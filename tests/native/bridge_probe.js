@@ -30,6 +30,19 @@
     return;
   }
 
+  // Listeners end with their page: listen, reload, and the event no longer comes.
+  if (sessionStorage.getItem('bridge-probe') !== 'reloaded') {
+    await call('plugin:event|listen', { event: 'before-reload' });
+    sessionStorage.setItem('bridge-probe', 'reloaded');
+    location.reload();
+    return;
+  }
+  await call('plugin:event|listen', { event: 'sentinel' });
+  await call('plugin:event|emit', { event: 'before-reload', payload: 1 });
+  await call('plugin:event|emit', { event: 'sentinel', payload: 2 });
+  await waitEvent('sentinel');
+  report({ step: 'reloaded', events: events.map(([e]) => e) });
+
   const table = [
     ['platform_os'], ['platform_os', { any: 1 }],
     ['island_start', { seconds: 5, label: '专注' }], ['island_start', { seconds: 5 }],

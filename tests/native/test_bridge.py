@@ -71,6 +71,9 @@ shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=os.path.join(HERE, "bri
               extra_env={"ORVANE_TEST_PAGE": os.path.join(HERE, "bridge_page.html"),
                          "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"})
 try:
+    reloaded = shell.report(where=lambda r: r.get("step") == "reloaded")
+    assert reloaded["events"] == ["sentinel"], reloaded
+
     commands = shell.report(where=lambda r: r.get("step") == "commands")["answers"]
     assert len(commands) == len(EXPECTED)
     for (cmd, args, answer), (want_cmd, want_args, want) in zip(commands, EXPECTED):
