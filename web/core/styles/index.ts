@@ -1,7 +1,8 @@
 /*
  * The global stylesheet, imported once by the entry module: tokens, base
  * rules, the shared classes, the frame, the sign-in page with the desktop
- * shell's rules, then the narrow-screen changes (order matters).
+ * shell's rules, the statistic rows and the chart pages' headers, then the
+ * narrow-screen changes (order matters).
  */
 import './tokens.css';
 import './base.css';
@@ -9,4 +10,5 @@ import './components.css';
 import './widgets.css';
 import './frame.css';
 import './login.css';
+import './analytics.css';
 import './responsive.css';
