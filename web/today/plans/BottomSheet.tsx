@@ -1,0 +1,94 @@
+import { useRef, type ReactNode } from 'react';
+import { useFocusTrap } from '../../core/ui';
+import { useOverlayClose } from '../../core/ui/overlay';
+import { MOODS } from '../records';
+import { codePointCount } from './planKit';
+
+interface BottomSheetProps {
+  /** Accessible name of the sheet. */
+  label: string;
+  className?: string;
+  /** Escape and a click outside call this (the caller ignores it while busy). */
+  onClose: () => void;
+  children: ReactNode;
+}
+
+/** A panel docked at the bottom over a dimming overlay; it takes the focus and keeps it inside. */
+export function BottomSheet({ label, className, onClose, children }: BottomSheetProps) {
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(true, panel, 'panel', onClose);
+  const overlay = useOverlayClose(onClose);
+  return (
+    <div className="modal-overlay bottom-sheet-overlay" {...overlay}>
+      <div
+        ref={panel}
+        className={className ? `bottom-sheet ${className}` : 'bottom-sheet'}
+        role="dialog"
+        aria-modal="true"
+        aria-label={label}
+        tabIndex={-1}
+      >
+        {children}
+      </div>
+    </div>
+  );
+}
+
+interface MoodChipsProps {
+  value: number;
+  disabled?: boolean;
+  onChange: (mood: number) => void;
+}
+
+/** One chip per mood, emoji over label; the chosen one is marked. */
+export function MoodChips({ value, disabled = false, onChange }: MoodChipsProps) {
+  return (
+    <div className="mood-chips">
+      {MOODS.map((mood) => (
+        <button
+          key={mood.value}
+          type="button"
+          className={mood.value === value ? 'mood-chip active' : 'mood-chip'}
+          aria-pressed={mood.value === value}
+          disabled={disabled}
+          onClick={() => onChange(mood.value)}
+        >
+          <span className="mood-chip__emoji" aria-hidden="true">
+            {mood.emoji}
+          </span>
+          <span>{mood.label}</span>
+        </button>
+      ))}
+    </div>
+  );
+}
+
+interface CountedTextAreaProps {
+  label: string;
+  value: string;
+  rows: number;
+  maxLength: number;
+  placeholder: string;
+  disabled?: boolean;
+  onChange: (text: string) => void;
+}
+
+/** A labelled text area with the "<code points>/<limit>" counter under it. */
+export function CountedTextArea({ label, value, rows, maxLength, placeholder, disabled, onChange }: CountedTextAreaProps) {
+  return (
+    <div className="sheet-field">
+      <span className="sheet-field__label">{label}</span>
+      <textarea
+        className="field"
+        rows={rows}
+        aria-label={label}
+        value={value}
+        maxLength={maxLength}
+        placeholder={placeholder}
+        disabled={disabled}
+        onChange={(event) => onChange(event.target.value)}
+      />
+      <span className="sheet-field__count">{`${codePointCount(value)}/${maxLength}`}</span>
+    </div>
+  );
+}

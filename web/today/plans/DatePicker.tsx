@@ -1,0 +1,207 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { isMobileViewport } from '../../core/ui';
+import { useLayer } from '../../core/ui/layers';
+import { WEEKDAY_CHARS, todayLocal, weekdayLabel } from '../../core/utils';
+import {
+  inRange,
+  isAtMax,
+  isAtMin,
+  monthCells,
+  monthOf,
+  placeDatePopover,
+  shiftMonth,
+  type PopoverPlacement,
+  type YearMonth,
+} from './datePickerModel';
+
+interface DatePickerProps {
+  /** A day text, or the empty text for none. */
+  value: string;
+  onChange: (day: string) => void;
+  min?: string;
+  max?: string;
+  disabled?: boolean;
+  placeholder?: string;
+  ariaLabel?: string;
+}
+
+/** A day field whose month grid opens in a popover (a bottom sheet on narrow screens). */
+export function DatePicker({
+  value,
+  onChange,
+  min,
+  max,
+  disabled = false,
+  placeholder = '选择日期',
+  ariaLabel = '选择日期',
+}: DatePickerProps) {
+  const [open, setOpen] = useState(false);
+  const [shown, setShown] = useState<YearMonth>(() => monthOf(value || todayLocal()));
+  const [sheet, setSheet] = useState(false);
+  const [place, setPlace] = useState<PopoverPlacement | null>(null);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const popover = useRef<HTMLDivElement>(null);
+  const today = todayLocal();
+
+  const close = useCallback((focusTrigger: boolean) => {
+    setOpen(false);
+    if (focusTrigger) trigger.current?.focus();
+  }, []);
+
+  const openPopover = () => {
+    if (disabled) return;
+    setShown(shiftMonth(monthOf(value || todayLocal()), 0, min, max));
+    setSheet(isMobileViewport());
+    setPlace(null);
+    setOpen(true);
+  };
+
+  const choose = (day: string) => {
+    onChange(day);
+    close(true);
+  };
+
+  const placePopover = useCallback(() => {
+    if (!trigger.current || !popover.current) return;
+    const viewport = { width: window.innerWidth, height: window.innerHeight };
+    setPlace(placeDatePopover(trigger.current.getBoundingClientRect(), popover.current.offsetHeight, viewport));
+  }, []);
+
+  useLayoutEffect(() => {
+    if (open && !sheet) placePopover();
+  }, [open, sheet, placePopover]);
+
+  useEffect(() => {
+    if (!open) return;
+    const reposition = () => {
+      const narrow = isMobileViewport();
+      setSheet(narrow);
+      if (!narrow) placePopover();
+    };
+    const pressOutside = (event: MouseEvent) => {
+      const target = event.target as Node;
+      if (!trigger.current?.contains(target) && !popover.current?.contains(target)) close(false);
+    };
+    window.addEventListener('resize', reposition);
+    document.addEventListener('mousedown', pressOutside);
+    return () => {
+      window.removeEventListener('resize', reposition);
+      document.removeEventListener('mousedown', pressOutside);
+    };
+  }, [open, placePopover, close]);
+
+  // Escape closes only the popover: the layer takes it before the form or sheet around it.
+  useLayer(open, (event) => {
+    if (event.key !== 'Escape') return false;
+    event.preventDefault();
+    event.stopPropagation();
+    close(true);
+    return true;
+  });
+
+  const popoverStyle = sheet
+    ? undefined
+    : place
+      ? { left: place.left, top: place.top, width: place.width }
+      : { left: -9999, top: 0, visibility: 'hidden' as const };
+
+  return (
+    <>
+      <button
+        ref={trigger}
+        type="button"
+        className="field dp-trigger"
+        aria-label={ariaLabel}
+        aria-haspopup="dialog"
+        aria-expanded={open}
+        disabled={disabled}
+        onClick={() => (open ? close(false) : openPopover())}
+      >
+        <span className={value ? 'dp-value' : 'dp-value dp-placeholder'}>
+          {value ? `${value} ${weekdayLabel(value)}` : placeholder}
+        </span>
+        <CalendarIcon />
+      </button>
+      {open &&
+        createPortal(
+          <div
+            ref={popover}
+            className={sheet ? 'dp-popover dp-popover--sheet' : 'dp-popover'}
+            style={popoverStyle}
+            role="dialog"
+            aria-label={ariaLabel}
+          >
+            <div className="dp-head">
+              <button
+                type="button"
+                className="dp-nav"
+                aria-label="上个月"
+                disabled={isAtMin(shown, min)}
+                onClick={() => setShown(shiftMonth(shown, -1, min, max))}
+              >
+                ‹
+              </button>
+              <span className="dp-month">{`${shown.year}年${shown.month}月`}</span>
+              <button
+                type="button"
+                className="dp-nav"
+                aria-label="下个月"
+                disabled={isAtMax(shown, max)}
+                onClick={() => setShown(shiftMonth(shown, 1, min, max))}
+              >
+                ›
+              </button>
+            </div>
+            <div className="dp-grid dp-weekdays" aria-hidden="true">
+              {WEEKDAY_CHARS.map((char) => (
+                <span key={char}>{char}</span>
+              ))}
+            </div>
+            <div className="dp-grid">
+              {monthCells(shown).map((day, index) =>
+                day === null ? (
+                  <span key={`blank-${index}`} />
+                ) : (
+                  <button
+                    key={day}
+                    type="button"
+                    className={['dp-day', day === value ? 'dp-day--selected' : '', day === today ? 'dp-day--today' : '']
+                      .join(' ')
+                      .trim()}
+                    aria-pressed={day === value}
+                    aria-label={day}
+                    disabled={!inRange(day, min, max)}
+                    onClick={() => choose(day)}
+                  >
+                    {Number(day.slice(8))}
+                  </button>
+                ),
+              )}
+            </div>
+            <div className="dp-foot">
+              {value && (
+                <button type="button" className="btn ghost sm" onClick={() => choose('')}>
+                  清除
+                </button>
+              )}
+              <span className="modal-actions__gap" />
+              <button type="button" className="btn sm" disabled={!inRange(today, min, max)} onClick={() => choose(today)}>
+                今天
+              </button>
+            </div>
+          </div>,
+          document.body,
+        )}
+    </>
+  );
+}
+
+function CalendarIcon() {
+  return (
+    <svg className="dp-icon" width={16} height={16} viewBox="0 0 24 24" aria-hidden="true" focusable="false">
+      <rect x="3.5" y="5" width="17" height="15" rx="2.5" fill="none" stroke="currentColor" strokeWidth={1.8} />
+      <path d="M3.5 10h17M8 3v4M16 3v4" stroke="currentColor" strokeWidth={1.8} strokeLinecap="round" />
+    </svg>
+  );
+}
