@@ -1,3 +1,5 @@
+import '../kit.css';
+
 export function PlusIcon({ size = 15 }: { size?: number }) {
   return (
     <svg width={size} height={size} viewBox="0 0 24 24" aria-hidden="true" focusable="false">

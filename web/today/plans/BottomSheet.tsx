@@ -3,6 +3,7 @@ import { useFocusTrap } from '../../core/ui';
 import { useOverlayClose } from '../../core/ui/overlay';
 import { MOODS } from '../records';
 import { codePointCount } from './planKit';
+import '../kit.css';
 
 interface BottomSheetProps {
   /** Accessible name of the sheet. */

@@ -14,6 +14,7 @@ import {
   type PopoverPlacement,
   type YearMonth,
 } from './datePickerModel';
+import '../kit.css';
 
 interface DatePickerProps {
   /** A day text, or the empty text for none. */

@@ -1,6 +1,7 @@
 import { truncate } from '../../core/utils';
 import { GRADE_LABELS, moodByValue, type Plan } from '../records';
 import { PLAN_COMPLETE_TEXTS } from './planKit';
+import '../kit.css';
 
 /** Code points of a plan's progress and summary shown in a row. */
 export const PLAN_ROW_PREVIEW_LEN = 18;
