@@ -5,25 +5,11 @@ import { planApi } from '../../core/api';
 import type { Plan } from '../records';
 import { DatePicker } from './DatePicker';
 import { PlanFormModal } from './PlanFormModal';
+import { makePlan } from './testPlans';
 
 const TODAY = '2024-03-13';
 
-const plan = (over: Partial<Plan> = {}): Plan => ({
-  id: 7,
-  title: '写周报',
-  note: null,
-  plan_date: TODAY,
-  sort_order: 0,
-  done: false,
-  in_progress: false,
-  progress: null,
-  mood: null,
-  summary: null,
-  color: '#3E7C6B',
-  importance: 2,
-  urgency: null,
-  ...over,
-});
+const plan = (over: Partial<Plan> = {}): Plan => makePlan({ id: 7, plan_date: TODAY, color: '#3E7C6B', importance: 2, ...over });
 
 function renderForm(original: Plan | null) {
   const handlers = { onClose: vi.fn(), onCreated: vi.fn(), onUpdated: vi.fn() };

@@ -71,7 +71,7 @@ export function groupByDay(plans: Plan[]): DayGroup[] {
 
 /** The two sections: days after the service's day ascending, the others newest first. */
 export function planSections(plans: Plan[], serviceDay: string, status: PlanStatusFilter) {
-  const shown = plans.filter((plan) => passesFilter(plan, status));
+  const shown = plans.filter((plan) => passesFilter(plan, status)).sort(planOrder);
   const upcoming = serviceDay ? shown.filter((plan) => plan.plan_date > serviceDay) : [];
   const due = serviceDay ? shown.filter((plan) => plan.plan_date <= serviceDay) : shown;
   return { upcoming: groupByDay(upcoming), due: groupByDay(due).reverse() };
