@@ -1,0 +1,79 @@
+/* Option pieces both chart pages build with: margins, axes, heat-map cells. */
+import type { ThemePalette } from '../core/theme';
+import { HEAT_GRID_BOTTOM, visualMapFor } from './chartOptions';
+import { WEEKDAY_LABELS } from './pageKit';
+
+const DAY_MS = 86_400_000;
+
+/** What ECharts hands a tooltip formatter for one series at a point or axis position. */
+export interface TooltipParam {
+  marker?: string;
+  seriesName?: string;
+  name?: string;
+  axisValueLabel?: string;
+  value?: unknown;
+  data?: unknown;
+}
+
+export const grid = (left: number, right: number, top: number, bottom: number) => ({ left, right, top, bottom });
+export const TOP_CORNERS = (radius: number) => [radius, radius, 0, 0];
+
+export function categoryAxis(palette: ThemePalette, data: string[], axisLabel: object = {}) {
+  return {
+    type: 'category',
+    data,
+    axisLabel: { color: palette.muted, ...axisLabel },
+    axisLine: { lineStyle: { color: palette.border } },
+  };
+}
+
+export function valueAxis(palette: ThemePalette, extra: object = {}) {
+  return {
+    type: 'value',
+    axisLabel: { color: palette.muted },
+    axisLine: { lineStyle: { color: palette.border } },
+    splitLine: { lineStyle: { color: palette.border } },
+    ...extra,
+  };
+}
+
+/** Whole days from one day string to another, between local midnights. */
+export function daysBetween(from: string, to: string): number {
+  const midnight = (day: string) => {
+    const [year, month, date] = day.split('-').map(Number);
+    return new Date(year, month - 1, date).getTime();
+  };
+  return Math.round((midnight(to) - midnight(from)) / DAY_MS);
+}
+
+/** Heat-map cells [column, row, value] in seven-day blocks from `origin`, with the column labels. */
+export function heatCells(origin: string, days: { date: string; row: number; value: number }[]) {
+  const cells = days.map((day) => [Math.floor(daysBetween(origin, day.date) / 7), day.row, day.value] as [number, number, number]);
+  const columns = Math.max(1, ...cells.map(([column]) => column + 1));
+  return { cells, columns: Array.from({ length: columns }, (_, i) => `W${i + 1}`) };
+}
+
+/** The heat map of both pages: cells, weekday rows, the colour scale under the grid. */
+export function heatmapOption(
+  palette: ThemePalette,
+  heat: ReturnType<typeof heatCells>,
+  scale: { min: number; max: number; colors: string[] },
+  formatter: (p: TooltipParam) => string,
+) {
+  return {
+    grid: grid(48, 16, 16, HEAT_GRID_BOTTOM),
+    tooltip: { position: 'top', formatter },
+    xAxis: categoryAxis(palette, heat.columns),
+    yAxis: categoryAxis(palette, [...WEEKDAY_LABELS]),
+    visualMap: visualMapFor({ ...scale, textColor: palette.muted }),
+    series: [
+      {
+        type: 'heatmap',
+        data: heat.cells,
+        itemStyle: { borderWidth: 1, borderColor: palette.surface },
+        emphasis: { itemStyle: { borderColor: palette.text } },
+      },
+    ],
+  };
+}
+
