@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { isMobileViewport } from '../../core/ui';
+import { tabbables } from '../../core/ui/focus';
 import { useLayer } from '../../core/ui/layers';
 import { WEEKDAY_CHARS, todayLocal, weekdayLabel } from '../../core/utils';
 import {
@@ -93,7 +94,12 @@ export function DatePicker({
   }, [open, placePopover, close]);
 
   // Escape closes only the popover: the layer takes it before the form or sheet around it.
+  // Tab walks the popover's buttons and stays inside it.
   useLayer(open, (event) => {
+    if (event.key === 'Tab') {
+      cycleFocus(event, popover.current);
+      return true;
+    }
     if (event.key !== 'Escape') return false;
     event.preventDefault();
     event.stopPropagation();
@@ -196,6 +202,16 @@ export function DatePicker({
         )}
     </>
   );
+}
+
+function cycleFocus(event: KeyboardEvent, panel: HTMLElement | null): void {
+  if (!panel) return;
+  const items = tabbables(panel);
+  if (items.length === 0) return;
+  event.preventDefault();
+  const index = items.indexOf(document.activeElement as HTMLElement);
+  const next = index < 0 ? 0 : (index + (event.shiftKey ? -1 : 1) + items.length) % items.length;
+  items[next].focus();
 }
 
 function CalendarIcon() {
