@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../core/api';
 import AnalyticsPage from './AnalyticsPage';
 import type { Stats } from './stats';
-import { bucket, note, plan, stats } from './testData';
+import { bucket, deferred, note, plan, stats } from './testData';
 
 const api = vi.hoisted(() => ({
   stats: vi.fn(),
@@ -27,16 +27,6 @@ vi.mock('./ChartCard', () => ({
     </div>
   ),
 }));
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const trendCategories = () => screen.getAllByTestId('chart').find((chart) => chart.dataset.title === '完成率趋势')!.textContent;
 const settle = () => act(async () => {});

@@ -23,6 +23,7 @@ import {
 import { ChartCard } from './ChartCard';
 import { seriesColor } from './chartOptions';
 import { loadErrorText, useLoadSequence } from './pageKit';
+import { SegSwitch } from './SegSwitch';
 import { StatItem } from './StatItem';
 import type { Stats } from './stats';
 
@@ -34,24 +35,6 @@ const PERIODS: { value: StatsPeriod; label: string }[] = [
 
 const RADAR_HINT =
   '完成率=完成/应打卡 · 规律性=完美日/自然日 · 专注度=实际/计划分钟 · 坚持度=最长连击/自然日 · 平衡性=活跃分类/全部分类（各维满值 100）';
-
-function PeriodSwitch({ period, onChange }: { period: StatsPeriod; onChange: (period: StatsPeriod) => void }) {
-  return (
-    <div className="seg">
-      {PERIODS.map(({ value, label }) => (
-        <button
-          key={value}
-          type="button"
-          className={value === period ? 'active' : undefined}
-          aria-pressed={value === period}
-          onClick={() => value !== period && onChange(value)}
-        >
-          {label}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 function WordCloud({ plans, notes }: { plans: Plan[]; notes: Note[] }) {
   const words = useMemo(() => cloudWords(plans, notes), [plans, notes]);
@@ -162,7 +145,7 @@ export default function AnalyticsPage() {
 
   if (loading && !stats && error === null) return <Loading />;
 
-  const periodSwitch = <PeriodSwitch period={period} onChange={setPeriod} />;
+  const periodSwitch = <SegSwitch choices={PERIODS} value={period} onChange={setPeriod} />;
   if (error !== null) {
     return (
       <div className="grid">
