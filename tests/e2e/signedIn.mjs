@@ -1,0 +1,57 @@
+// Opens a page of the signed-in frame for the demo user without going through
+// the sign-in form: the token comes from the service and is stored as the
+// front end stores it. Shared by the specs of pages behind the sign-in guard.
+import { DEMO } from './lib.mjs';
+
+const TOKEN_KEY = 'novaquill.dash.token';
+
+export async function openSignedIn(page, env, route, account = DEMO.user) {
+  const answer = await fetch(`${env.service.api}/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ login: account.user_code, password: account.password }),
+  });
+  if (!answer.ok) throw new Error(`demo sign-in failed: ${answer.status}`);
+  const { access_token: token } = await answer.json();
+  await page.goto(`${env.site}/login`);
+  await page.evaluate(([key, value]) => localStorage.setItem(key, value), [TOKEN_KEY, token]);
+  await page.goto(`${env.site}${route}`);
+}
+
+/** The service's request log: [{ method, path, query, body }]. */
+export async function requestLog(env) {
+  const answer = await fetch(`${env.service.origin}/__test/requests`);
+  return answer.json();
+}
+
+/** The next `count` requests of `method` on `path` answer `status` with `body`. */
+export async function injectFault(env, fault) {
+  const answer = await fetch(`${env.service.origin}/__test/faults`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(fault),
+  });
+  if (!answer.ok) throw new Error(`fault not set: ${answer.status}`);
+}
+
+/** Polls until `condition` holds (the service's log, a chart drawn ...). */
+export async function until(condition, what, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** How many chart canvases inside the page's chart cards hold drawn pixels. */
+export function drawnCharts(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.chc-root canvas')].filter((canvas) => {
+      if (canvas.width === 0 || canvas.height === 0) return false;
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 3; i < pixels.length; i += 4) if (pixels[i] !== 0) return true;
+      return false;
+    }).length,
+  );
+}
