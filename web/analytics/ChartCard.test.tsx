@@ -20,14 +20,18 @@ vi.mock('echarts-for-react/esm/core', () => ({
 }));
 
 let narrow = false;
+const mediaListeners = new Set<() => void>();
 beforeEach(() => {
   narrow = false;
   drawn.length = 0;
+  mediaListeners.clear();
   resizes.mockClear();
   vi.stubGlobal('matchMedia', (query: string) => ({
-    matches: query === '(max-width: 768px)' && narrow,
-    addEventListener: () => {},
-    removeEventListener: () => {},
+    get matches() {
+      return query === '(max-width: 768px)' && narrow;
+    },
+    addEventListener: (_type: string, listener: () => void) => mediaListeners.add(listener),
+    removeEventListener: (_type: string, listener: () => void) => mediaListeners.delete(listener),
   }));
 });
 afterEach(() => {
@@ -68,6 +72,15 @@ describe('chart sizing and the drawn option', () => {
     narrow = true;
     render(<ChartCard title="趋势" option={bars} height={320} />);
     expect(drawn.at(-1)?.height).toBe(220);
+  });
+
+  it('follows the narrow-screen query live and resizes the chart at once when its height changes', () => {
+    render(<ChartCard title="趋势" option={bars} height={320} />);
+    expect(drawn.at(-1)?.height).toBe(320);
+    narrow = true;
+    act(() => mediaListeners.forEach((listener) => listener()));
+    expect(drawn.at(-1)?.height).toBe(220);
+    expect(resizes).toHaveBeenCalledTimes(1);
   });
 
   it('resizes the chart once, 150 ms after the last window resize', () => {
