@@ -105,6 +105,9 @@ Window::Window(App& app, const WindowConfig& config)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   ipc::attach(*this);
 
+  // A web view asks for no size at all, and GTK then gives a fixed-size window
+  // at least 200 x 200 instead of its default size; a token request avoids that.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), 1, 1);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
