@@ -1,0 +1,23 @@
+// Builds tests/native/focus_entry.ts into one script and one stylesheet (no
+// on-demand chunks), so the test page can carry the whole front end inline.
+// Run from web/ with ORVANE_API_BASE and FOCUS_PAGE_OUT set.
+import { fileURLToPath } from 'node:url';
+
+const here = (file) => fileURLToPath(new URL(file, import.meta.url));
+
+export default {
+  root: here('../../web'),
+  logLevel: 'warn',
+  define: { __API_BASE__: JSON.stringify(process.env.ORVANE_API_BASE) },
+  build: {
+    outDir: process.env.FOCUS_PAGE_OUT,
+    emptyOutDir: true,
+    cssCodeSplit: false,
+    modulePreload: false,
+    minify: false,
+    rolldownOptions: {
+      input: here('focus_entry.ts'),
+      output: { codeSplitting: false, entryFileNames: 'focus-page.js', assetFileNames: 'focus-page[extname]' },
+    },
+  },
+};

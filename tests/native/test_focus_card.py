@@ -1,0 +1,148 @@
+"""The floating focus card in the real shell: a focus period started in the main
+window opens the "focus-card" window (224 x 134, undecorated, always on top, not
+in the taskbar), which follows the period through "focus-sync" (running, paused);
+closing the card leaves the period running, resuming opens a new card, and the
+card closes once the period is saved to the stand-in service.
+
+The page is the real front end with a handle on the focus timer (focus_entry.ts),
+built into one inline test page against a stand-in on a free port."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(__file__))
+from shell import Shell, close_window, find_window, geometry, x  # noqa: E402
+
+HERE = os.path.dirname(__file__)
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+WEB = os.path.join(ROOT, "web")
+
+
+def start_standin(folder):
+    """The stand-in on a free loopback port; answers its API base."""
+    log_path = os.path.join(folder, "standin.log")
+    log = open(log_path, "w")
+    proc = subprocess.Popen([os.environ["ORVANE_STANDIN_BIN"], "--host", "127.0.0.1", "--port", "0",
+                             "--db", os.path.join(folder, "standin.sqlite3")], stdout=log, stderr=subprocess.STDOUT)
+    log.close()
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        with open(log_path, encoding="utf-8") as f:
+            found = re.search(r"listening on (http://\S+)", f.read())
+        if found:
+            return proc, found.group(1) + "/api/v1"
+        if proc.poll() is not None:
+            break
+        time.sleep(0.1)
+    proc.kill()
+    with open(log_path, encoding="utf-8") as f:
+        raise AssertionError("the stand-in did not start:\n" + f.read())
+
+
+def build_page(folder, api_base):
+    """The front end with the focus timer handle as one HTML file, script and styles inline."""
+    out = os.path.join(folder, "page")
+    env = dict(os.environ, ORVANE_API_BASE=api_base, FOCUS_PAGE_OUT=out)
+    subprocess.run(["npx", "vite", "build", "--config", os.path.join(HERE, "focus_page.vite.config.mjs")],
+                   cwd=WEB, env=env, check=True, timeout=600)
+    with open(os.path.join(out, "focus-page.js"), encoding="utf-8") as f:
+        script = f.read().replace("</script", "<\\/script")
+    with open(os.path.join(out, "focus-page.css"), encoding="utf-8") as f:
+        styles = f.read().replace("</style", "<\\/style")
+    page = os.path.join(folder, "focus_page.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write('<!doctype html><html lang="zh-CN"><head><meta charset="UTF-8"><title>Kelvra · Orvane</title>'
+                '<style>%s</style></head><body><div id="root"></div><script type="module">%s</script></body></html>'
+                % (styles, script))
+    return page
+
+
+def demo_account():
+    with open(os.path.join(ROOT, "service", "settings.example.json"), encoding="utf-8") as f:
+        return json.load(f)["demo_user"]
+
+
+def probe_script(folder, api_base, account):
+    with open(os.path.join(HERE, "focus_probe.js"), encoding="utf-8") as f:
+        probe = f.read()
+    path = os.path.join(folder, "focus_probe.js")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("window.ORVANE_FOCUS_ACCOUNT = %s;\nwindow.ORVANE_FOCUS_API = %s;\n%s"
+                % (json.dumps(account), json.dumps(api_base), probe))
+    return path
+
+
+def step(shell, name):
+    found = shell.report(timeout=120, where=lambda r: r.get("step") in (name, "error"))
+    assert found["step"] == name, found
+    return found
+
+
+def card_gone(timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^专注$"],
+                               capture_output=True, text=True).stdout.split()
+        if not found:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+ACCOUNT = demo_account()
+folder = tempfile.TemporaryDirectory(prefix="orvane-focus-")
+standin, api_base = start_standin(folder.name)
+shell = None
+try:
+    page = build_page(folder.name, api_base)
+    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe_script(folder.name, api_base, ACCOUNT),
+                  extra_env={"ORVANE_TEST_PAGE": page})
+
+    running = step(shell, "card-running")
+    assert running["windows"] == ["focus-card", "main"], running
+    assert running["onTop"] is True, running
+    assert running["shown"]["pin"] == "📌 已置顶", running
+    card = find_window("专注")
+    assert geometry(card) == (224, 134), geometry(card)
+    hints = x("xprop", "-id", str(card), "_NET_WM_STATE", "_MOTIF_WM_HINTS")
+    assert "_NET_WM_STATE_ABOVE" in hints and "_NET_WM_STATE_SKIP_TASKBAR" in hints, hints
+
+    paused = step(shell, "card-paused")
+    assert paused["phase"] == "paused", paused
+    assert re.fullmatch(r"0[45]:\d\d", paused["shown"]["clock"]), paused
+
+    close_window(card)
+    closed = step(shell, "card-closed")
+    assert closed["phase"] == "paused", closed
+
+    reopened = step(shell, "card-reopened")
+    assert reopened["windows"] == ["focus-card", "main"], reopened
+    card = find_window("专注")
+    assert "_NET_WM_STATE_ABOVE" in x("xprop", "-id", str(card), "_NET_WM_STATE")
+
+    saved = step(shell, "saved")
+    result = saved["result"]
+    assert result["completed"] is False and result["error"] is None, result
+    assert result["saved"]["title"] == "原生专注" and result["saved"]["planned_minutes"] == 5, result
+    assert saved["windows"] == ["main"] and saved["pending"] is None, saved
+    assert card_gone(), "the card window is still shown after the save"
+
+    # The service holds the period the timer saved.
+    token = json.loads(urllib.request.urlopen(urllib.request.Request(
+        api_base + "/auth/login", method="POST", headers={"Content-Type": "application/json"},
+        data=json.dumps({"login": ACCOUNT["user_code"], "password": ACCOUNT["password"]}).encode())).read())["access_token"]
+    listing = json.loads(urllib.request.urlopen(urllib.request.Request(
+        api_base + "/focus-sessions", headers={"Authorization": "Bearer " + token})).read())
+    assert any(item["id"] == result["saved"]["id"] for item in listing["items"]), listing
+    print("ok")
+finally:
+    if shell:
+        shell.close()
+    standin.terminate()
+    standin.wait(timeout=10)
+    folder.cleanup()
