@@ -43,6 +43,10 @@ afterEach(() => vi.restoreAllMocks());
 const SIGN_IN = '用户码 / 邮箱';
 const HOME = '执行总览即将上线。';
 const FOCUS = '专注卡片';
+const ANALYTICS = '复盘分析页';
+
+// The guards are tested with a stand-in for the review page, which would load statistics and charts.
+vi.mock('../analytics/AnalyticsPage', () => ({ default: () => <p>{ANALYTICS}</p> }));
 
 describe('routes and guards', () => {
   const table: [keyof typeof SESSIONS, string, string, string][] = [
@@ -57,7 +61,7 @@ describe('routes and guards', () => {
   for (const session of ['user', 'admin', 'is_admin missing'] as const) {
     table.push(
       [session, '/', '/', HOME],
-      [session, '/analytics', '/analytics', '复盘分析即将上线。'],
+      [session, '/analytics', '/analytics', ANALYTICS],
       [session, '/admin', session === 'admin' ? '/admin' : '/', session === 'admin' ? '管理后台即将上线。' : HOME],
       [session, '/deploy', '/', HOME],
       [session, '/xyz', '/', HOME],
@@ -84,7 +88,7 @@ describe('routes and guards', () => {
     renderApp('/analytics');
     expect(screen.getByText('恢复会话中…')).toBeInTheDocument();
     await act(async () => answer(USER));
-    expect(await screen.findByText('复盘分析即将上线。')).toBeInTheDocument();
+    expect(await screen.findByText(ANALYTICS)).toBeInTheDocument();
     expect(authApi.me).toHaveBeenCalledOnce();
   });
 
