@@ -1,20 +1,20 @@
 #include "lib/widget_token.h"
 
+#include "http/private_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace orvane {
 
 namespace fs = std::filesystem;
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
+using files::create_private_folders;
+using files::os_error_text;
+using files::write_all;
 
 std::string widget_token_json(std::string_view token) {
   std::string out = "{\"token\":\"";
@@ -41,41 +41,8 @@ std::string widget_token_json(std::string_view token) {
   return out;
 }
 
-namespace {
-
-bool is_dir(const fs::path& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Like `mkdir -p` (the folder first, its parents only when they are missing),
-// with each folder it creates owner-only. 0 or an errno.
-int create_folders(const fs::path& folder) {
-  if (folder.empty() || mkdir(folder.c_str(), 0700) == 0) return 0;
-  const int error = errno;
-  if (error != ENOENT) return is_dir(folder) ? 0 : error;
-  if (int parent_error = create_folders(folder.parent_path())) return parent_error;
-  if (mkdir(folder.c_str(), 0700) == 0) return 0;
-  const int retry_error = errno;
-  return is_dir(folder) ? 0 : retry_error;
-}
-
-int write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
-}  // namespace
-
 std::optional<std::string> write_widget_token(const fs::path& folder, std::string_view token) {
-  if (int error = create_folders(folder)) return os_error_text(error);
+  if (int error = create_private_folders(folder)) return os_error_text(error);
 
   const fs::path target = folder / "widget-token.json";
   std::string temp = (folder / ".widget-token.json.XXXXXX").string();

@@ -16,7 +16,4 @@ std::string widget_token_json(std::string_view token);
 // on failure; the earlier file is then left as it was.
 std::optional<std::string> write_widget_token(const std::filesystem::path& folder, std::string_view token);
 
-// "<message> (os error <code>)"
-std::string os_error_text(int code);
-
 }  // namespace orvane
