@@ -51,12 +51,12 @@ export interface AmbientSound {
   /** A single emoji, at most 10 characters. */
   icon: string;
   /** One line, at most 100 characters. */
-  hint: string;
+  hint: string | null;
   sort_order: number;
   /** true = visible in the users' sound list. */
   enabled: boolean;
   /** Where the recording comes from, at most 255 characters. */
-  credit: string;
+  credit: string | null;
   /** The stored audio file's name: shown, never sent. */
   filename: string;
   /** Where the audio can be played from. */

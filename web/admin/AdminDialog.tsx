@@ -1,0 +1,58 @@
+import { useRef, type ReactNode } from 'react';
+import { useFocusTrap } from '../core/ui';
+import { useOverlayClose } from '../core/ui/overlay';
+
+interface AdminDialogProps {
+  title: string;
+  onClose: () => void;
+  children: ReactNode;
+}
+
+/** The console's dialog: closes on Escape and on a click on the backdrop. */
+export function AdminDialog({ title, onClose, children }: AdminDialogProps) {
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(true, panel, 'first', onClose);
+  const overlay = useOverlayClose(onClose);
+  return (
+    <div className="adm-backdrop" {...overlay}>
+      <div ref={panel} className="adm-dialog" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
+        <h3>{title}</h3>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+/** A labelled control of a console form; `wide` lies across both columns. */
+export function AdmField({ label, wide = false, children }: { label: string; wide?: boolean; children: ReactNode }) {
+  return (
+    <label className={wide ? 'adm-field adm-field--wide' : 'adm-field'}>
+      <span className="adm-field__label">{label}</span>
+      {children}
+    </label>
+  );
+}
+
+/** A table row standing in for the rows: the load error with "重试", or a message. */
+export function TableMessage({ columns, error, onRetry, children }: {
+  columns: number;
+  error?: string | null;
+  onRetry?: () => void;
+  children?: ReactNode;
+}) {
+  return (
+    <tr className="adm-message">
+      <td colSpan={columns}>
+        {error ?? children}
+        {error && onRetry && (
+          <>
+            {' '}
+            <button type="button" className="btn sm" onClick={onRetry}>
+              重试
+            </button>
+          </>
+        )}
+      </td>
+    </tr>
+  );
+}

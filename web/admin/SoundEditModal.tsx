@@ -1,0 +1,82 @@
+import { useState, type FormEvent } from 'react';
+import { adminApi } from '../core/api';
+import { toastSuccess } from '../core/ui';
+import { AdmField, AdminDialog } from './AdminDialog';
+import type { AmbientSound } from './records';
+import { soundEditBody, soundEditFields, type SoundEditFields } from './sounds';
+
+interface SoundEditModalProps {
+  sound: AmbientSound;
+  onClose: () => void;
+  /** Closes the form and reloads the list. */
+  onSaved: () => void;
+}
+
+export function SoundEditModal({ sound, onClose, onSaved }: SoundEditModalProps) {
+  const [fields, setFields] = useState<SoundEditFields>(() => soundEditFields(sound));
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const text = (key: 'label' | 'icon' | 'hint' | 'sort_order' | 'credit') => ({
+    value: fields[key],
+    onChange: (event: { target: { value: string } }) => setFields((f) => ({ ...f, [key]: event.target.value })),
+  });
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    setError(null);
+    setBusy(true);
+    try {
+      await adminApi.updateSound(sound.id, soundEditBody(fields));
+      toastSuccess('已保存');
+      onSaved();
+    } catch (failure) {
+      setError(failure instanceof Error && failure.message ? failure.message : '操作失败');
+      setBusy(false);
+    }
+  };
+
+  return (
+    <AdminDialog title="编辑背景音" onClose={onClose}>
+      <form className="adm-form" onSubmit={(event) => void submit(event)}>
+        <AdmField label="slug（音源 id，不可改）">
+          <input readOnly value={sound.slug} />
+        </AdmField>
+        <AdmField label="当前文件">
+          <input readOnly value={sound.filename} />
+        </AdmField>
+        <AdmField label="展示名 *">
+          <input required maxLength={30} {...text('label')} />
+        </AdmField>
+        <AdmField label="图标（单个 emoji）">
+          <input maxLength={10} {...text('icon')} />
+        </AdmField>
+        <AdmField label="一句话描述" wide>
+          <input maxLength={100} {...text('hint')} />
+        </AdmField>
+        <AdmField label="排序（小者靠前）">
+          <input type="number" {...text('sort_order')} />
+        </AdmField>
+        <label className="adm-check">
+          <input
+            type="checkbox"
+            checked={fields.enabled}
+            onChange={(event) => setFields((f) => ({ ...f, enabled: event.target.checked }))}
+          />
+          启用（用户端清单可见）
+        </label>
+        <AdmField label="素材出处" wide>
+          <input maxLength={255} {...text('credit')} />
+        </AdmField>
+        {error && <div className="adm-form-error adm-field--wide">{error}</div>}
+        <div className="adm-dialog-actions adm-field--wide">
+          <button type="button" className="btn" onClick={onClose}>
+            取消
+          </button>
+          <button type="submit" className="btn primary" disabled={busy}>
+            保存
+          </button>
+        </div>
+      </form>
+    </AdminDialog>
+  );
+}

@@ -1,0 +1,285 @@
+import { useCallback, useRef, useState, type FormEvent } from 'react';
+import { adminApi } from '../core/api';
+import { ConfirmModal, toastError, toastSuccess } from '../core/ui';
+import { AdmField, TableMessage } from './AdminDialog';
+import { SOUND_SLUG_PATTERN, type AmbientSound } from './records';
+import { SoundEditModal } from './SoundEditModal';
+import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, soundFileForm, soundUploadForm, type SoundUploadFields } from './sounds';
+import { useAdminList } from './useAdminList';
+
+const COLUMNS = 8;
+
+function SoundsNotice() {
+  return (
+    <div className="adm-notice">
+      小程序端音源清单目前为内置 5 首（硬编码）：<b>替换内置音频立即生效</b>；<b>新增音源</b>
+      需等小程序发版接入动态清单（<code>GET /ambient-sounds</code>） 后对用户可见。
+    </div>
+  );
+}
+
+function UploadCard({ onUploaded }: { onUploaded: () => void }) {
+  const [fields, setFields] = useState<SoundUploadFields>(NEW_SOUND_FIELDS);
+  const [busy, setBusy] = useState(false);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const text = (key: keyof SoundUploadFields) => ({
+    value: fields[key],
+    onChange: (event: { target: { value: string } }) => setFields((f) => ({ ...f, [key]: event.target.value })),
+  });
+
+  const upload = async (event: FormEvent) => {
+    event.preventDefault();
+    const file = fileInput.current?.files?.[0];
+    if (!file) return;
+    setBusy(true);
+    try {
+      await adminApi.createSound(soundUploadForm(fields, file));
+      toastSuccess(`已上传「${fields.label.trim()}」`);
+      setFields(NEW_SOUND_FIELDS);
+      if (fileInput.current) fileInput.current.value = '';
+      onUploaded();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <section className="card adm-card">
+      <div className="card-title">上传新背景音</div>
+      <form className="adm-form" onSubmit={(event) => void upload(event)}>
+        <AdmField label="音频文件（mp3 / wav / m4a / aac，≤20MB，建议 45s 循环）" wide>
+          <input ref={fileInput} type="file" accept={SOUND_FILE_TYPES} required />
+        </AdmField>
+        <AdmField label="slug（音源 id，创建后不可改）">
+          <input required pattern={SOUND_SLUG_PATTERN} placeholder="如 thunder（小写字母/数字/连字符）" {...text('slug')} />
+        </AdmField>
+        <AdmField label="展示名">
+          <input required maxLength={30} placeholder="如 雷雨" {...text('label')} />
+        </AdmField>
+        <AdmField label="图标（单个 emoji）">
+          <input maxLength={10} {...text('icon')} />
+        </AdmField>
+        <AdmField label="排序">
+          <input type="number" step={10} {...text('sort_order')} />
+        </AdmField>
+        <AdmField label="一句话描述" wide>
+          <input maxLength={100} placeholder="如 远雷与大雨，掩蔽杂音" {...text('hint')} />
+        </AdmField>
+        <AdmField label="素材出处" wide>
+          <input maxLength={255} placeholder="如 Freesound CC0（链接）" {...text('credit')} />
+        </AdmField>
+        <div className="adm-dialog-actions adm-field--wide">
+          <button type="submit" className="btn primary" disabled={busy}>
+            {busy ? '上传中…' : '上传'}
+          </button>
+        </div>
+      </form>
+    </section>
+  );
+}
+
+interface HeldReplacement {
+  sound: AmbientSound;
+  file: File;
+}
+
+/** The ambient sounds offered for focus sessions: upload, edit, enable, replace and delete. */
+export function SoundsAdmin() {
+  const load = useCallback(() => adminApi.sounds<AmbientSound>(), []);
+  const { items: sounds, loading, error, reload } = useAdminList(load);
+
+  const [editing, setEditing] = useState<AmbientSound | null>(null);
+  const [enablingId, setEnablingId] = useState<AmbientSound['id'] | null>(null);
+  const enabling = useRef(false);
+  const replaceInput = useRef<HTMLInputElement>(null);
+  const replaceTarget = useRef<AmbientSound | null>(null);
+  const [replacement, setReplacement] = useState<HeldReplacement | null>(null);
+  const [replaceBusy, setReplaceBusy] = useState(false);
+  const [deleting, setDeleting] = useState<AmbientSound | null>(null);
+  const [deleteBusy, setDeleteBusy] = useState(false);
+
+  const toggleEnabled = async (sound: AmbientSound) => {
+    if (enabling.current) return;
+    enabling.current = true;
+    setEnablingId(sound.id);
+    try {
+      await adminApi.updateSound(sound.id, { enabled: !sound.enabled });
+      toastSuccess(sound.enabled ? '已停用（用户端清单隐藏）' : '已启用');
+      void reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      enabling.current = false;
+      setEnablingId(null);
+    }
+  };
+
+  const chooseReplacement = (sound: AmbientSound) => {
+    replaceTarget.current = sound;
+    replaceInput.current?.click();
+  };
+
+  const replacementChosen = () => {
+    const input = replaceInput.current;
+    const file = input?.files?.[0];
+    // Emptied at once, so choosing the same file again is a change too.
+    if (input) input.value = '';
+    const sound = replaceTarget.current;
+    if (file && sound) setReplacement({ sound, file });
+  };
+
+  const confirmReplacement = async () => {
+    if (!replacement) return;
+    setReplaceBusy(true);
+    try {
+      await adminApi.replaceSoundFile(replacement.sound.id, soundFileForm(replacement.file));
+      toastSuccess('音频已替换');
+      void reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      setReplaceBusy(false);
+      setReplacement(null);
+    }
+  };
+
+  const confirmDelete = async () => {
+    if (!deleting) return;
+    setDeleteBusy(true);
+    try {
+      await adminApi.deleteSound(deleting.id);
+      toastSuccess('已删除');
+      void reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      setDeleteBusy(false);
+      setDeleting(null);
+    }
+  };
+
+  const rowsBusy = enablingId !== null;
+  const rows = () => {
+    if (error !== null) return <TableMessage columns={COLUMNS} error={error} onRetry={() => void reload()} />;
+    if (loading) return <TableMessage columns={COLUMNS}>加载中…</TableMessage>;
+    if (sounds.length === 0) return <TableMessage columns={COLUMNS}>暂无背景音，先在上方上传</TableMessage>;
+    return sounds.map((sound) => (
+      <tr key={sound.id}>
+        <td className="adm-cell-audio">
+          <audio controls preload="none" src={sound.url} aria-label={`试听 ${sound.label}`} />
+        </td>
+        <td className="adm-cell-meta">
+          <code className="adm-code">{sound.slug}</code>
+        </td>
+        <td className="adm-cell-name">
+          <div className="adm-name">
+            {sound.icon} {sound.label}
+          </div>
+          <div className="adm-sub">{sound.filename}</div>
+        </td>
+        <td className="adm-cell-desc">{sound.hint || '—'}</td>
+        <td className="adm-cell-meta" data-label="排序">
+          {sound.sort_order}
+        </td>
+        <td className="adm-cell-status">
+          <span className={sound.enabled ? 'adm-badge on' : 'adm-badge off'}>{sound.enabled ? '启用' : '停用'}</span>
+        </td>
+        <td className="adm-cell-meta" data-label="出处">
+          {sound.credit || '—'}
+        </td>
+        <td className="adm-cell-actions">
+          <div className="adm-actions">
+            <button type="button" className="btn sm" onClick={() => setEditing(sound)}>
+              编辑
+            </button>
+            <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => void toggleEnabled(sound)}>
+              {sound.enabled ? '停用' : '启用'}
+            </button>
+            <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => chooseReplacement(sound)}>
+              替换音频
+            </button>
+            <button
+              type="button"
+              className="btn sm adm-danger-ghost"
+              disabled={rowsBusy}
+              onClick={() => setDeleting(sound)}
+            >
+              删除
+            </button>
+          </div>
+        </td>
+      </tr>
+    ));
+  };
+
+  return (
+    <section className="adm-tab adm-stack">
+      <SoundsNotice />
+      <UploadCard onUploaded={() => void reload()} />
+      <div className="adm-table-wrap">
+        <table className="adm-table">
+          <thead>
+            <tr>
+              <th>试听</th>
+              <th>slug</th>
+              <th>名称</th>
+              <th>描述</th>
+              <th>排序</th>
+              <th>状态</th>
+              <th>出处</th>
+              <th className="adm-cell-actions">操作</th>
+            </tr>
+          </thead>
+          <tbody>{rows()}</tbody>
+        </table>
+      </div>
+      <input
+        ref={replaceInput}
+        type="file"
+        accept={SOUND_FILE_TYPES}
+        hidden
+        aria-label="替换音频文件"
+        onChange={replacementChosen}
+      />
+      {editing && (
+        <SoundEditModal
+          sound={editing}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            void reload();
+          }}
+        />
+      )}
+      <ConfirmModal
+        open={replacement !== null}
+        title="替换音频"
+        content={
+          replacement && (
+            <>
+              用「{replacement.file.name}」替换「{replacement.sound.label}」的音频？
+              <br />
+              同格式替换不改变 URL，小程序端立即生效。
+            </>
+          )
+        }
+        confirmText="替换"
+        busy={replaceBusy}
+        onConfirm={() => void confirmReplacement()}
+        onClose={() => setReplacement(null)}
+      />
+      <ConfirmModal
+        open={deleting !== null}
+        danger
+        title="删除背景音？"
+        content={deleting ? `删除背景音「${deleting.label}」？音频文件将一并删除。` : undefined}
+        confirmText="删除"
+        busy={deleteBusy}
+        onConfirm={() => void confirmDelete()}
+        onClose={() => setDeleting(null)}
+      />
+    </section>
+  );
+}

@@ -1,0 +1,187 @@
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { adminApi } from '../core/api';
+import { ConfirmModal, SelectPicker, toastError, toastSuccess } from '../core/ui';
+import { TableMessage } from './AdminDialog';
+import type { HabitTemplate } from './records';
+import { TemplateFormModal } from './TemplateFormModal';
+import { filterTemplates, templateBodyOf, templateFrequencyText, templateTargetText } from './templates';
+import { useAdminList } from './useAdminList';
+
+const COLUMNS = 8;
+
+/** The habit-template library: filter, search, listing, editing and deleting. */
+export function TemplatesAdmin() {
+  const [categories, setCategories] = useState<string[]>([]);
+  const load = useCallback(async () => {
+    const [templates, known] = await Promise.all([adminApi.templates<HabitTemplate>(), adminApi.templateCategories()]);
+    setCategories(known);
+    return templates;
+  }, []);
+  const { items: templates, loading, error, reload } = useAdminList(load);
+
+  const [category, setCategory] = useState('');
+  const [search, setSearch] = useState('');
+  const [editing, setEditing] = useState<HabitTemplate | 'new' | null>(null);
+  const [deleting, setDeleting] = useState<HabitTemplate | null>(null);
+  const [deleteBusy, setDeleteBusy] = useState(false);
+  const [listingId, setListingId] = useState<HabitTemplate['id'] | null>(null);
+  const listingRunning = useRef(false);
+
+  const shown = useMemo(() => filterTemplates(templates, category, search), [templates, category, search]);
+  const categoryOptions = useMemo(
+    () => [{ value: '', label: '全部分类' }, ...categories.map((c) => ({ value: c, label: c }))],
+    [categories],
+  );
+
+  const toggleListing = async (template: HabitTemplate) => {
+    if (listingRunning.current) return;
+    listingRunning.current = true;
+    setListingId(template.id);
+    try {
+      await adminApi.updateTemplate(template.id, { ...templateBodyOf(template), is_preset: !template.is_preset });
+      toastSuccess(template.is_preset ? '已下架（用户端不可见）' : '已上架');
+      void reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      listingRunning.current = false;
+      setListingId(null);
+    }
+  };
+
+  const confirmDelete = async () => {
+    if (!deleting) return;
+    setDeleteBusy(true);
+    try {
+      await adminApi.deleteTemplate(deleting.id);
+      toastSuccess('已删除');
+      void reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      setDeleteBusy(false);
+      setDeleting(null);
+    }
+  };
+
+  const rows = () => {
+    if (error !== null) return <TableMessage columns={COLUMNS} error={error} onRetry={() => void reload()} />;
+    if (loading) return <TableMessage columns={COLUMNS}>加载中…</TableMessage>;
+    if (shown.length === 0) return <TableMessage columns={COLUMNS}>没有匹配的模板</TableMessage>;
+    return shown.map((template) => (
+      <tr key={template.id}>
+        <td className="adm-cell-icon">{template.icon}</td>
+        <td className="adm-cell-name">
+          <div className="adm-name">{template.name}</div>
+          {template.description && <div className="adm-sub">{template.description}</div>}
+        </td>
+        <td className="adm-cell-meta">
+          <code className="adm-code">{template.category}</code>
+        </td>
+        <td className="adm-cell-meta">{templateFrequencyText(template)}</td>
+        <td className="adm-cell-meta" data-label="目标">
+          {templateTargetText(template)}
+        </td>
+        <td className="adm-cell-meta" data-label="排序">
+          {template.sort_order}
+        </td>
+        <td className="adm-cell-status">
+          <span className={template.is_preset ? 'adm-badge on' : 'adm-badge off'}>
+            {template.is_preset ? '已上架' : '已下架'}
+          </span>
+        </td>
+        <td className="adm-cell-actions">
+          <div className="adm-actions">
+            <button type="button" className="btn sm" onClick={() => setEditing(template)}>
+              编辑
+            </button>
+            <button
+              type="button"
+              className="btn sm ghost"
+              disabled={listingId !== null}
+              onClick={() => void toggleListing(template)}
+            >
+              {template.is_preset ? '下架' : '上架'}
+            </button>
+            <button
+              type="button"
+              className="btn sm adm-danger-ghost"
+              disabled={listingId !== null}
+              onClick={() => setDeleting(template)}
+            >
+              删除
+            </button>
+          </div>
+        </td>
+      </tr>
+    ));
+  };
+
+  return (
+    <section className="adm-tab">
+      <div className="adm-toolbar">
+        <div className="adm-filter">
+          <SelectPicker
+            value={category}
+            options={categoryOptions}
+            onChange={setCategory}
+            ariaLabel="分类筛选"
+            placeholder="全部分类"
+          />
+        </div>
+        <input
+          type="search"
+          className="adm-search"
+          placeholder="搜索名称 / 描述…"
+          aria-label="搜索模板"
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+        />
+        <span className="adm-count">
+          共 {shown.length} 条（模板库 {templates.length} 条）
+        </span>
+        <button type="button" className="btn primary" onClick={() => setEditing('new')}>
+          ＋ 新建模板
+        </button>
+      </div>
+      <div className="adm-table-wrap">
+        <table className="adm-table">
+          <thead>
+            <tr>
+              <th className="adm-cell-icon" aria-label="图标" />
+              <th>名称</th>
+              <th>分类</th>
+              <th>频率</th>
+              <th>目标</th>
+              <th>排序</th>
+              <th>状态</th>
+              <th className="adm-cell-actions">操作</th>
+            </tr>
+          </thead>
+          <tbody>{rows()}</tbody>
+        </table>
+      </div>
+      {editing && (
+        <TemplateFormModal
+          template={editing === 'new' ? null : editing}
+          categories={categories}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            void reload();
+          }}
+        />
+      )}
+      <ConfirmModal
+        open={deleting !== null}
+        danger
+        title="删除模板？"
+        content={deleting ? `删除模板「${deleting.name}」？被习惯引用过的模板只能下架、不能删除。` : undefined}
+        confirmText="删除"
+        busy={deleteBusy}
+        onConfirm={() => void confirmDelete()}
+        onClose={() => setDeleting(null)}
+      />
+    </section>
+  );
+}

@@ -1,0 +1,230 @@
+import { describe, expect, it } from 'vitest';
+import {
+  SIZE_SIGNATURE,
+  elkRequest,
+  fitViewport,
+  graphSignature,
+  hideDoneFilter,
+  layoutBounds,
+  layoutCacheKey,
+  placeIncrementally,
+  positionsFromElk,
+  stackLayout,
+  type LayoutNode,
+  type StackEdge,
+  type StackNode,
+} from './layout';
+import { buildGoalGraph } from './graph';
+import { goal, link } from './testGoals';
+
+const at = (id: string, type: string, x: number, y: number): LayoutNode => ({ id, type, position: { x, y } });
+const positions = (...nodes: LayoutNode[]) => new Map(nodes.map((node) => [node.id, node.position]));
+
+describe('signatures', () => {
+  it('size signature lists goal, chip, wish and plan sizes', () => {
+    expect(SIZE_SIGNATURE).toBe('200x65|212x38|175x38|212x55');
+  });
+
+  it('graph signature counts edges and ignores which they are', () => {
+    const nodes = [{ id: 'a' }, { id: 'plan:1' }];
+    expect(graphSignature(nodes, [{}, {}])).toBe('a,plan:1|2');
+    expect(layoutCacheKey('h', 'a|0')).toBe('200x65|212x38|175x38|212x55#h#a|0');
+  });
+});
+
+describe('layoutBounds', () => {
+  it.each([
+    ['one goal', [at('a', 'goal', 10, 20)], { minX: 10, minY: 20, maxX: 210, maxY: 85 }],
+    ['unknown kind sized as chip', [at('a', 'other', 0, 0)], { minX: 0, minY: 0, maxX: 212, maxY: 38 }],
+    ['plan and wish', [at('p', 'plan', -100, 5), at('w', 'wish', 300, -40)], { minX: -100, minY: -40, maxX: 475, maxY: 60 }],
+  ])('%s', (_name, nodes, expected) => {
+    expect(layoutBounds(nodes, positions(...nodes))).toEqual(expected);
+  });
+
+  it('is none when no node has a position', () => {
+    expect(layoutBounds([at('a', 'goal', 0, 0)], new Map())).toBeNull();
+  });
+});
+
+describe('hideDoneFilter', () => {
+  const graph = buildGoalGraph(
+    [goal('A')],
+    new Map([['A', [link('L1', 'plan', 'd', { entity_done: true }), link('L2', 'plan', 'o'), link('L3', 'habit', 'h')]]]),
+    [],
+  );
+
+  it('drops done plans and their edges only when on', () => {
+    const hidden = hideDoneFilter(graph.nodes, graph.edges, true);
+    expect(hidden.nodes.map((node) => node.id)).toEqual(['A', 'plan:o', 'A/chip:habit:h']);
+    expect(hidden.edges.map((edge) => edge.id)).toEqual(['e:A->plan:o', 'e:A->A/chip:habit:h']);
+    expect(hideDoneFilter(graph.nodes, graph.edges, false).nodes).toHaveLength(4);
+  });
+});
+
+describe('layered request and answer', () => {
+  it('sends the nodes with their sizes and the edges in graph order, options as texts', () => {
+    const request = elkRequest(
+      [at('1', 'goal', 0, 0), at('plan:2', 'plan', 0, 0)],
+      [{ id: 'e:1->plan:2', source: '1', target: 'plan:2' }],
+    );
+    expect(request).toEqual({
+      id: 'root',
+      layoutOptions: {
+        'elk.algorithm': 'layered',
+        'elk.direction': 'RIGHT',
+        'elk.spacing.nodeNode': '60',
+        'elk.layered.spacing.nodeNodeBetweenLayers': '110',
+        'elk.spacing.edgeEdge': '12',
+        'elk.padding': '[top=24,left=24,bottom=24,right=24]',
+      },
+      children: [
+        { id: '1', width: 200, height: 65 },
+        { id: 'plan:2', width: 212, height: 55 },
+      ],
+      edges: [{ id: 'e:1->plan:2', sources: ['1'], targets: ['plan:2'] }],
+    });
+  });
+
+  it('reads positions, a missing coordinate as 0', () => {
+    const map = positionsFromElk({ children: [{ id: 'a', x: 24, y: 30 }, { id: 'b', y: 7 }, { id: 'c' }] });
+    expect([...map]).toEqual([
+      ['a', { x: 24, y: 30 }],
+      ['b', { x: 0, y: 7 }],
+      ['c', { x: 0, y: 0 }],
+    ]);
+    expect(positionsFromElk({}).size).toBe(0);
+  });
+
+  it('the real engine lays the request out left to right', async () => {
+    const { default: ELK } = await import('elkjs/lib/elk-api.js');
+    // The worker script exports an in-process stand-in of itself under Node.
+    const worker = (await import('elkjs/lib/elk-worker.js')) as unknown as { Worker?: new () => Worker; default: { Worker: new () => Worker } };
+    const FakeWorker = worker.Worker ?? worker.default.Worker;
+    const engine = new ELK({ algorithms: ['layered'], workerFactory: () => new FakeWorker() });
+    const answer = await engine.layout(
+      elkRequest([at('g', 'goal', 0, 0), at('c', 'chip', 0, 0)], [{ id: 'e:g->c', source: 'g', target: 'c' }]),
+    );
+    const map = positionsFromElk(answer);
+    expect(map.get('g')).toEqual({ x: 24, y: expect.any(Number) });
+    expect(map.get('c')!.x).toBe(24 + 200 + 110);
+  });
+});
+
+describe('placeIncrementally', () => {
+  const goalAt = at('g', 'goal', 100, 40);
+  const edges = [{ source: 'g', target: 'plan:n' }];
+
+  it.each([
+    ['free spot', [], { x: 410, y: 123 }],
+    ['one card near the spot', [at('x', 'chip', 440, 100)], { x: 410, y: 196 }],
+    ['two cards in the way', [at('x', 'chip', 440, 100), at('y', 'chip', 400, 200)], { x: 410, y: 269 }],
+    ['a card 80 away in x is no obstacle', [at('x', 'chip', 490, 123)], { x: 410, y: 123 }],
+  ])('direction h beside a goal at (100, 40): %s', (_name, others, expected) => {
+    const nodes = [goalAt, ...others, at('plan:n', 'plan', 0, 0)];
+    const placed = placeIncrementally(nodes, edges, positions(goalAt, ...others), 'h');
+    expect(placed.get('plan:n')).toEqual(expected);
+    expect(placed.get('g')).toEqual({ x: 100, y: 40 });
+  });
+
+  it('direction v puts the new card centred below its anchor', () => {
+    const nodes = [goalAt, at('plan:n', 'plan', 0, 0)];
+    expect(placeIncrementally(nodes, edges, positions(goalAt), 'v').get('plan:n')).toEqual({ x: 94, y: 123 });
+  });
+
+  it('anchors a chip at the goal that begins its id, even without an edge', () => {
+    const nodes = [goalAt, at('g/chip:habit:1', 'chip', 0, 0)];
+    expect(placeIncrementally(nodes, [], positions(goalAt), 'h').get('g/chip:habit:1')).toEqual({ x: 410, y: 123 });
+  });
+
+  it.each([
+    ['h', { x: 1200, y: 40 }, { x: 1200, y: 113 }],
+    ['v', { x: 0, y: 161 }, { x: 0, y: 234 }],
+  ] as const)('without an anchor in direction %s', (direction, first, second) => {
+    const nodes = [goalAt, at('plan:a', 'plan', 0, 0), at('plan:b', 'plan', 0, 0)];
+    const placed = placeIncrementally(nodes, [], positions(goalAt), direction);
+    expect(placed.get('plan:a')).toEqual(first);
+    expect(placed.get('plan:b')).toEqual(second);
+  });
+
+  it('drops nodes that left, and a node placed in this pass is no anchor', () => {
+    const nodes = [at('plan:a', 'plan', 0, 0), at('goal2', 'goal', 0, 0)];
+    const placed = placeIncrementally(nodes, [{ source: 'plan:a', target: 'goal2' }], positions(at('gone', 'goal', 5, 5)), 'h');
+    expect([...placed.keys()]).toEqual(['plan:a', 'goal2']);
+    expect(placed.get('plan:a')).toEqual({ x: 1200, y: 0 });
+    expect(placed.get('goal2')).toEqual({ x: 1200, y: 73 });
+  });
+
+  it('stops after 50 moves', () => {
+    const wall = Array.from({ length: 60 }, (_, i) => at(`w${i}`, 'plan', 1200, i * 73));
+    const nodes = [...wall, at('plan:n', 'plan', 0, 0)];
+    expect(placeIncrementally(nodes, [], positions(...wall), 'h').get('plan:n')).toEqual({ x: 1200, y: 50 * 73 });
+  });
+});
+
+describe('stackLayout', () => {
+  const goals = (...ids: string[]): StackNode[] => ids.map((id) => ({ id, kind: 'goal' }));
+  const sub = (source: string, target: string): StackEdge => ({ source, target, sub: true });
+
+  it('three roots with a sub-goal each form one row of three blocks centred on x = 0', () => {
+    const map = stackLayout(goals('a', 'b', 'c', 'a1', 'b1', 'c1'), [sub('a', 'a1'), sub('b', 'b1'), sub('c', 'c1')]);
+    expect(Object.fromEntries(map)).toEqual({
+      a: { x: -324, y: 0 },
+      a1: { x: -324, y: 121 },
+      b: { x: -100, y: 0 },
+      b1: { x: -100, y: 121 },
+      c: { x: 124, y: 0 },
+      c1: { x: 124, y: 121 },
+    });
+  });
+
+  it('a fourth root starts a second row below the first row\'s tallest block + 80', () => {
+    const map = stackLayout(goals('a', 'b', 'c', 'd', 'a1'), [sub('a', 'a1')]);
+    expect(map.get('d')).toEqual({ x: -100, y: 186 + 80 });
+  });
+
+  it('puts wishes on top, centres narrower cards in their block and leftovers at the bottom', () => {
+    const nodes: StackNode[] = [
+      { id: 'g', kind: 'goal' },
+      { id: 'wish:g', kind: 'wish' },
+      { id: 'g/chip:habit:1', kind: 'chip' },
+      { id: 'plan:9', kind: 'plan' },
+    ];
+    const map = stackLayout(nodes, [
+      { source: 'wish:g', target: 'g', sub: false },
+      { source: 'g', target: 'g/chip:habit:1', sub: false },
+    ]);
+    expect(Object.fromEntries(map)).toEqual({
+      'wish:g': { x: -87.5, y: 0 },
+      g: { x: -100, y: 118 },
+      'g/chip:habit:1': { x: -106, y: 118 + 65 + 56 },
+      'plan:9': { x: -106, y: 118 + 65 + 56 + 38 + 80 },
+    });
+  });
+
+  it('a goal in a parent cycle is a block of its own and its chips go to the leftovers', () => {
+    const nodes: StackNode[] = [...goals('r', 'x', 'y'), { id: 'x/chip:note:1', kind: 'chip' }];
+    const map = stackLayout(nodes, [sub('x', 'y'), sub('y', 'x'), { source: 'x', target: 'x/chip:note:1', sub: false }]);
+    expect(map.get('r')).toEqual({ x: -324, y: 0 });
+    expect(map.get('x')).toEqual({ x: -100, y: 0 });
+    expect(map.get('y')).toEqual({ x: 124, y: 0 });
+    expect(map.get('x/chip:note:1')).toEqual({ x: -106, y: 65 + 80 });
+  });
+
+  it('ignores edges with an end outside the nodes', () => {
+    expect(Object.fromEntries(stackLayout(goals('a'), [sub('gone', 'a')]))).toEqual({ a: { x: -100, y: 0 } });
+  });
+});
+
+describe('fitViewport', () => {
+  it.each([
+    ['h: a small graph is centred at zoom >= 1', { minX: 24, minY: 24, maxX: 224, maxY: 89 }, 1000, 600, 'h', { x: 289.2, y: 203.95, zoom: 1.7 }],
+    ['h: a graph wider than the canvas starts at 24, 24 at zoom 1', { minX: 0, minY: 10, maxX: 2000, maxY: 300 }, 1000, 600, 'h', { x: 24, y: 14, zoom: 1 }],
+    ['v: zoom limited to 1.6 and centred', { minX: -100, minY: 0, maxX: 100, maxY: 500 }, 600, 300, 'v', { x: 300, y: 24, zoom: 1.6 }],
+    ['v: zoom at least 0.8, left aligned when too wide', { minX: -500, minY: 0, maxX: 500, maxY: 50 }, 300, 300, 'v', { x: 424, y: 24, zoom: 0.8 }],
+  ] as const)('%s', (_name, bounds, width, height, direction, expected) => {
+    const fit = fitViewport(bounds, width, height, direction);
+    expect(fit.zoom).toBeCloseTo(expected.zoom, 6);
+    expect(fit.x).toBeCloseTo(expected.x, 6);
+    expect(fit.y).toBeCloseTo(expected.y, 6);
+  });
+});

@@ -1,0 +1,352 @@
+import type { GraphEdge, GraphNode, GraphNodeKind } from './graph';
+import { CHIP_MARK } from './graph';
+
+/**
+ * Where the goal map's cards stand: sizes, signatures and the layout cache, the
+ * layered request and its answer, the incremental placement after the user's own
+ * changes, the stacked layout of narrow screens and the viewport fit.
+ */
+
+export type Direction = 'h' | 'v';
+export interface Point {
+  x: number;
+  y: number;
+}
+export type PositionMap = Map<string, Point>;
+export interface Size {
+  width: number;
+  height: number;
+}
+export interface Bounds {
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+}
+
+/** The shape the layouts need of a node: its id, its kind and where it stands now. */
+export interface LayoutNode {
+  id: string;
+  type?: string;
+  position: Point;
+}
+export interface LayoutEdge {
+  source: string;
+  target: string;
+}
+
+export const NODE_SIZE: Readonly<Record<GraphNodeKind, Size>> = {
+  goal: { width: 200, height: 65 },
+  chip: { width: 212, height: 38 },
+  wish: { width: 175, height: 38 },
+  plan: { width: 212, height: 55 },
+};
+
+export const nodeSize = (kind: string | undefined): Size =>
+  kind !== undefined && Object.hasOwn(NODE_SIZE, kind) ? NODE_SIZE[kind as GraphNodeKind] : NODE_SIZE.chip;
+
+export const NARROW_QUERY = '(max-width: 768px)';
+
+const SIZE_ORDER: GraphNodeKind[] = ['goal', 'chip', 'wish', 'plan'];
+export const SIZE_SIGNATURE = SIZE_ORDER.map((kind) => `${NODE_SIZE[kind].width}x${NODE_SIZE[kind].height}`).join('|');
+
+/** The node ids in order and the number of edges; node data and which edges there are do not count. */
+export const graphSignature = (nodes: readonly { id: string }[], edges: readonly unknown[]) =>
+  `${nodes.map((node) => node.id).join(',')}|${edges.length}`;
+
+export const layoutCacheKey = (direction: Direction, signature: string) => `${SIZE_SIGNATURE}#${direction}#${signature}`;
+
+/** Finished layouts for the life of the front end: cache key to position map. Never trimmed. */
+export const layoutCache = new Map<string, PositionMap>();
+
+export function layoutBounds(nodes: readonly LayoutNode[], positions: ReadonlyMap<string, Point>): Bounds | null {
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const node of nodes) {
+    const at = positions.get(node.id);
+    if (!at) continue;
+    const size = nodeSize(node.type);
+    minX = Math.min(minX, at.x);
+    minY = Math.min(minY, at.y);
+    maxX = Math.max(maxX, at.x + size.width);
+    maxY = Math.max(maxY, at.y + size.height);
+  }
+  return minX === Infinity ? null : { minX, minY, maxX, maxY };
+}
+
+export const positionsOf = (nodes: readonly LayoutNode[]): PositionMap =>
+  new Map(nodes.map((node) => [node.id, node.position]));
+
+/** Nodes moved to their place in the map; a node the map lacks keeps its own position. */
+export function applyPositions<N extends LayoutNode>(nodes: readonly N[], positions: ReadonlyMap<string, Point>): N[] {
+  return nodes.map((node) => {
+    const at = positions.get(node.id);
+    return at ? { ...node, position: { x: at.x, y: at.y } } : node;
+  });
+}
+
+const isDonePlan = (node: GraphNode) => node.type === 'plan' && node.data.kind === 'plan' && node.data.done === true;
+
+export const hasDonePlan = (nodes: readonly GraphNode[]) => nodes.some(isDonePlan);
+
+/** With hide-done on, drops the done plan nodes and every edge at one of them. */
+export function hideDoneFilter<N extends GraphNode, E extends GraphEdge>(
+  nodes: readonly N[],
+  edges: readonly E[],
+  hideDone: boolean,
+): { nodes: N[]; edges: E[] } {
+  const hidden = new Set(hideDone ? nodes.filter(isDonePlan).map((node) => node.id) : []);
+  if (hidden.size === 0) return { nodes: [...nodes], edges: [...edges] };
+  return {
+    nodes: nodes.filter((node) => !hidden.has(node.id)),
+    edges: edges.filter((edge) => !hidden.has(edge.source) && !hidden.has(edge.target)),
+  };
+}
+
+// ---------------------------------------------------------------- layered layout
+
+export interface ElkRequest {
+  id: 'root';
+  layoutOptions: Record<string, string>;
+  children: { id: string; width: number; height: number }[];
+  edges: { id: string; sources: string[]; targets: string[] }[];
+}
+
+export const LAYERED_OPTIONS: Readonly<Record<string, string>> = {
+  'elk.algorithm': 'layered',
+  'elk.direction': 'RIGHT',
+  'elk.spacing.nodeNode': '60',
+  'elk.layered.spacing.nodeNodeBetweenLayers': '110',
+  'elk.spacing.edgeEdge': '12',
+  'elk.padding': '[top=24,left=24,bottom=24,right=24]',
+};
+
+export function elkRequest(nodes: readonly LayoutNode[], edges: readonly (LayoutEdge & { id: string })[]): ElkRequest {
+  return {
+    id: 'root',
+    layoutOptions: { ...LAYERED_OPTIONS },
+    children: nodes.map((node) => ({ id: node.id, ...nodeSize(node.type) })),
+    edges: edges.map((edge) => ({ id: edge.id, sources: [edge.source], targets: [edge.target] })),
+  };
+}
+
+export interface ElkAnswer {
+  children?: { id: string; x?: number; y?: number }[];
+}
+
+/** The answer's node positions; a missing coordinate counts as 0. Edge routes are not used. */
+export function positionsFromElk(answer: ElkAnswer): PositionMap {
+  return new Map(
+    (answer.children ?? []).map((child) => [
+      child.id,
+      { x: Number.isFinite(child.x) ? (child.x as number) : 0, y: Number.isFinite(child.y) ? (child.y as number) : 0 },
+    ]),
+  );
+}
+
+// ---------------------------------------------------------- incremental placement
+
+const NEAR_X = 80;
+const NEAR_Y = 50;
+const GAP = 18;
+const STACK_GAP = 56;
+const MAX_MOVES = 50;
+
+function anchorOf(node: LayoutNode, edges: readonly LayoutEdge[]): string | undefined {
+  if (node.type === 'chip') {
+    const at = node.id.indexOf(CHIP_MARK);
+    return at > 0 ? node.id.slice(0, at) : undefined;
+  }
+  return edges.find((edge) => edge.target === node.id)?.source;
+}
+
+/**
+ * Keeps every card that has a current position where it stands and puts each new
+ * card beside its anchor (or beside everything), stepping down past occupied spots.
+ */
+export function placeIncrementally(
+  nodes: readonly LayoutNode[],
+  edges: readonly LayoutEdge[],
+  current: ReadonlyMap<string, Point>,
+  direction: Direction,
+): PositionMap {
+  const placed: PositionMap = new Map();
+  const kept: { node: LayoutNode; at: Point }[] = [];
+  for (const node of nodes) {
+    const at = current.get(node.id);
+    if (at) {
+      placed.set(node.id, at);
+      kept.push({ node, at });
+    }
+  }
+  const taken: Point[] = kept.map((entry) => entry.at);
+  const occupied = (x: number, y: number) =>
+    taken.some((point) => Math.abs(point.x - x) < NEAR_X && Math.abs(point.y - y) < NEAR_Y);
+
+  for (const node of nodes) {
+    if (placed.has(node.id)) continue;
+    const size = nodeSize(node.type);
+    const anchorId = anchorOf(node, edges);
+    const anchor = anchorId !== undefined ? current.get(anchorId) : undefined;
+    const anchorKept = anchor !== undefined && nodes.some((other) => other.id === anchorId);
+    let x: number;
+    let y: number;
+    let step = size.height + GAP;
+    if (anchor && anchorKept) {
+      if (direction === 'v') {
+        const anchorSize = nodeSize(nodes.find((other) => other.id === anchorId)?.type);
+        x = anchor.x + (anchorSize.width - size.width) / 2;
+        y = anchor.y + anchorSize.height + GAP;
+      } else {
+        x = anchor.x + NODE_SIZE.goal.width + 110;
+        y = anchor.y + NODE_SIZE.goal.height + GAP;
+      }
+    } else if (direction === 'v') {
+      x = 0;
+      y = kept.length ? Math.max(...kept.map(({ node, at }) => at.y + nodeSize(node.type).height)) + STACK_GAP : 0;
+    } else {
+      x = 1200;
+      y = kept.length ? Math.min(...kept.map(({ at }) => at.y)) : 0;
+      step = NODE_SIZE.plan.height + GAP;
+    }
+    for (let moves = 0; moves < MAX_MOVES && occupied(x, y); moves += 1) y += step;
+    const at = { x, y };
+    placed.set(node.id, at);
+    taken.push(at);
+  }
+  return placed;
+}
+
+// ------------------------------------------------------------------ stacked layout
+
+export interface StackNode {
+  id: string;
+  kind: string;
+}
+export interface StackEdge {
+  source: string;
+  target: string;
+  sub: boolean;
+}
+
+interface Column {
+  ids: string[];
+  width: number;
+  height: number;
+}
+
+function column(ids: string[], kindOf: ReadonlyMap<string, string>): Column {
+  const sizes = ids.map((id) => nodeSize(kindOf.get(id)));
+  return {
+    ids,
+    width: sizes.reduce((widest, size) => Math.max(widest, size.width), 0),
+    height: sizes.reduce((sum, size) => sum + size.height, 0) + STACK_GAP * Math.max(0, ids.length - 1),
+  };
+}
+
+function placeColumn(stack: Column, left: number, top: number, kindOf: ReadonlyMap<string, string>, into: PositionMap) {
+  let y = top;
+  for (const id of stack.ids) {
+    const size = nodeSize(kindOf.get(id));
+    into.set(id, { x: left + (stack.width - size.width) / 2, y });
+    y += size.height + STACK_GAP;
+  }
+}
+
+const BLOCKS_PER_ROW = 3;
+const BLOCK_GAP = 24;
+const ROW_GAP = 80;
+
+/** Trees in columns, three blocks to a row, for narrow screens; synchronous and linear. */
+export function stackLayout(nodes: readonly StackNode[], edges: readonly StackEdge[]): PositionMap {
+  const kindOf = new Map(nodes.map((node) => [node.id, node.kind]));
+  const inGraph = edges.filter((edge) => kindOf.has(edge.source) && kindOf.has(edge.target));
+  const children = new Map<string, string[]>();
+  for (const edge of inGraph) children.set(edge.source, [...(children.get(edge.source) ?? []), edge.target]);
+  const subGoals = new Set(inGraph.filter((edge) => edge.sub).map((edge) => edge.target));
+  const goals = nodes.filter((node) => node.kind === 'goal');
+
+  const taken = new Set<string>();
+  const walk = (id: string, into: string[]) => {
+    if (taken.has(id)) return;
+    taken.add(id);
+    into.push(id);
+    for (const child of children.get(id) ?? []) walk(child, into);
+  };
+  const blocks: Column[] = [];
+  for (const root of goals.filter((node) => !subGoals.has(node.id))) {
+    const ids: string[] = [];
+    walk(root.id, ids);
+    if (ids.length) blocks.push(column(ids, kindOf));
+  }
+  for (const node of goals) {
+    if (taken.has(node.id)) continue;
+    taken.add(node.id);
+    blocks.push(column([node.id], kindOf));
+  }
+  const wishes = nodes.filter((node) => node.kind === 'wish').map((node) => node.id);
+  const leftovers = nodes.filter((node) => (node.kind === 'chip' || node.kind === 'plan') && !taken.has(node.id));
+
+  const positions: PositionMap = new Map();
+  let y = 0;
+  if (wishes.length) {
+    const stack = column(wishes, kindOf);
+    placeColumn(stack, -stack.width / 2, y, kindOf, positions);
+    y += stack.height + ROW_GAP;
+  }
+  for (let start = 0; start < blocks.length; start += BLOCKS_PER_ROW) {
+    const row = blocks.slice(start, start + BLOCKS_PER_ROW);
+    const width = row.reduce((sum, block) => sum + block.width, 0) + BLOCK_GAP * (row.length - 1);
+    let x = -width / 2;
+    for (const block of row) {
+      placeColumn(block, x, y, kindOf, positions);
+      x += block.width + BLOCK_GAP;
+    }
+    y += Math.max(...row.map((block) => block.height)) + ROW_GAP;
+  }
+  if (leftovers.length) {
+    const stack = column(leftovers.map((node) => node.id), kindOf);
+    placeColumn(stack, -stack.width / 2, y, kindOf, positions);
+  }
+  return positions;
+}
+
+export const stackInput = (nodes: readonly LayoutNode[], edges: readonly (LayoutEdge & { data?: { kind?: string } })[]) => ({
+  nodes: nodes.map((node) => ({ id: node.id, kind: node.type ?? 'chip' })),
+  edges: edges.map((edge) => ({ source: edge.source, target: edge.target, sub: edge.data?.kind === 'sub' })),
+});
+
+// ------------------------------------------------------------------- viewport fit
+
+export interface Viewport {
+  x: number;
+  y: number;
+  zoom: number;
+}
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
+const MARGIN = 24;
+
+/** The viewport that shows the laid-out graph in a canvas of W by H pixels. */
+export function fitViewport(bounds: Bounds, width: number, height: number, direction: Direction): Viewport {
+  const bw = Math.max(1, bounds.maxX - bounds.minX);
+  const bh = Math.max(1, bounds.maxY - bounds.minY);
+  if (direction === 'v') {
+    const zoom = clamp(width / (bw * 1.1), 0.8, 1.6);
+    const x =
+      bw * zoom + 2 * MARGIN <= width ? (width - bw * zoom) / 2 - bounds.minX * zoom : MARGIN - bounds.minX * zoom;
+    return { x, y: MARGIN - bounds.minY * zoom, zoom };
+  }
+  const f = Math.min(width / (bw * 1.2), height / (bh * 1.2));
+  const zoom = clamp(2 * f, 1, 1.7);
+  if (bw * zoom + 2 * MARGIN <= width && bh * zoom + 2 * MARGIN <= height) {
+    return {
+      x: (width - bw * zoom) / 2 - bounds.minX * zoom,
+      y: (height - bh * zoom) / 2 - bounds.minY * zoom,
+      zoom,
+    };
+  }
+  return { x: MARGIN - bounds.minX * zoom, y: MARGIN - bounds.minY * zoom, zoom };
+}

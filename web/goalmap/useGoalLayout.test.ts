@@ -1,0 +1,122 @@
+import { act, renderHook, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { buildGoalGraph, type GoalGraph } from './graph';
+import type { GoalLink } from './goals';
+import { layoutCache, type ElkAnswer, type ElkRequest } from './layout';
+import { useGoalLayout } from './useGoalLayout';
+import { goal, link } from './testGoals';
+
+/** An engine whose answers the test releases by hand. */
+function manualEngine() {
+  const calls: { request: ElkRequest; resolve: (answer: ElkAnswer) => void; reject: (error: Error) => void }[] = [];
+  return {
+    calls,
+    layout: vi.fn(
+      (request: ElkRequest) => new Promise<ElkAnswer>((resolve, reject) => calls.push({ request, resolve, reject })),
+    ),
+    /** Answers the latest request with each child at (100 x index, 10). */
+    async answerLast() {
+      const call = calls[calls.length - 1];
+      await act(async () => call.resolve({ children: call.request.children.map((child, i) => ({ id: child.id, x: 100 * i, y: 10 })) }));
+    },
+  };
+}
+
+const graphOf = (titles: Record<string, string>, links: Record<string, GoalLink[]> = {}) =>
+  buildGoalGraph(
+    Object.entries(titles).map(([id, title]) => goal(id, { title })),
+    new Map(Object.entries(links)),
+    [],
+  );
+
+function setup(graph: GoalGraph, engine: ReturnType<typeof manualEngine>, direction: 'h' | 'v' = 'h') {
+  const setViewport = vi.fn();
+  const target = { setViewport, size: () => ({ width: 800, height: 600 }) };
+  const hook = renderHook((props: { graph: GoalGraph; token: number; hideDone: boolean; direction: 'h' | 'v' }) =>
+    useGoalLayout({
+      nodes: props.graph.nodes,
+      edges: props.graph.edges,
+      hideDone: props.hideDone,
+      direction: props.direction,
+      preserveToken: props.token,
+      target,
+      engine,
+    }),
+    { initialProps: { graph, token: 0, hideDone: false, direction } },
+  );
+  return { ...hook, setViewport };
+}
+
+const where = (nodes: { id: string; position: { x: number; y: number } }[]) =>
+  Object.fromEntries(nodes.map((node) => [node.id, node.position]));
+
+beforeEach(() => layoutCache.clear());
+
+describe('useGoalLayout', () => {
+  it('lays out in the worker, caches, fits once; a data-only change moves nothing and asks nothing', async () => {
+    const engine = manualEngine();
+    const { result, rerender, setViewport } = setup(graphOf({ a: '一', b: '二' }), engine);
+    expect(result.current.ready).toBe(false);
+    await engine.answerLast();
+    expect(result.current.ready).toBe(true);
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
+    await waitFor(() => expect(setViewport).toHaveBeenCalledTimes(1));
+
+    act(() => result.current.setNodes((nodes) => nodes.map((node) => (node.id === 'a' ? { ...node, position: { x: 5, y: 5 } } : node))));
+    rerender({ graph: graphOf({ a: '改名', b: '二' }), token: 0, hideDone: false, direction: 'h' });
+    expect(engine.layout).toHaveBeenCalledTimes(1);
+    expect(result.current.nodes[0].data.title).toBe('改名');
+    expect(where(result.current.nodes).a).toEqual({ x: 5, y: 5 });
+    expect(setViewport).toHaveBeenCalledTimes(1);
+  });
+
+  it('after the change counter rises, places only the new card beside its anchor', async () => {
+    const engine = manualEngine();
+    const { result, rerender } = setup(graphOf({ a: '一' }), engine);
+    await engine.answerLast();
+    rerender({ graph: graphOf({ a: '一' }, { a: [link('L', 'plan', 'p')] }), token: 1, hideDone: false, direction: 'h' });
+    expect(engine.layout).toHaveBeenCalledTimes(1);
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, 'plan:p': { x: 310, y: 93 } });
+    expect(result.current.edges).toHaveLength(1);
+  });
+
+  it('re-uses the cached layout of a shape seen before without a request', async () => {
+    const engine = manualEngine();
+    const first = setup(graphOf({ a: '一' }), engine);
+    await engine.answerLast();
+    first.unmount();
+    const again = setup(graphOf({ a: '一' }), engine);
+    expect(engine.layout).toHaveBeenCalledTimes(1);
+    expect(again.result.current.ready).toBe(true);
+    expect(where(again.result.current.nodes)).toEqual({ a: { x: 0, y: 10 } });
+  });
+
+  it('shows the cards at the origin when the engine fails, caching nothing', async () => {
+    const engine = manualEngine();
+    const { result } = setup(graphOf({ a: '一' }), engine);
+    await act(async () => engine.calls[0].reject(new Error('boom')));
+    expect(result.current.ready).toBe(true);
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 0 } });
+    expect(layoutCache.size).toBe(0);
+  });
+
+  it('ignores the late answer of a run that is no longer current', async () => {
+    const engine = manualEngine();
+    const { result, rerender } = setup(graphOf({ a: '一' }), engine);
+    rerender({ graph: graphOf({ a: '一', b: '二' }), token: 0, hideDone: false, direction: 'h' });
+    await act(async () => engine.calls[0].resolve({ children: [{ id: 'a', x: 999, y: 999 }] }));
+    expect(result.current.ready).toBe(false);
+    await engine.answerLast();
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
+  });
+
+  it('stacks synchronously on narrow screens and relayout puts dragged cards back', async () => {
+    const engine = manualEngine();
+    const { result } = setup(graphOf({ a: '一' }), engine, 'v');
+    expect(engine.layout).not.toHaveBeenCalled();
+    expect(where(result.current.nodes)).toEqual({ a: { x: -100, y: 0 } });
+    act(() => result.current.setNodes((nodes) => nodes.map((node) => ({ ...node, position: { x: 50, y: 50 } }))));
+    act(() => result.current.relayout());
+    expect(where(result.current.nodes)).toEqual({ a: { x: -100, y: 0 } });
+  });
+});

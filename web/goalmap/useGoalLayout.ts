@@ -1,0 +1,252 @@
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { layeredEngine, type LayeredEngine } from './elkEngine';
+import type { GraphEdge, GraphNode } from './graph';
+import {
+  applyPositions,
+  elkRequest,
+  fitViewport,
+  graphSignature,
+  hasDonePlan,
+  hideDoneFilter,
+  layoutBounds,
+  layoutCache,
+  layoutCacheKey,
+  placeIncrementally,
+  positionsFromElk,
+  positionsOf,
+  stackInput,
+  stackLayout,
+  type Bounds,
+  type Direction,
+  type PositionMap,
+  type Viewport,
+} from './layout';
+
+/** A card as the canvas holds it: the graph node plus React Flow's own flags. */
+export type CanvasNode = GraphNode & { selected?: boolean; dragging?: boolean };
+
+interface LayoutState {
+  signature: string;
+  incremental: boolean;
+  /** Direction of the last applied layout; null before the first. */
+  direction: Direction | null;
+  bounds: { bounds: Bounds; direction: Direction } | null;
+  fitted: boolean;
+  run: number;
+  token: number;
+  seenDirection: Direction;
+  seenHideDone: boolean;
+}
+
+export interface LayoutTarget {
+  /** The React Flow instance's viewport setter, once it exists. */
+  setViewport: ((viewport: Viewport) => unknown) | null;
+  /** The canvas element's size in CSS pixels (0 when not measured). */
+  size: () => { width: number; height: number };
+}
+
+interface GoalLayoutInput {
+  nodes: GraphNode[];
+  edges: GraphEdge[];
+  hideDone: boolean;
+  direction: Direction;
+  preserveToken: number;
+  target: LayoutTarget;
+  engine?: LayeredEngine;
+}
+
+export interface GoalLayout<E extends GraphEdge> {
+  nodes: CanvasNode[];
+  setNodes: Dispatch<SetStateAction<CanvasNode[]>>;
+  edges: E[];
+  ready: boolean;
+  relayout: () => void;
+}
+
+const FIT_RETRIES = 21;
+const FIT_RETRY_MS = 16;
+
+/** A layout's positions on the new nodes, keeping each shown card's selection. */
+function placedNodes(nodes: readonly GraphNode[], positions: ReadonlyMap<string, { x: number; y: number }>, shown: readonly CanvasNode[]) {
+  const selected = new Set(shown.filter((node) => node.selected).map((node) => node.id));
+  return applyPositions(nodes, positions).map((node): CanvasNode => (selected.has(node.id) ? { ...node, selected: true } : node));
+}
+
+/**
+ * Positions of the goal map's cards: cached layouts, the layered layout in the
+ * worker on wide screens, the stacked layout on narrow ones, incremental placement
+ * after the user's own changes, and one viewport fit per trigger.
+ */
+export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { edges: E[] }): GoalLayout<E> {
+  const { hideDone, direction, preserveToken, target } = input;
+  const engine = input.engine ?? layeredEngine;
+  const [nodes, setNodes] = useState<CanvasNode[]>([]);
+  const [edges, setEdges] = useState<E[]>([]);
+  const [ready, setReady] = useState(false);
+  const [fitRequest, setFitRequest] = useState(0);
+  const shown = useRef(nodes);
+  shown.current = nodes;
+  const shownEdges = useRef(edges);
+  shownEdges.current = edges;
+  const targetRef = useRef(target);
+  targetRef.current = target;
+  const state = useRef<LayoutState>({
+    signature: '',
+    incremental: false,
+    direction: null,
+    bounds: null,
+    fitted: false,
+    run: 0,
+    token: preserveToken,
+    seenDirection: direction,
+    seenHideDone: hideDone,
+  });
+
+  const filtered = useMemo(() => hideDoneFilter(input.nodes, input.edges, hideDone), [input.nodes, input.edges, hideDone]);
+
+  // The page raised its change counter: the next change of shape is placed incrementally.
+  useEffect(() => {
+    if (preserveToken !== state.current.token) {
+      state.current.token = preserveToken;
+      state.current.incremental = true;
+    }
+  }, [preserveToken]);
+
+  useEffect(() => {
+    const st = state.current;
+    if (st.seenDirection === direction) return;
+    st.seenDirection = direction;
+    st.bounds = null;
+    st.fitted = false;
+    st.incremental = false;
+    setReady(false);
+  }, [direction]);
+
+  useEffect(() => {
+    const st = state.current;
+    if (st.seenHideDone === hideDone) return;
+    st.seenHideDone = hideDone;
+    if (!hasDonePlan(input.nodes)) return;
+    st.bounds = null;
+    st.fitted = false;
+    st.incremental = false;
+    setReady(false);
+  }, [hideDone, input.nodes]);
+
+  useEffect(() => {
+    const st = state.current;
+    const run = ++st.run;
+    const { nodes: next, edges: nextEdges } = filtered;
+    const signature = graphSignature(next, nextEdges);
+    if (st.direction !== null && st.direction !== direction) st.incremental = false;
+
+    if (st.direction === direction && signature === st.signature) {
+      setNodes((current) => placedNodes(next, positionsOf(current), current));
+      setEdges(nextEdges);
+      setReady(true);
+      return;
+    }
+    st.signature = signature;
+
+    if (st.incremental) {
+      st.incremental = false;
+      setNodes(placedNodes(next, placeIncrementally(next, nextEdges, positionsOf(shown.current), direction), shown.current));
+      setEdges(nextEdges);
+      setReady(true);
+      st.direction = direction;
+      return;
+    }
+
+    const key = layoutCacheKey(direction, signature);
+    const apply = (positions: PositionMap) => {
+      setNodes(placedNodes(next, positions, shown.current));
+      const bounds = layoutBounds(next, positions);
+      st.bounds = bounds ? { bounds, direction } : null;
+      setEdges(nextEdges);
+      setReady(true);
+      st.direction = direction;
+      setFitRequest((count) => count + 1);
+    };
+    const cached = layoutCache.get(key);
+    if (cached) {
+      apply(cached);
+      return;
+    }
+    if (direction === 'v') {
+      const positions = stackLayout(stackInput(next, nextEdges).nodes, stackInput(next, nextEdges).edges);
+      layoutCache.set(key, positions);
+      apply(positions);
+      return;
+    }
+    setReady(false);
+    engine.layout(elkRequest(next, nextEdges)).then(
+      (answer) => {
+        if (st.run !== run) return;
+        const positions = positionsFromElk(answer);
+        layoutCache.set(key, positions);
+        apply(positions);
+      },
+      () => {
+        if (st.run !== run) return;
+        setNodes(placedNodes(next, new Map(), shown.current));
+        setEdges(nextEdges);
+        setReady(true);
+        st.direction = direction;
+      },
+    );
+  }, [filtered, direction, engine]);
+
+  // A run whose canvas went away is no longer current.
+  useEffect(() => () => void (state.current.run += 1), []);
+
+  const attemptFit = useCallback((): boolean => {
+    const st = state.current;
+    if (st.fitted) return true;
+    const { setViewport, size } = targetRef.current;
+    const { width, height } = size();
+    if (!setViewport || !width || !height || !st.bounds || st.bounds.direction !== st.seenDirection) return false;
+    setViewport(fitViewport(st.bounds.bounds, width, height, st.bounds.direction));
+    st.fitted = true;
+    return true;
+  }, []);
+
+  useEffect(() => {
+    if (!ready || state.current.fitted || attemptFit()) return;
+    let tries = 0;
+    let timer = window.setTimeout(function retry() {
+      tries += 1;
+      if (attemptFit() || tries > FIT_RETRIES) return;
+      timer = window.setTimeout(retry, FIT_RETRY_MS);
+    }, 0);
+    return () => window.clearTimeout(timer);
+  }, [ready, fitRequest, attemptFit]);
+
+  const relayout = useCallback(() => {
+    const startNodes = shown.current;
+    if (!startNodes.length) return;
+    const st = state.current;
+    const layoutDirection = st.seenDirection;
+    const key = layoutCacheKey(layoutDirection, st.signature);
+    setReady(false);
+    const finish = (positions: PositionMap) => {
+      layoutCache.set(key, positions);
+      const bounds = layoutBounds(startNodes, positions);
+      st.bounds = bounds ? { bounds, direction: layoutDirection } : null;
+      setNodes((current) => applyPositions(current, positions));
+      st.fitted = false;
+      setReady(true);
+      setFitRequest((count) => count + 1);
+    };
+    if (layoutDirection === 'v') {
+      const { nodes: stackNodes, edges: stackEdges } = stackInput(startNodes, shownEdges.current);
+      finish(stackLayout(stackNodes, stackEdges));
+      return;
+    }
+    engine.layout(elkRequest(startNodes, shownEdges.current)).then(
+      (answer) => finish(positionsFromElk(answer)),
+      () => setReady(true),
+    );
+  }, [engine]);
+
+  return { nodes, setNodes, edges, ready, relayout };
+}
