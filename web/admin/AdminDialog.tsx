@@ -56,3 +56,25 @@ export function TableMessage({ columns, error, onRetry, children }: {
     </tr>
   );
 }
+
+/** A console form's error line and its "取消" and submit buttons. */
+export function DialogFooter({ error, busy, submitLabel, onClose }: {
+  error: string | null;
+  busy: boolean;
+  submitLabel: string;
+  onClose: () => void;
+}) {
+  return (
+    <>
+      {error && <div className="adm-form-error adm-field--wide">{error}</div>}
+      <div className="adm-dialog-actions adm-field--wide">
+        <button type="button" className="btn" onClick={onClose}>
+          取消
+        </button>
+        <button type="submit" className="btn primary" disabled={busy}>
+          {submitLabel}
+        </button>
+      </div>
+    </>
+  );
+}

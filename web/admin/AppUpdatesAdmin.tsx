@@ -5,7 +5,7 @@ import { AsyncState, toastError, toastSuccess } from '../core/ui';
 import '../analytics/chartKit.css';
 import { UPDATE_NOTES_MAX, type AppUpdate } from './records';
 import { VERSION_REFUSED, publishableVersion, publishedAtText } from './updates';
-import { useAdminList } from './useAdminList';
+import { useAdminList } from './adminHooks';
 
 /** Publishing application versions, and the versions published so far. */
 export function AppUpdatesAdmin() {

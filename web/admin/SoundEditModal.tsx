@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { adminApi } from '../core/api';
 import { toastSuccess } from '../core/ui';
-import { AdmField, AdminDialog } from './AdminDialog';
+import { AdmField, AdminDialog, DialogFooter } from './AdminDialog';
 import type { AmbientSound } from './records';
 import { soundEditBody, soundEditFields, type SoundEditFields } from './sounds';
 
@@ -67,15 +67,7 @@ export function SoundEditModal({ sound, onClose, onSaved }: SoundEditModalProps)
         <AdmField label="素材出处" wide>
           <input maxLength={255} {...text('credit')} />
         </AdmField>
-        {error && <div className="adm-form-error adm-field--wide">{error}</div>}
-        <div className="adm-dialog-actions adm-field--wide">
-          <button type="button" className="btn" onClick={onClose}>
-            取消
-          </button>
-          <button type="submit" className="btn primary" disabled={busy}>
-            保存
-          </button>
-        </div>
+        <DialogFooter error={error} busy={busy} submitLabel={'保存'} onClose={onClose} />
       </form>
     </AdminDialog>
   );

@@ -5,7 +5,7 @@ import { AdmField, TableMessage } from './AdminDialog';
 import { SOUND_SLUG_PATTERN, type AmbientSound } from './records';
 import { SoundEditModal } from './SoundEditModal';
 import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, soundFileForm, soundUploadForm, type SoundUploadFields } from './sounds';
-import { useAdminList } from './useAdminList';
+import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';
 
 const COLUMNS = 8;
 
@@ -91,30 +91,19 @@ export function SoundsAdmin() {
   const { items: sounds, loading, error, reload } = useAdminList(load);
 
   const [editing, setEditing] = useState<AmbientSound | null>(null);
-  const [enablingId, setEnablingId] = useState<AmbientSound['id'] | null>(null);
-  const enabling = useRef(false);
+  const enabling = useExclusiveChange(() => void reload());
   const replaceInput = useRef<HTMLInputElement>(null);
   const replaceTarget = useRef<AmbientSound | null>(null);
   const [replacement, setReplacement] = useState<HeldReplacement | null>(null);
   const [replaceBusy, setReplaceBusy] = useState(false);
-  const [deleting, setDeleting] = useState<AmbientSound | null>(null);
-  const [deleteBusy, setDeleteBusy] = useState(false);
+  const deletion = useDeleteConfirmation<AmbientSound>(adminApi.deleteSound, () => void reload());
 
-  const toggleEnabled = async (sound: AmbientSound) => {
-    if (enabling.current) return;
-    enabling.current = true;
-    setEnablingId(sound.id);
-    try {
-      await adminApi.updateSound(sound.id, { enabled: !sound.enabled });
-      toastSuccess(sound.enabled ? '已停用（用户端清单隐藏）' : '已启用');
-      void reload();
-    } catch (failure) {
-      toastError(failure);
-    } finally {
-      enabling.current = false;
-      setEnablingId(null);
-    }
-  };
+  const toggleEnabled = (sound: AmbientSound) =>
+    void enabling.run(
+      sound.id,
+      () => adminApi.updateSound(sound.id, { enabled: !sound.enabled }),
+      sound.enabled ? '已停用（用户端清单隐藏）' : '已启用',
+    );
 
   const chooseReplacement = (sound: AmbientSound) => {
     replaceTarget.current = sound;
@@ -145,22 +134,7 @@ export function SoundsAdmin() {
     }
   };
 
-  const confirmDelete = async () => {
-    if (!deleting) return;
-    setDeleteBusy(true);
-    try {
-      await adminApi.deleteSound(deleting.id);
-      toastSuccess('已删除');
-      void reload();
-    } catch (failure) {
-      toastError(failure);
-    } finally {
-      setDeleteBusy(false);
-      setDeleting(null);
-    }
-  };
-
-  const rowsBusy = enablingId !== null;
+  const rowsBusy = enabling.busy;
   const rows = () => {
     if (error !== null) return <TableMessage columns={COLUMNS} error={error} onRetry={() => void reload()} />;
     if (loading) return <TableMessage columns={COLUMNS}>加载中…</TableMessage>;
@@ -194,7 +168,7 @@ export function SoundsAdmin() {
             <button type="button" className="btn sm" onClick={() => setEditing(sound)}>
               编辑
             </button>
-            <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => void toggleEnabled(sound)}>
+            <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => toggleEnabled(sound)}>
               {sound.enabled ? '停用' : '启用'}
             </button>
             <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => chooseReplacement(sound)}>
@@ -204,7 +178,7 @@ export function SoundsAdmin() {
               type="button"
               className="btn sm adm-danger-ghost"
               disabled={rowsBusy}
-              onClick={() => setDeleting(sound)}
+              onClick={() => deletion.open(sound)}
             >
               删除
             </button>
@@ -271,14 +245,14 @@ export function SoundsAdmin() {
         onClose={() => setReplacement(null)}
       />
       <ConfirmModal
-        open={deleting !== null}
+        open={deletion.target !== null}
         danger
         title="删除背景音？"
-        content={deleting ? `删除背景音「${deleting.label}」？音频文件将一并删除。` : undefined}
+        content={deletion.target ? `删除背景音「${deletion.target.label}」？音频文件将一并删除。` : undefined}
         confirmText="删除"
-        busy={deleteBusy}
-        onConfirm={() => void confirmDelete()}
-        onClose={() => setDeleting(null)}
+        busy={deletion.busy}
+        onConfirm={() => void deletion.confirm()}
+        onClose={deletion.close}
       />
     </section>
   );

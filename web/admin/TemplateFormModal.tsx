@@ -3,7 +3,7 @@ import { adminApi } from '../core/api';
 import { SelectPicker, toastSuccess } from '../core/ui';
 import { WEEKDAY_CHARS } from '../core/utils';
 import type { FrequencyType } from '../records/records';
-import { AdmField, AdminDialog } from './AdminDialog';
+import { AdmField, AdminDialog, DialogFooter } from './AdminDialog';
 import type { HabitTemplate } from './records';
 import { FREQUENCY_OPTIONS, templateBody, templateForm, toggleDay, type TemplateForm } from './templates';
 
@@ -111,15 +111,7 @@ export function TemplateFormModal({ template, categories, onClose, onSaved }: Te
         <AdmField label="描述" wide>
           <input maxLength={255} {...text('description')} />
         </AdmField>
-        {error && <div className="adm-form-error adm-field--wide">{error}</div>}
-        <div className="adm-dialog-actions adm-field--wide">
-          <button type="button" className="btn" onClick={onClose}>
-            取消
-          </button>
-          <button type="submit" className="btn primary" disabled={busy}>
-            {template ? '保存' : '创建'}
-          </button>
-        </div>
+        <DialogFooter error={error} busy={busy} submitLabel={template ? '保存' : '创建'} onClose={onClose} />
       </form>
     </AdminDialog>
   );

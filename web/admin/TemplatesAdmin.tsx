@@ -1,11 +1,11 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { adminApi } from '../core/api';
-import { ConfirmModal, SelectPicker, toastError, toastSuccess } from '../core/ui';
+import { ConfirmModal, SelectPicker } from '../core/ui';
 import { TableMessage } from './AdminDialog';
 import type { HabitTemplate } from './records';
 import { TemplateFormModal } from './TemplateFormModal';
 import { filterTemplates, templateBodyOf, templateFrequencyText, templateTargetText } from './templates';
-import { useAdminList } from './useAdminList';
+import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';
 
 const COLUMNS = 8;
 
@@ -22,10 +22,8 @@ export function TemplatesAdmin() {
   const [category, setCategory] = useState('');
   const [search, setSearch] = useState('');
   const [editing, setEditing] = useState<HabitTemplate | 'new' | null>(null);
-  const [deleting, setDeleting] = useState<HabitTemplate | null>(null);
-  const [deleteBusy, setDeleteBusy] = useState(false);
-  const [listingId, setListingId] = useState<HabitTemplate['id'] | null>(null);
-  const listingRunning = useRef(false);
+  const deletion = useDeleteConfirmation<HabitTemplate>(adminApi.deleteTemplate, () => void reload());
+  const listing = useExclusiveChange(() => void reload());
 
   const shown = useMemo(() => filterTemplates(templates, category, search), [templates, category, search]);
   const categoryOptions = useMemo(
@@ -33,36 +31,12 @@ export function TemplatesAdmin() {
     [categories],
   );
 
-  const toggleListing = async (template: HabitTemplate) => {
-    if (listingRunning.current) return;
-    listingRunning.current = true;
-    setListingId(template.id);
-    try {
-      await adminApi.updateTemplate(template.id, { ...templateBodyOf(template), is_preset: !template.is_preset });
-      toastSuccess(template.is_preset ? '已下架（用户端不可见）' : '已上架');
-      void reload();
-    } catch (failure) {
-      toastError(failure);
-    } finally {
-      listingRunning.current = false;
-      setListingId(null);
-    }
-  };
-
-  const confirmDelete = async () => {
-    if (!deleting) return;
-    setDeleteBusy(true);
-    try {
-      await adminApi.deleteTemplate(deleting.id);
-      toastSuccess('已删除');
-      void reload();
-    } catch (failure) {
-      toastError(failure);
-    } finally {
-      setDeleteBusy(false);
-      setDeleting(null);
-    }
-  };
+  const toggleListing = (template: HabitTemplate) =>
+    void listing.run(
+      template.id,
+      () => adminApi.updateTemplate(template.id, { ...templateBodyOf(template), is_preset: !template.is_preset }),
+      template.is_preset ? '已下架（用户端不可见）' : '已上架',
+    );
 
   const rows = () => {
     if (error !== null) return <TableMessage columns={COLUMNS} error={error} onRetry={() => void reload()} />;
@@ -98,16 +72,16 @@ export function TemplatesAdmin() {
             <button
               type="button"
               className="btn sm ghost"
-              disabled={listingId !== null}
-              onClick={() => void toggleListing(template)}
+              disabled={listing.busy}
+              onClick={() => toggleListing(template)}
             >
               {template.is_preset ? '下架' : '上架'}
             </button>
             <button
               type="button"
               className="btn sm adm-danger-ghost"
-              disabled={listingId !== null}
-              onClick={() => setDeleting(template)}
+              disabled={listing.busy}
+              onClick={() => deletion.open(template)}
             >
               删除
             </button>
@@ -173,14 +147,14 @@ export function TemplatesAdmin() {
         />
       )}
       <ConfirmModal
-        open={deleting !== null}
+        open={deletion.target !== null}
         danger
         title="删除模板？"
-        content={deleting ? `删除模板「${deleting.name}」？被习惯引用过的模板只能下架、不能删除。` : undefined}
+        content={deletion.target ? `删除模板「${deletion.target.name}」？被习惯引用过的模板只能下架、不能删除。` : undefined}
         confirmText="删除"
-        busy={deleteBusy}
-        onConfirm={() => void confirmDelete()}
-        onClose={() => setDeleting(null)}
+        busy={deletion.busy}
+        onConfirm={() => void deletion.confirm()}
+        onClose={deletion.close}
       />
     </section>
   );

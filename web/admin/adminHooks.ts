@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useState } from 'react';
-import { toastError } from '../core/ui';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { RecordId } from '../core/api';
+import { toastError, toastSuccess } from '../core/ui';
 
 export const LOAD_FAILED_TEXT = '加载失败，请稍后重试';
 
@@ -32,4 +33,50 @@ export function useAdminList<T>(load: () => Promise<T[]>) {
   }, [reload]);
 
   return { items, loading, error, reload };
+}
+
+/**
+ * A row change (listing, enabling) of which one runs at a time: `run` is ignored
+ * while another runs; success toasts and reloads, a failure toasts and keeps the list.
+ */
+export function useExclusiveChange(reload: () => void) {
+  const [runningId, setRunningId] = useState<RecordId | null>(null);
+  const running = useRef(false);
+  const run = async (id: RecordId, change: () => Promise<unknown>, successText: string) => {
+    if (running.current) return;
+    running.current = true;
+    setRunningId(id);
+    try {
+      await change();
+      toastSuccess(successText);
+      reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      running.current = false;
+      setRunningId(null);
+    }
+  };
+  return { busy: runningId !== null, run };
+}
+
+/** A delete confirmation: success toasts "已删除" and reloads; either way it closes. */
+export function useDeleteConfirmation<T extends { id: RecordId }>(remove: (id: RecordId) => Promise<unknown>, reload: () => void) {
+  const [target, setTarget] = useState<T | null>(null);
+  const [busy, setBusy] = useState(false);
+  const confirm = async () => {
+    if (!target) return;
+    setBusy(true);
+    try {
+      await remove(target.id);
+      toastSuccess('已删除');
+      reload();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      setBusy(false);
+      setTarget(null);
+    }
+  };
+  return { target, open: setTarget, close: () => setTarget(null), busy, confirm };
 }
