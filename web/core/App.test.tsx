@@ -47,6 +47,8 @@ const ANALYTICS = '复盘分析页';
 
 // The guards are tested with a stand-in for the review page, which would load statistics and charts.
 vi.mock('../analytics/AnalyticsPage', () => ({ default: () => <p>{ANALYTICS}</p> }));
+// The focus card likewise: the real one listens for the focus timer's events.
+vi.mock('../today/FocusCardPage', () => ({ default: () => <p>{FOCUS}</p> }));
 
 describe('routes and guards', () => {
   const table: [keyof typeof SESSIONS, string, string, string][] = [
