@@ -6,12 +6,17 @@ import { readFileSync } from 'node:fs';
 // ORVANE_API_BASE overrides it for a build against another service.
 const buildConfig = JSON.parse(readFileSync(new URL('../config/build.json', import.meta.url), 'utf8'));
 const apiBase: string = process.env.ORVANE_API_BASE || buildConfig.api_base;
+// The AMap JS API key and security code of the routes page's map; empty leaves the map unconfigured.
+const amapKey: string = process.env.ORVANE_AMAP_KEY || buildConfig.amap_key || '';
+const amapSecurityCode: string = process.env.ORVANE_AMAP_SECURITY_CODE || buildConfig.amap_security_code || '';
 
 export default defineConfig({
   plugins: [react()],
   base: '/',
   define: {
     __API_BASE__: JSON.stringify(apiBase),
+    __AMAP_KEY__: JSON.stringify(amapKey),
+    __AMAP_SECURITY_CODE__: JSON.stringify(amapSecurityCode),
   },
   build: {
     outDir: 'dist',
