@@ -34,6 +34,7 @@ inline double percent(int64_t part, int64_t whole) {
 // Appending JSON text directly, for long lists where building a json tree per
 // row would cost more than the query (the plan lists of the day view).
 void append_json_string(std::string& out, std::string_view text);
+void append_json_int(std::string& out, int64_t value);
 inline void append_json_key(std::string& out, std::string_view key) {
   out += out.back() == '{' ? "\"" : ",\"";
   out += key;

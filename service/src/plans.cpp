@@ -11,37 +11,48 @@ const char* const kPlanColumns =
     "id, title, note, plan_date, sort_order, done, in_progress, progress, mood, summary, color, importance, urgency, "
     "created_at, updated_at";
 
-void append_plan_row(std::string& out, const Query& q) {
-  auto text = [&](const char* key, int col) {
-    append_json_key(out, key);
-    if (q.is_null(col)) out += "null";
-    else append_json_string(out, q.view(col));
-  };
-  auto number = [&](const char* key, int col) {
-    append_json_key(out, key);
-    out += q.is_null(col) ? "null" : std::to_string(q.i64(col));
-  };
-  auto flag = [&](const char* key, int col) {
-    append_json_key(out, key);
+namespace {
+
+enum class PlanValue { Text, Integer, Flag };
+// The members after the id, in kPlanColumns order, each key written with the
+// punctuation before its value.
+struct PlanMember {
+  std::string_view key;
+  PlanValue kind;
+};
+constexpr PlanMember kPlanMembers[] = {
+    {R"(,"title":)", PlanValue::Text},        {R"(,"note":)", PlanValue::Text},
+    {R"(,"plan_date":)", PlanValue::Text},    {R"(,"sort_order":)", PlanValue::Integer},
+    {R"(,"done":)", PlanValue::Flag},         {R"(,"in_progress":)", PlanValue::Flag},
+    {R"(,"progress":)", PlanValue::Text},     {R"(,"mood":)", PlanValue::Integer},
+    {R"(,"summary":)", PlanValue::Text},      {R"(,"color":)", PlanValue::Text},
+    {R"(,"importance":)", PlanValue::Integer}, {R"(,"urgency":)", PlanValue::Integer},
+    {R"(,"created_at":)", PlanValue::Text},   {R"(,"updated_at":)", PlanValue::Text},
+};
+
+void append_plan_value(std::string& out, const Query& q, int col, PlanValue kind) {
+  if (kind == PlanValue::Flag) {
     out += q.flag(col) ? "true" : "false";
-  };
-  out += '{';
-  append_json_key(out, "id");
-  append_json_string(out, std::to_string(q.i64(0)));
-  text("title", 1);
-  text("note", 2);
-  text("plan_date", 3);
-  number("sort_order", 4);
-  flag("done", 5);
-  flag("in_progress", 6);
-  text("progress", 7);
-  number("mood", 8);
-  text("summary", 9);
-  text("color", 10);
-  number("importance", 11);
-  number("urgency", 12);
-  text("created_at", 13);
-  text("updated_at", 14);
+  } else if (q.is_null(col)) {
+    out += "null";
+  } else if (kind == PlanValue::Integer) {
+    append_json_int(out, q.i64(col));
+  } else {
+    append_json_string(out, q.view(col));
+  }
+}
+
+}  // namespace
+
+void append_plan_row(std::string& out, const Query& q) {
+  out += R"({"id":")";
+  append_json_int(out, q.i64(0));
+  out += '"';
+  int col = 1;
+  for (const PlanMember& m : kPlanMembers) {
+    out += m.key;
+    append_plan_value(out, q, col++, m.kind);
+  }
   out += '}';
 }
 

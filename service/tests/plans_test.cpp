@@ -129,6 +129,25 @@ TEST_F(Plans, ListWindowsAndOpenPlans) {
   for (const auto& p : open["items"]) EXPECT_EQ(p["done"], false);
 }
 
+TEST_F(Plans, ListsWrittenAsTextKeepEveryCharacter) {
+  // Plan lists are written as JSON text by hand: every character that needs an
+  // escape must come back as it was sent.
+  const std::vector<std::string> notes = {
+      "说 \"好\"", "C:\\路径\\", "第一行\r\n第二行", "a\tb", "a\x07" "b\x1f" "c", "😀 ✓ «»",
+  };
+  for (const auto& note : notes) create({{"title", "转义"}, {"note", note}});
+  const json today = user->get("/today").body;
+  const json open = user->get("/plans/open").body;
+  ASSERT_EQ(today["plans"].size(), notes.size());
+  ASSERT_EQ(open["items"].size(), notes.size());
+  for (size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE(notes[i]);
+    EXPECT_EQ(today["plans"][i]["note"], notes[i]);
+    EXPECT_EQ(open["items"][i]["note"], notes[i]);
+    EXPECT_EQ(plan(today["plans"][i]["id"])["note"], notes[i]);
+  }
+}
+
 TEST_F(Plans, OtherUsersPlansAreNotFound) {
   const std::string id = create({{"title", "私事"}})["id"];
   EXPECT_EQ(admin->get("/plans/" + id).status, 404);
