@@ -71,9 +71,13 @@ void register_today_routes(Router& router) {
     int64_t done_count = 0, required_count = 0;
     json items = habit_items(ctx, today, done_count, required_count);
 
-    Query plan_counts = ctx.db.query(
-        "SELECT count(*), coalesce(sum(done), 0) FROM plans WHERE user_id = ? AND plan_date = ?", ctx.uid(), day);
-    plan_counts.next();
+    // Two counts, each answered by an index alone (one query summing `done`
+    // would walk every plan of the user).
+    const int64_t plans_total =
+        ctx.db.scalar("SELECT count(*) FROM plans WHERE user_id = ? AND plan_date = ?", ctx.uid(), day).value_or(0);
+    const int64_t plans_done =
+        ctx.db.scalar("SELECT count(*) FROM plans WHERE user_id = ? AND done = 1 AND plan_date = ?", ctx.uid(), day)
+            .value_or(0);
 
     json notes = json::array();
     {
@@ -93,8 +97,8 @@ void register_today_routes(Router& router) {
                        {"items", items},
                        {"done_count", done_count},
                        {"required_count", required_count},
-                       {"plans_done_count", plan_counts.i64(1)},
-                       {"plans_total_count", plan_counts.i64(0)},
+                       {"plans_done_count", plans_done},
+                       {"plans_total_count", plans_total},
                        {"notes", notes},
                        {"notes_today_count",
                         ctx.db.scalar("SELECT count(*) FROM notes WHERE user_id = ? AND note_date = ?", ctx.uid(), day)
