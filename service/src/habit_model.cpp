@@ -110,16 +110,67 @@ bool target_met(const Habit& habit, Day day, double value) {
   return value >= static_cast<double>(rule.target_count);
 }
 
-int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today) {
+namespace {
+
+// The streak rule; `met_on` is asked about days newest first, each day once.
+template <class MetOn>
+int64_t count_current_streak(const Habit& habit, Day today, MetOn met_on) {
   int64_t run = 0;
   for (Day d = today; d >= habit.first_day(); --d) {
     if (!habit.required_on(d)) continue;
-    const auto v = values.on(d);
-    const bool met = v && target_met(habit, d, *v);
-    if (met) ++run;
+    if (met_on(d)) ++run;
     else if (d != today) break;
   }
   return run;
+}
+
+// A habit's check-ins up to a day, read newest first, one row at a time.
+class CheckInsNewestFirst {
+ public:
+  CheckInsNewestFirst(Connection& db, int64_t habit_id, Day last)
+      : rows_(db.query("SELECT day, value FROM check_ins WHERE habit_id = ? AND day <= ? ORDER BY day DESC", habit_id,
+                       day_text(last))) {
+    advance();
+  }
+
+  // The check-in value of a day; days must be asked newest first.
+  std::optional<double> on(Day day) {
+    while (day_ && *day_ > day) advance();
+    if (day_ == day) return value_;
+    return std::nullopt;
+  }
+
+ private:
+  void advance() {
+    while (rows_.next()) {
+      if ((day_ = parse_day(rows_.view(0)))) {
+        value_ = rows_.real(1);
+        return;
+      }
+    }
+    day_.reset();
+  }
+
+  Query rows_;
+  std::optional<Day> day_;
+  double value_ = 0;
+};
+
+}  // namespace
+
+int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today) {
+  return count_current_streak(habit, today, [&](Day d) {
+    const auto v = values.on(d);
+    return v && target_met(habit, d, *v);
+  });
+}
+
+int64_t current_streak(Connection& db, const Habit& habit, Day today) {
+  CheckInsNewestFirst check_ins(db, habit.id, today);
+  return count_current_streak(habit, today, [&](Day d) {
+    const auto v = check_ins.on(d);
+    return v && target_met(habit, d, *v);
+  });
 }
 
 int64_t best_streak(const Habit& habit, const CheckInValues& values, Day from, Day to) {

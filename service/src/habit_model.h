@@ -67,6 +67,8 @@ bool target_met(const Habit& habit, Day day, double value);
 // Consecutive met occurrences up to today: days the habit does not ask for are
 // skipped; today's occurrence counts once met and never breaks the run.
 int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today);
+// The same, read from the store newest first and only as far back as the run goes.
+int64_t current_streak(Connection& db, const Habit& habit, Day today);
 // The longest run of met occurrences within [from, to].
 int64_t best_streak(const Habit& habit, const CheckInValues& values, Day from, Day to);
 

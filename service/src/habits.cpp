@@ -78,9 +78,7 @@ Habit require_habit(Ctx& ctx) {
 }
 
 int64_t streak_of(Ctx& ctx, const Habit& habit) {
-  const Day today = ctx.today();
-  const auto values = load_check_in_values(ctx.db, ctx.uid(), {habit}, habit.first_day(), today);
-  return current_streak(habit, values.at(habit.id), today);
+  return current_streak(ctx.db, habit, ctx.today());
 }
 
 Reply habit_reply(Ctx& ctx, int64_t habit_id, int status) {
@@ -106,11 +104,8 @@ void register_habits_routes(Router& router) {
     q.finish();
     const Day today = ctx.today();
     const auto habits = load_habits(ctx.db, ctx.uid(), include_inactive ? HabitSet::NotArchived : HabitSet::Active);
-    Day from = today;
-    for (const auto& h : habits) from = std::min(from, h.first_day());
-    const auto values = load_check_in_values(ctx.db, ctx.uid(), habits, from, today);
     json list = json::array();
-    for (const auto& h : habits) list.push_back(habit_json(h, today, current_streak(h, values.at(h.id), today)));
+    for (const auto& h : habits) list.push_back(habit_json(h, today, current_streak(ctx.db, h, today)));
     return ok(list);
   });
 

@@ -1,6 +1,5 @@
 // The day's dashboard: habits with today's state, today's and overdue plans,
 // recent notes and focus totals, all for the service's day.
-#include <algorithm>
 
 #include "focus.h"
 #include "habit_model.h"
@@ -32,9 +31,6 @@ std::unordered_map<int64_t, TodayCheckIn> todays_check_ins(Ctx& ctx, Day today) 
 
 json habit_items(Ctx& ctx, Day today, int64_t& done_count, int64_t& required_count) {
   const auto habits = load_habits(ctx.db, ctx.uid(), HabitSet::Active);
-  Day from = today;
-  for (const auto& h : habits) from = std::min(from, h.first_day());
-  const auto values = load_check_in_values(ctx.db, ctx.uid(), habits, from, today);
   const auto checked = todays_check_ins(ctx, today);
   json items = json::array();
   for (const auto& h : habits) {
@@ -50,7 +46,7 @@ json habit_items(Ctx& ctx, Day today, int64_t& done_count, int64_t& required_cou
            {"name", h.name},
            {"icon", h.icon},
            {"color", opt_json(h.color)},
-           {"streak", streak_json(current_streak(h, values.at(h.id), today))}}},
+           {"streak", streak_json(current_streak(ctx.db, h, today))}}},
          {"done_today", done},
          {"required_today", required},
          {"unit", opt_json(s.unit)},
