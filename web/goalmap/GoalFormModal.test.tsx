@@ -1,0 +1,145 @@
+import { render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ApiError, goalApi, habitApi, noteApi } from '../core/api';
+import type { Habit } from '../records/records';
+import type { Note } from '../today/records';
+import type { Goal } from './goals';
+import { GoalFormModal } from './GoalFormModal';
+import { goal, link } from './testGoals';
+
+const TODAY = '2026-03-10';
+
+function renderForm(props: { original?: Goal | null; presetParent?: Goal | null; allGoals?: Goal[] } = {}) {
+  const handlers = { onClose: vi.fn(), onSaved: vi.fn() };
+  render(
+    <GoalFormModal
+      open
+      original={props.original ?? null}
+      presetParent={props.presetParent ?? null}
+      today={TODAY}
+      allGoals={props.allGoals ?? []}
+      {...handlers}
+    />,
+  );
+  return handlers;
+}
+
+const habit = (id: string, unit: string | null): Habit => ({
+  id,
+  name: `习惯${id}`,
+  icon: null,
+  active: true,
+  schedule: unit === null ? null : { frequency_type: 'daily', target_count: 1, unit, days_of_week: null, interval_days: null },
+});
+
+describe('GoalFormModal', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('creates a rollup goal from a name alone', async () => {
+    const create = vi.spyOn(goalApi, 'create').mockResolvedValue({});
+    const { onSaved } = renderForm();
+    await userEvent.type(screen.getByLabelText('名称'), ' 健康 ');
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(create).toHaveBeenCalledWith({ title: '健康', note: null, goal_type: 'rollup', color: null, parent_id: null });
+    expect(screen.getByText('✓ 目标已创建')).toBeInTheDocument();
+  });
+
+  it('locks the decomposed goal as parent and sends it', async () => {
+    const create = vi.spyOn(goalApi, 'create').mockResolvedValue({});
+    renderForm({ presetParent: goal('A', { title: '上层' }) });
+    const locked = screen.getByLabelText('上层目标（已锁定）');
+    expect(locked).toHaveTextContent('上层');
+    expect(locked).toHaveTextContent('已锁定');
+    await userEvent.type(screen.getByLabelText('名称'), '子目标');
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    await waitFor(() => expect(create).toHaveBeenCalled());
+    expect(create.mock.calls[0][0]).toMatchObject({ parent_id: 'A' });
+  });
+
+  it('keeps the form open and filled when saving fails', async () => {
+    vi.spyOn(goalApi, 'update').mockRejectedValue(new ApiError('目标不存在', 404));
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...goal('A'), links: [] });
+    const { onSaved, onClose } = renderForm({ original: goal('A', { title: '旧名' }) });
+    await userEvent.click(screen.getByRole('button', { name: '保存' }));
+    await screen.findByText('✕ 目标不存在');
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByLabelText('名称')).toHaveValue('旧名');
+    expect(screen.getByRole('button', { name: '保存' })).toBeEnabled();
+  });
+
+  it('Escape in the open unit list closes the list but not the form', async () => {
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...goal('A'), links: [] });
+    const { onClose } = renderForm({ original: goal('A', { goal_type: 'metric', unit: 'kg', target_value: 65 }) });
+    await userEvent.click(screen.getByRole('button', { name: '目标单位：选择常用单位' }));
+    const list = screen.getByRole('listbox', { name: '目标单位' });
+    expect(within(list).getByRole('option', { name: 'kg' })).toHaveAttribute('aria-selected', 'true');
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox', { name: '目标单位' })).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    await userEvent.click(screen.getByRole('button', { name: '目标单位：选择常用单位' }));
+    await userEvent.click(screen.getByRole('option', { name: 'min' }));
+    expect(screen.getByLabelText('目标单位')).toHaveValue('min');
+  });
+});
+
+describe('GoalLinksEditor', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('offers a cumulative goal habits of its unit and links one as contributing', async () => {
+    const cumulative = goal('G', { goal_type: 'cumulative', unit: 'KM ', target_value: 500 });
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...cumulative, links: [link('L0', 'habit', '3', { title: '已关联' })] });
+    vi.spyOn(habitApi, 'list').mockResolvedValue([habit('1', 'km'), habit('2', null), habit('3', 'km'), habit('4', 'kg')]);
+    const addLink = vi.spyOn(goalApi, 'addLink').mockResolvedValue(link('L1', 'habit', '1', { title: '习惯1' }));
+    renderForm({ original: cumulative });
+    await screen.findByText('已关联');
+    expect(screen.queryByRole('button', { name: '＋ 关联倒计时' })).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: '＋ 关联习惯' }));
+    const picker = screen.getByRole('dialog', { name: '选择关联事项' });
+    expect(within(picker).getByText('选择习惯（单位须一致）')).toBeInTheDocument();
+    const offered = await within(picker).findAllByRole('button', { name: /关联$/ });
+    expect(offered.map((button) => button.textContent)).toEqual(['🌱习惯1单位 km关联']);
+    await userEvent.click(offered[0]);
+    await waitFor(() => expect(addLink).toHaveBeenCalledWith('G', { entity_kind: 'habit', entity_id: '1', role: 'contributes' }));
+    await within(picker).findByText('没有单位是「KM 」的习惯可关联');
+    expect(screen.getByText('习惯1')).toBeInTheDocument();
+  });
+
+  it('shows an untitled note under the start of its content and links it as related', async () => {
+    const milestone = goal('G', { goal_type: 'milestone', deadline: '2026-05-01' });
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...milestone, links: [] });
+    const note: Note = {
+      id: 5,
+      content: '一二三四五六七八九十一二三四五六七八九十多出来的',
+      title: null,
+      title_auto: false,
+      mood: null,
+      note_date: '2026-03-09',
+      time_hhmm: '08:00',
+    };
+    vi.spyOn(noteApi, 'recent').mockResolvedValue({ items: [note], today: TODAY, total_count: 1 });
+    const addLink = vi.spyOn(goalApi, 'addLink').mockResolvedValue(link('L1', 'note', '5'));
+    renderForm({ original: milestone });
+    await screen.findByText('还没有关联事项');
+    await userEvent.click(screen.getByRole('button', { name: '＋ 关联笔记' }));
+    await userEvent.click(await screen.findByRole('button', { name: /一二三四五六七八九十一二三四五六七八九十2026-03-09关联/ }));
+    await waitFor(() => expect(addLink).toHaveBeenCalledWith('G', { entity_kind: 'note', entity_id: '5', role: 'related' }));
+  });
+
+  it('removes a link with 解除 and keeps it when that fails', async () => {
+    const rollup = goal('G');
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...rollup, links: [link('L1', 'habit', '1', { title: '晨跑' }), link('L2', 'note', '2', { missing: true })] });
+    const remove = vi.spyOn(goalApi, 'removeLink').mockRejectedValueOnce(new ApiError('网络错误', 0)).mockResolvedValue({});
+    renderForm({ original: rollup });
+    expect(await screen.findByText('事项已删除')).toBeInTheDocument();
+    const row = screen.getByText('晨跑').closest('li')!;
+    await userEvent.click(within(row).getByRole('button', { name: '解除' }));
+    await screen.findByText('✕ 网络错误');
+    expect(screen.getByText('晨跑')).toBeInTheDocument();
+    await userEvent.click(within(row).getByRole('button', { name: '解除' }));
+    await waitFor(() => expect(screen.queryByText('晨跑')).toBeNull());
+    expect(remove).toHaveBeenLastCalledWith('G', 'L1');
+  });
+});

@@ -1,0 +1,140 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { isMobileViewport } from '../core/ui';
+import { useLayer } from '../core/ui/layers';
+import { COMMON_UNITS, placeUnitList } from './goalForm';
+import './goalmap.css';
+
+interface UnitInputProps {
+  value: string;
+  onChange: (unit: string) => void;
+  placeholder?: string;
+  ariaLabel?: string;
+  maxLength?: number;
+  disabled?: boolean;
+}
+
+/** A unit text field with a list of common units (a popover, or a bottom sheet on narrow screens). */
+export function UnitInput({
+  value,
+  onChange,
+  placeholder = '单位',
+  ariaLabel = '单位',
+  maxLength = 20,
+  disabled = false,
+}: UnitInputProps) {
+  const [open, setOpen] = useState(false);
+  const [sheet, setSheet] = useState(false);
+  const [place, setPlace] = useState<{ left: number; top: number; width: number } | null>(null);
+  const field = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+
+  const placeList = useCallback(() => {
+    if (!field.current || !list.current) return;
+    const viewport = { width: window.innerWidth, height: window.innerHeight };
+    setPlace(placeUnitList(field.current.getBoundingClientRect(), list.current.offsetHeight, viewport));
+  }, []);
+
+  const toggle = () => {
+    if (disabled) return;
+    if (open) {
+      setOpen(false);
+      return;
+    }
+    setSheet(isMobileViewport());
+    setPlace(null);
+    setOpen(true);
+  };
+
+  useLayoutEffect(() => {
+    if (open && !sheet) placeList();
+  }, [open, sheet, placeList]);
+
+  useEffect(() => {
+    if (!open) return;
+    const resize = () => {
+      const narrow = isMobileViewport();
+      setSheet(narrow);
+      if (!narrow) placeList();
+    };
+    const pressOutside = (event: MouseEvent) => {
+      const target = event.target as Node;
+      if (!field.current?.contains(target) && !list.current?.contains(target)) setOpen(false);
+    };
+    window.addEventListener('resize', resize);
+    document.addEventListener('mousedown', pressOutside);
+    return () => {
+      window.removeEventListener('resize', resize);
+      document.removeEventListener('mousedown', pressOutside);
+    };
+  }, [open, placeList]);
+
+  // Escape closes the list and goes no further, so the form around it stays open.
+  useLayer(open, (event) => {
+    if (event.key !== 'Escape') return false;
+    event.preventDefault();
+    event.stopPropagation();
+    setOpen(false);
+    return true;
+  });
+
+  const listStyle = sheet
+    ? undefined
+    : place
+      ? { left: place.left, top: place.top, width: place.width }
+      : { left: -9999, top: 0, visibility: 'hidden' as const };
+
+  return (
+    <div ref={field} className="unit-input">
+      <input
+        className="field"
+        value={value}
+        maxLength={maxLength}
+        placeholder={placeholder}
+        aria-label={ariaLabel}
+        disabled={disabled}
+        onChange={(event) => onChange(event.target.value)}
+      />
+      <button
+        type="button"
+        className="unit-input__toggle"
+        aria-label={`${ariaLabel}：选择常用单位`}
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        disabled={disabled}
+        onClick={toggle}
+      >
+        <svg width="12" height="12" viewBox="0 0 24 24" aria-hidden="true" focusable="false">
+          <path d="M6 9l6 6 6-6" stroke="currentColor" strokeWidth={2} fill="none" strokeLinecap="round" />
+        </svg>
+      </button>
+      {open &&
+        createPortal(
+          <div
+            ref={list}
+            className={sheet ? 'unit-list unit-list--sheet' : 'unit-list'}
+            style={listStyle}
+            role="listbox"
+            aria-label={ariaLabel}
+          >
+            <div className="unit-list__caption muted">常用单位</div>
+            {COMMON_UNITS.map((unit) => (
+              <div
+                key={unit}
+                role="option"
+                aria-selected={unit === value}
+                className={unit === value ? 'unit-list__option unit-list__option--selected' : 'unit-list__option'}
+                onClick={() => {
+                  onChange(unit);
+                  setOpen(false);
+                }}
+              >
+                {unit}
+              </div>
+            ))}
+          </div>,
+          document.body,
+        )}
+    </div>
+  );
+}
