@@ -1,0 +1,57 @@
+import { useState } from 'react';
+import { routeApi } from '../../core/api';
+import { Field, FormSheet, SelectPicker } from '../../core/ui';
+import { ROUTE_MODE_LABELS, type Route, type RouteMode, type RouteUpdateBody } from './routeRecords';
+
+interface EditRouteModalProps {
+  route: Route;
+  onClose: () => void;
+  onSaved: (route: Route) => void;
+}
+
+const MODE_OPTIONS = (Object.keys(ROUTE_MODE_LABELS) as RouteMode[]).map((mode) => ({ value: mode, label: ROUTE_MODE_LABELS[mode] }));
+
+/** Name, description and travel mode of a route. */
+export function EditRouteModal({ route, onClose, onSaved }: EditRouteModalProps) {
+  const [name, setName] = useState(route.name);
+  const [description, setDescription] = useState(route.description ?? '');
+  const [mode, setMode] = useState<RouteMode>(route.mode);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const submit = async () => {
+    if (!name.trim()) {
+      setError('名称不能为空');
+      return;
+    }
+    const body: RouteUpdateBody = { name: name.trim(), description: description.trim() || null, mode };
+    setBusy(true);
+    setError(null);
+    try {
+      onSaved(await routeApi.update<Route>(route.id, body));
+    } catch (failure) {
+      setError(failure instanceof Error && failure.message ? failure.message : '保存失败，请稍后重试');
+      setBusy(false);
+    }
+  };
+
+  return (
+    <FormSheet open title="编辑路线" submitLabel="保存" busy={busy} error={error} onClose={onClose} onSubmit={() => void submit()}>
+      <Field label="名称" stack>
+        <input className="field" aria-label="名称" maxLength={50} value={name} onChange={(event) => setName(event.target.value)} />
+      </Field>
+      <Field label="描述" stack>
+        <input
+          className="field"
+          aria-label="描述"
+          maxLength={255}
+          value={description}
+          onChange={(event) => setDescription(event.target.value)}
+        />
+      </Field>
+      <Field label="出行方式" stack>
+        <SelectPicker value={mode} options={MODE_OPTIONS} onChange={(value) => setMode(value as RouteMode)} ariaLabel="出行方式" />
+      </Field>
+    </FormSheet>
+  );
+}
