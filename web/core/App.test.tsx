@@ -44,11 +44,14 @@ const SIGN_IN = '用户码 / 邮箱';
 const HOME = '执行总览即将上线。';
 const FOCUS = '专注卡片';
 const ANALYTICS = '复盘分析页';
+const ADMIN = '管理后台页';
 
 // The guards are tested with a stand-in for the review page, which would load statistics and charts.
 vi.mock('../analytics/AnalyticsPage', () => ({ default: () => <p>{ANALYTICS}</p> }));
 // The focus card likewise: the real one listens for the focus timer's events.
 vi.mock('../today/FocusCardPage', () => ({ default: () => <p>{FOCUS}</p> }));
+// And the console, which would load its three tabs.
+vi.mock('../admin/AdminPage', () => ({ default: () => <p>{ADMIN}</p> }));
 
 describe('routes and guards', () => {
   const table: [keyof typeof SESSIONS, string, string, string][] = [
@@ -64,7 +67,7 @@ describe('routes and guards', () => {
     table.push(
       [session, '/', '/', HOME],
       [session, '/analytics', '/analytics', ANALYTICS],
-      [session, '/admin', session === 'admin' ? '/admin' : '/', session === 'admin' ? '管理后台即将上线。' : HOME],
+      [session, '/admin', session === 'admin' ? '/admin' : '/', session === 'admin' ? ADMIN : HOME],
       [session, '/deploy', '/', HOME],
       [session, '/xyz', '/', HOME],
       [session, '/login', '/login', SIGN_IN],
