@@ -1,4 +1,5 @@
 import type { RecordId } from '../core/api';
+import type { HABIT_CATEGORY_KEYS } from '../core/utils';
 import type { Streak } from '../today/records';
 
 /*
@@ -48,7 +49,7 @@ export interface HabitSchedule extends ScheduleFields {
   effective_from?: string;
 }
 
-export type HabitCategoryKey = 'reading' | 'fitness' | 'health' | 'mindfulness' | 'finance' | 'learning' | 'custom';
+export type HabitCategoryKey = (typeof HABIT_CATEGORY_KEYS)[number];
 
 export interface Habit {
   id: RecordId;
@@ -58,8 +59,8 @@ export interface Habit {
   icon?: string | null;
   /** Read as the palette's first colour when absent. */
   color?: string | null;
-  /** Read as "custom" when absent. */
-  category?: HabitCategoryKey | string | null;
+  /** One of `HabitCategoryKey`; read as "custom" when absent. */
+  category?: string | null;
   /** false = paused: no part in the day's check-ins. */
   active: boolean;
   /** null = the default cadence. */
