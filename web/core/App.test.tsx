@@ -41,13 +41,15 @@ afterEach(() => vi.restoreAllMocks());
 
 // What each path shows: the page's own text, or the sign-in form.
 const SIGN_IN = '用户码 / 邮箱';
-const HOME = '执行总览即将上线。';
+const HOME = '执行总览页';
 const FOCUS = '专注卡片';
 const ANALYTICS = '复盘分析页';
 const ADMIN = '管理后台页';
 
 // The guards are tested with a stand-in for the review page, which would load statistics and charts.
 vi.mock('../analytics/AnalyticsPage', () => ({ default: () => <p>{ANALYTICS}</p> }));
+// The home page likewise: the real one loads the day and recovers focus periods.
+vi.mock('../today/ExecutionPage', () => ({ default: () => <p>{HOME}</p> }));
 // The focus card likewise: the real one listens for the focus timer's events.
 vi.mock('../today/FocusCardPage', () => ({ default: () => <p>{FOCUS}</p> }));
 // And the console, which would load its three tabs.

@@ -1,8 +1,313 @@
-/** Placeholder until the page is built; the route and its on-demand loading are in place. */
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { useMediaQuery } from '../analytics/useMediaQuery';
+import { goalApi, planApi } from '../core/api';
+import { AsyncState, ConfirmModal, PageHeader, toastError, toastSuccess } from '../core/ui';
+import { AddIconButton, PlanFormModal } from '../today/kit';
+import type { Plan } from '../today/records';
+import { idText, type Goal, type GoalLink } from './goals';
+import { GoalFormModal } from './GoalFormModal';
+import { goalInsight, readHideDone, readView, writeHideDone, writeView, type GoalView } from './goalList';
+import { GoalListView } from './GoalListView';
+import { GoalMapCanvas, type MapEdge, type MenuNodeKind } from './GoalMapCanvas';
+import { connectionRule } from './gestures';
+import { buildGoalGraph } from './graph';
+import { NARROW_QUERY, type Point } from './layout';
+import { NodeActionMenu } from './NodeActionMenu';
+import { mapMenuTarget, menuHeading, menuItems, type MenuTarget } from './nodeMenu';
+import { useGoalPageData } from './useGoalPageData';
+import './goalmap.css';
+
+export { groupGoals, orderTree } from './goalList';
+
+type Confirmation = { type: 'unlink'; goalId: string; link: GoalLink } | { type: 'unparent'; goal: Goal };
+type GoalFormRequest = { original: Goal | null; presetParent: Goal | null };
+type PlanFormRequest = { mode: 'create'; goal: Goal } | { mode: 'edit'; plan: Plan };
+
+/** The goal page: the goal map or the list by status, with the card menu, confirmations and forms. */
 export default function GoalMapPage() {
+  const data = useGoalPageData();
+  const { goals, linksByGoal, wishes, openPlans, today, loading, error, load } = data;
+  const narrow = useMediaQuery(NARROW_QUERY);
+  const variant = narrow ? 'sheet' : 'drawer';
+  const [view, setView] = useState<GoalView>(readView);
+  const [hideDone, setHideDone] = useState(readHideDone);
+  const [selected, setSelected] = useState<string | null>(null);
+  const [menu, setMenu] = useState<{ target: MenuTarget; x: number; y: number } | null>(null);
+  const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const [goalForm, setGoalForm] = useState<GoalFormRequest | null>(null);
+  const [planForm, setPlanForm] = useState<PlanFormRequest | null>(null);
+  const [preserveToken, setPreserveToken] = useState(0);
+  const raiseToken = () => setPreserveToken((token) => token + 1);
+
+  const graph = useMemo(() => {
+    const built = buildGoalGraph(goals, linksByGoal, wishes, openPlans, today);
+    const edges = built.edges.map(
+      (edge): MapEdge => (edge.data.kind === 'sub' ? { ...edge, type: 'flow', className: 'gmf-edge--sub', label: '拆解' } : { ...edge, type: 'flow' }),
+    );
+    return { nodes: built.nodes, edges };
+  }, [goals, linksByGoal, wishes, openPlans, today]);
+
+  const goalIds = useMemo(() => new Set(goals.map((goal) => idText(goal.id))), [goals]);
+  const connectValidate = useCallback(
+    (source: string, target: string) => connectionRule(source, target, (id) => goalIds.has(id)),
+    [goalIds],
+  );
+
+  const switchView = (next: GoalView) => {
+    setView(next);
+    writeView(next);
+    setSelected(null);
+    setMenu(null);
+  };
+  const toggleHideDone = () => {
+    setHideDone(!hideDone);
+    writeHideDone(!hideDone);
+    setMenu(null);
+  };
+
+  const afterMapChange = async (change: Promise<unknown>) => {
+    await change;
+    raiseToken();
+    await load();
+  };
+
+  const handleConnect = (source: string, target: string) => {
+    const change = goalIds.has(source) && goalIds.has(target)
+      ? goalApi.setParent(target, source)
+      : goalIds.has(source)
+        ? goalApi.addLink(source, { entity_kind: 'plan', entity_id: target.slice('plan:'.length) })
+        : goalApi.addLink(target, { entity_kind: 'plan', entity_id: source.slice('plan:'.length) });
+    afterMapChange(change).catch(toastError);
+  };
+
+  const handleEdgeDelete = async (edge: MapEdge) => {
+    const info = edge.data;
+    if (info.kind === 'wish') throw new Error('愿望是升级时自动生成的，不支持删除');
+    if (info.kind === 'sub' && info.childId) return afterMapChange(goalApi.setParent(info.childId, null));
+    if (info.kind === 'exec' && info.goalId && info.linkId) return afterMapChange(goalApi.removeLink(info.goalId, info.linkId));
+    throw new Error('这条连线不支持删除');
+  };
+
+  const openPlanEditor = async (planId: string, plan?: Plan) => {
+    const known = plan ?? openPlans.find((item) => idText(item.id) === planId);
+    if (known) {
+      setPlanForm({ mode: 'edit', plan: known });
+      return;
+    }
+    try {
+      setPlanForm({ mode: 'edit', plan: await planApi.get<Plan>(planId) });
+    } catch (failure) {
+      toastError(failure);
+    }
+  };
+
+  const openMenu = (target: MenuTarget | null, point: Point) => {
+    setMenu(target ? { target, x: point.x, y: point.y } : null);
+  };
+  const handleNodeMenu = (id: string, kind: MenuNodeKind, point: Point) =>
+    openMenu(mapMenuTarget(id, kind, goals, openPlans, linksByGoal), point);
+
+  const items = menu
+    ? menuItems(menu.target, {
+        editGoal: (goal) => setGoalForm({ original: goal, presetParent: null }),
+        splitGoal: (goal) => setGoalForm({ original: null, presetParent: goal }),
+        createPlan: (goal) => setPlanForm({ mode: 'create', goal }),
+        unparent: (goal) => setConfirmation({ type: 'unparent', goal }),
+        editPlan: (planId, plan) => void openPlanEditor(planId, plan),
+        unlink: (goalId, link) => setConfirmation({ type: 'unlink', goalId, link }),
+      })
+    : [];
+
+  const confirm = async () => {
+    if (!confirmation || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    try {
+      if (confirmation.type === 'unlink') {
+        await goalApi.removeLink(confirmation.goalId, confirmation.link.id);
+        toastSuccess('已解除关联');
+      } else {
+        await goalApi.setParent(confirmation.goal.id, null);
+        toastSuccess('已取消拆解');
+      }
+      setConfirmation(null);
+      await load();
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  const planCreated = (plan: Plan, goal: Goal) => {
+    setPlanForm(null);
+    raiseToken();
+    goalApi
+      .addLink(goal.id, { entity_kind: 'plan', entity_id: plan.id, role: 'related' })
+      .catch(() => toastError(new Error('计划已创建，但关联目标失败')))
+      .finally(() => void load());
+  };
+
+  const insight = goalInsight(goals, linksByGoal);
+  const header = (
+    <PageHeader
+      leading={
+        <div className="seg goal-view-switch" role="group" aria-label="视图">
+          {(['map', 'list'] as const).map((option) => (
+            <button
+              key={option}
+              type="button"
+              className={view === option ? 'active' : undefined}
+              aria-pressed={view === option}
+              onClick={() => switchView(option)}
+            >
+              {option === 'map' ? '导图' : '列表'}
+            </button>
+          ))}
+        </div>
+      }
+      insight={
+        goals.length > 0 ? (
+          <>
+            {`${insight.total} 个目标中 `}
+            <b>{insight.active}</b>
+            {' 个进行中、'}
+            <b>{insight.linked}</b>
+            {' 个有执行在喂 · 平均进度 '}
+            <b>{`${insight.average}%`}</b>
+          </>
+        ) : (
+          '还没有目标 —— 点页头「新建目标」创建第一个目标，地图会随执行自动生长'
+        )
+      }
+      actions={
+        <>
+          <button
+            type="button"
+            className={hideDone ? 'goal-done-switch' : 'goal-done-switch goal-done-switch--on'}
+            aria-label="显示已完成"
+            aria-pressed={!hideDone}
+            onClick={toggleHideDone}
+          >
+            <span className="goal-done-switch__track" aria-hidden="true" />
+            显示已完成
+          </button>
+          <AddIconButton label="新建目标" className="goal-add" onClick={() => setGoalForm({ original: null, presetParent: null })} />
+        </>
+      }
+    />
+  );
+
+  let body;
+  if (error !== null) {
+    body = <AsyncState loading={false} error={error} onRetry={() => void load()} />;
+  } else if (!loading && goals.length === 0 && openPlans.length === 0) {
+    body = <AsyncState loading={false} error={null} empty emptyText="还没有目标 —— 点页头「新建目标」创建第一个" />;
+  } else if (view === 'map') {
+    body = (
+      <GoalMapCanvas
+        nodes={graph.nodes}
+        edges={graph.edges}
+        focusId={selected}
+        onNodeClick={setSelected}
+        connectValidate={connectValidate}
+        onConnect={handleConnect}
+        preserveToken={preserveToken}
+        onEdgeDelete={handleEdgeDelete}
+        onNodeMenu={handleNodeMenu}
+        onCanvasMove={() => setMenu(null)}
+        onCreateGoal={() => setGoalForm({ original: null, presetParent: null })}
+        hideDone={hideDone}
+      />
+    );
+  } else {
+    body = (
+      <GoalListView
+        goals={goals}
+        linksByGoal={linksByGoal}
+        openPlans={openPlans}
+        today={today}
+        hideDone={hideDone}
+        selected={selected}
+        onSelect={setSelected}
+        onMenu={(target, point) => openMenu(target, point)}
+      />
+    );
+  }
+
+  const heading = menu ? menuHeading(menu.target) : null;
   return (
-    <section className="card">
-      <p className="muted">目标地图即将上线。</p>
-    </section>
+    <div className={view === 'map' && error === null ? 'goal-page goal-page--map' : 'goal-page'}>
+      {header}
+      {body}
+      {menu && heading && (
+        <NodeActionMenu
+          title={heading.title}
+          kindLabel={heading.kindLabel}
+          mobile={narrow}
+          x={menu.x}
+          y={menu.y}
+          items={items}
+          onClose={() => setMenu(null)}
+        />
+      )}
+      <ConfirmModal
+        open={confirmation !== null}
+        danger
+        busy={busy}
+        title={confirmation?.type === 'unparent' ? '取消拆解？' : '解除关联？'}
+        content={
+          confirmation?.type === 'unparent'
+            ? `「${confirmation.goal.title}」将提升为根目标，已关联的事项不受影响。`
+            : confirmation
+              ? `「${confirmation.link.title || '未命名'}」将不再关联到该目标，但事项本身不会被删除。`
+              : undefined
+        }
+        confirmText={confirmation?.type === 'unparent' ? '取消拆解' : '解除关联'}
+        onConfirm={() => void confirm()}
+        onClose={() => {
+          if (!busyRef.current) setConfirmation(null);
+        }}
+      />
+      {goalForm && (
+        <GoalFormModal
+          open
+          original={goalForm.original}
+          presetParent={goalForm.original ? null : goalForm.presetParent}
+          today={today ?? ''}
+          allGoals={goals}
+          variant={variant}
+          onClose={() => setGoalForm(null)}
+          onSaved={() => {
+            setGoalForm(null);
+            void load();
+          }}
+        />
+      )}
+      {planForm && (
+        <PlanFormModal
+          open
+          original={planForm.mode === 'edit' ? planForm.plan : null}
+          linkedGoalName={planForm.mode === 'create' ? planForm.goal.title : undefined}
+          today={today ?? ''}
+          variant={variant}
+          onClose={() => setPlanForm(null)}
+          onCreated={(plan) => {
+            if (planForm.mode === 'create') planCreated(plan, planForm.goal);
+            else {
+              setPlanForm(null);
+              void load();
+            }
+          }}
+          onUpdated={() => {
+            setPlanForm(null);
+            void load();
+          }}
+        />
+      )}
+    </div>
   );
 }

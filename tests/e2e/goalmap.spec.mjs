@@ -1,0 +1,71 @@
+import assert from 'node:assert/strict';
+import { DEMO, test } from './lib.mjs';
+
+async function signIn(page, site) {
+  await page.goto(`${site}/login`);
+  await page.getByLabel('用户码 / 邮箱').fill(DEMO.user.user_code);
+  await page.getByLabel('密码').fill(DEMO.user.password);
+  await page.getByRole('button', { name: '登录' }).click();
+  await page.waitForURL(`${site}/`);
+}
+
+const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
+
+/** Waits until the layout has settled: the overlay is gone and the cards stand apart. */
+async function laidOutPositions(page, count) {
+  await page.waitForFunction(
+    (expected) => {
+      if (document.querySelector('.gmf-overlay')) return false;
+      const cards = [...document.querySelectorAll('.react-flow__node-goal')];
+      if (cards.length < expected) return false;
+      const spots = new Set(cards.map((card) => card.style.transform));
+      return spots.size === cards.length;
+    },
+    count,
+    { timeout: 20000 },
+  );
+}
+
+test('goal map: the demo tree is laid out, a sub-goal is created from the menu, the list view survives a reload', async ({ page, env }) => {
+  await signIn(page, env.site);
+  await page.goto(`${env.site}/goal-map`);
+
+  // The demo tree: a rollup root with three sub-goals, a lunar birthday, and the wish upgraded into a goal.
+  for (const title of ['今年更健康', '今年跑够 500 公里', '跑完一次半程马拉松', '体重降到 65 kg', '给妈妈过农历生日']) {
+    await goalCard(page, title).waitFor();
+  }
+  await page.locator('.react-flow__node-wish').first().waitFor();
+  await laidOutPositions(page, 5);
+  assert.equal(await page.locator('.react-flow__edge').filter({ hasText: '拆解' }).count(), 3);
+
+  // 目标拆分 from the root's menu: the form locks the parent.
+  await goalCard(page, '今年更健康').click({ button: 'right' });
+  const menu = page.getByRole('menu', { name: '目标「今年更健康」操作' });
+  assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['查看详情', '目标拆分', '创建计划']);
+  await menu.getByRole('menuitem', { name: '目标拆分' }).click();
+  await page.getByLabel('上层目标（已锁定）').filter({ hasText: '今年更健康' }).waitFor();
+  await page.getByLabel('名称').fill('每周游泳一次');
+  await page.getByRole('button', { name: '创建' }).click();
+  await page.locator('#dash-toast-host').getByText('✓ 目标已创建').waitFor();
+  await goalCard(page, '每周游泳一次').waitFor();
+  await laidOutPositions(page, 6);
+  assert.equal(await page.locator('.react-flow__edge').filter({ hasText: '拆解' }).count(), 4);
+
+  // The list view shows the new goal under its parent, and the choice survives a reload.
+  await page.getByRole('button', { name: '列表', exact: true }).click();
+  const active = page.locator('.goal-list__section').filter({ hasText: '进行中' });
+  const row = active.locator('.goal-row--goal').filter({ hasText: '每周游泳一次' });
+  await row.waitFor();
+  assert.match(await row.locator('.goal-row__title').textContent(), /^└ 每周游泳一次$/);
+  assert.equal(await page.locator('.react-flow').count(), 0);
+
+  await page.reload();
+  await active.locator('.goal-row--goal').filter({ hasText: '每周游泳一次' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: '列表', exact: true }).getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.evaluate(() => localStorage.getItem('novaquill.dash.goalmap.view')), 'list');
+
+  await page.getByRole('button', { name: '导图', exact: true }).click();
+  await goalCard(page, '每周游泳一次').waitFor();
+  await laidOutPositions(page, 6);
+  assert.equal(await page.evaluate(() => localStorage.getItem('novaquill.dash.goalmap.view')), 'map');
+});

@@ -1,0 +1,458 @@
+import {
+  Background,
+  BackgroundVariant,
+  ConnectionMode,
+  Controls,
+  NodeChangeset,
+  Panel,
+  ReactFlow,
+  type Connection,
+  type Edge,
+  type FinalConnectionState,
+  type OnConnectStartParams,
+  type ReactFlowInstance,
+} from '@xyflow/react';
+import '@xyflow/react/dist/style.css';
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { useMediaQuery } from '../analytics/useMediaQuery';
+import { toastError, toastSuccess } from '../core/ui';
+import { ConnectionLine, EdgeMarkers, FlowEdge, type EdgeEmphasis } from './FlowEdge';
+import {
+  AFTER_LONG_PRESS_MS,
+  LONG_PRESS_MS,
+  RULE_SAME_NODE,
+  SWALLOW_LIFT_MS,
+  canvasMenuPlace,
+  defaultSourceHandle,
+  defaultTargetHandle,
+  dropSide,
+  edgePopoverPlace,
+  edgeSides,
+  movedTooFar,
+  type HandleId,
+} from './gestures';
+import type { GraphEdge, GraphNode } from './graph';
+import { NARROW_QUERY, type Direction, type Point } from './layout';
+import { CARD_TYPES, DirectionContext } from './MapCards';
+import { useGoalLayout, type CanvasNode } from './useGoalLayout';
+import './goalmap.css';
+
+/** An edge as the page hands it to the canvas. */
+export type MapEdge = GraphEdge & { type: 'flow'; className?: string; label?: string };
+
+export type MenuNodeKind = 'goal' | 'plan';
+
+export interface GoalMapCanvasProps {
+  nodes: GraphNode[];
+  edges: MapEdge[];
+  focusId: string | null;
+  onNodeClick: (id: string | null) => void;
+  connectValidate: (source: string, target: string) => string | null;
+  onConnect: (source: string, target: string) => void;
+  preserveToken?: number;
+  onEdgeDelete: (edge: MapEdge) => Promise<void>;
+  onNodeMenu: (id: string, kind: MenuNodeKind, point: Point) => void;
+  onCanvasMove: () => void;
+  onCreateGoal: () => void;
+  hideDone?: boolean;
+}
+
+interface LastConnection {
+  from: string;
+  to: string;
+  sourceHandle: HandleId;
+  targetHandle: HandleId;
+}
+
+interface LongPress {
+  point: Point;
+  timer: number;
+}
+
+const EDGE_TYPES = { flow: FlowEdge };
+const MENU_KINDS = new Set(['goal', 'plan']);
+const asHandle = (id: string | null | undefined): HandleId | null =>
+  id === 'l' || id === 'r' || id === 't' || id === 'b' ? id : null;
+
+/** The goal map: cards, edges, connect and delete gestures, card and canvas menus, and the layout. */
+export function GoalMapCanvas({
+  nodes: graphNodes,
+  edges: graphEdges,
+  focusId,
+  onNodeClick,
+  connectValidate,
+  onConnect,
+  preserveToken = 0,
+  onEdgeDelete,
+  onNodeMenu,
+  onCanvasMove,
+  onCreateGoal,
+  hideDone = false,
+}: GoalMapCanvasProps) {
+  const narrow = useMediaQuery(NARROW_QUERY);
+  const direction: Direction = narrow ? 'v' : 'h';
+  const canvas = useRef<HTMLDivElement>(null);
+  const [instance, setInstance] = useState<ReactFlowInstance<CanvasNode, Edge> | null>(null);
+  const [connecting, setConnecting] = useState<string | null>(null);
+  const [popover, setPopover] = useState<{ edge: MapEdge; x: number; y: number } | null>(null);
+  const [canvasMenu, setCanvasMenu] = useState<{ x: number; y: number } | null>(null);
+  const lastConnection = useRef<LastConnection | null>(null);
+  const connectFrom = useRef<{ nodeId: string; handleId: HandleId | null } | null>(null);
+  const longPress = useRef<LongPress | null>(null);
+  const longPressFiredAt = useRef(0);
+  const suppressSelection = useRef(false);
+  const suppressTimer = useRef(0);
+
+  const size = useCallback(() => {
+    const rect = canvas.current?.getBoundingClientRect();
+    return { width: rect?.width ?? 0, height: rect?.height ?? 0 };
+  }, []);
+  const layout = useGoalLayout({
+    nodes: graphNodes,
+    edges: graphEdges,
+    hideDone,
+    direction,
+    preserveToken,
+    target: { setViewport: instance ? (viewport) => instance.setViewport(viewport) : null, size },
+  });
+  const { nodes, setNodes } = layout;
+
+  const closeOverlays = () => {
+    setPopover(null);
+    setCanvasMenu(null);
+  };
+
+  // Edge sides, emphasis and the highlighted card's edges.
+  const highlighted = focusId ?? connecting;
+  const shownEdges = useMemo(() => {
+    const byId = new Map(nodes.map((node) => [node.id, node]));
+    return layout.edges.map((edge): Edge => {
+      const source = byId.get(edge.source);
+      const target = byId.get(edge.target);
+      const last = lastConnection.current;
+      let handles: { sourceHandle?: string; targetHandle?: string } = {};
+      if (last && last.from === edge.source && last.to === edge.target) {
+        handles = { sourceHandle: last.sourceHandle, targetHandle: last.targetHandle };
+      } else if (source && target) {
+        handles = edgeSides(source, target, direction);
+      }
+      const emphasis: EdgeEmphasis = highlighted
+        ? edge.source === highlighted || edge.target === highlighted
+          ? 'hot'
+          : 'dim'
+        : undefined;
+      return { ...edge, ...handles, data: { ...edge.data, emphasis } };
+    });
+  }, [nodes, layout.edges, direction, highlighted]);
+
+  const isValidConnection = useCallback(
+    (connection: Connection | Edge) =>
+      !!connection.source && !!connection.target && connection.source !== connection.target &&
+      !connectValidate(connection.source, connection.target),
+    [connectValidate],
+  );
+
+  const connect = (from: string, to: string, sourceHandle: HandleId, targetHandle: HandleId) => {
+    lastConnection.current = { from, to, sourceHandle, targetHandle };
+    onConnect(from, to);
+  };
+
+  const handleConnectStart = (_event: unknown, params: OnConnectStartParams) => {
+    if (!params.nodeId) return;
+    setConnecting(params.nodeId);
+    connectFrom.current = { nodeId: params.nodeId, handleId: asHandle(params.handleId) };
+    lastConnection.current = null;
+  };
+
+  const handleConnect = (connection: Connection) => {
+    const message = connectValidate(connection.source, connection.target);
+    if (message || connection.source === connection.target) {
+      toastError(new Error(message ?? RULE_SAME_NODE));
+      return;
+    }
+    connect(
+      connection.source,
+      connection.target,
+      asHandle(connection.sourceHandle) ?? defaultSourceHandle(direction),
+      asHandle(connection.targetHandle) ?? defaultTargetHandle(direction),
+    );
+  };
+
+  const handleConnectEnd = (event: MouseEvent | TouchEvent, state: FinalConnectionState) => {
+    const start = connectFrom.current;
+    setConnecting(null);
+    connectFrom.current = null;
+    if (state.isValid || !start) return;
+    const point = 'changedTouches' in event ? event.changedTouches[0] : event;
+    if (!point) return;
+    const under = document.elementFromPoint(point.clientX, point.clientY)?.closest('.react-flow__node');
+    const targetId = under?.getAttribute('data-id');
+    if (!targetId || targetId === start.nodeId) return;
+    const startCard = nodes.find((node) => node.id === start.nodeId);
+    const targetCard = nodes.find((node) => node.id === targetId);
+    if (!startCard || !targetCard) return;
+    const message = connectValidate(start.nodeId, targetId);
+    if (message) {
+      toastError(new Error(message));
+      return;
+    }
+    connect(start.nodeId, targetId, start.handleId ?? defaultSourceHandle(direction), dropSide(startCard, targetCard, direction));
+  };
+
+  const handleNodesChange = (changes: NodeChangeset<CanvasNode>) => {
+    const applied = suppressSelection.current
+      ? new NodeChangeset<CanvasNode>(changes.toArray().filter((change) => change.type !== 'select'))
+      : changes;
+    setNodes((current) => applied.applyTo(current));
+  };
+
+  const handleNodeClick = (_event: ReactMouseEvent, node: CanvasNode) => {
+    if (Date.now() - longPressFiredAt.current < AFTER_LONG_PRESS_MS) return;
+    closeOverlays();
+    onNodeClick(node.id === focusId ? null : node.id);
+  };
+
+  const handleNodeContextMenu = (event: ReactMouseEvent, node: CanvasNode) => {
+    if (!MENU_KINDS.has(node.type)) return;
+    event.preventDefault();
+    closeOverlays();
+    onNodeMenu(node.id, node.type as MenuNodeKind, { x: event.clientX, y: event.clientY });
+  };
+
+  const canvasPoint = (event: { clientX: number; clientY: number }) => {
+    const rect = canvas.current?.getBoundingClientRect();
+    return { x: event.clientX - (rect?.left ?? 0), y: event.clientY - (rect?.top ?? 0), rect };
+  };
+
+  const openEdgePopover = (event: ReactMouseEvent, edge: Edge) => {
+    event.preventDefault();
+    setCanvasMenu(null);
+    const { x, y, rect } = canvasPoint(event);
+    const place = edgePopoverPlace(x, y, rect?.width ?? 0);
+    const original = layout.edges.find((item) => item.id === edge.id);
+    if (original) setPopover({ edge: original, x: place.left, y: place.top });
+  };
+
+  const deleteEdge = (edge: MapEdge) => {
+    setPopover(null);
+    onEdgeDelete(edge).then(
+      () => toastSuccess('连线已删除'),
+      (error) => toastError(error),
+    );
+  };
+
+  const openCanvasMenu = (event: ReactMouseEvent | MouseEvent) => {
+    event.preventDefault();
+    setPopover(null);
+    onCanvasMove();
+    const { x, y, rect } = canvasPoint(event);
+    const place = canvasMenuPlace(x, y, rect?.width ?? 0, rect?.height ?? 0);
+    setCanvasMenu({ x: place.left, y: place.top });
+  };
+
+  // Escape anywhere: the popover, else the canvas menu, else the focus.
+  const escapeState = useRef({ popover, canvasMenu, onNodeClick });
+  escapeState.current = { popover, canvasMenu, onNodeClick };
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      const current = escapeState.current;
+      if (current.popover) setPopover(null);
+      else if (current.canvasMenu) setCanvasMenu(null);
+      else current.onNodeClick(null);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  // Long-press on a goal or plan card opens its menu on touch screens.
+  const menuCallback = useRef(onNodeMenu);
+  menuCallback.current = onNodeMenu;
+  useEffect(() => {
+    const element = canvas.current;
+    if (!element) return;
+    const drop = () => {
+      if (longPress.current) window.clearTimeout(longPress.current.timer);
+      longPress.current = null;
+    };
+    const start = (event: TouchEvent) => {
+      drop();
+      suppressSelection.current = false;
+      window.clearTimeout(suppressTimer.current);
+      longPressFiredAt.current = 0;
+      if (event.touches.length !== 1) return;
+      const card = (event.target as Element | null)?.closest?.('.react-flow__node');
+      const id = card?.getAttribute('data-id');
+      const kind = card && (card.classList.contains('react-flow__node-goal') ? 'goal' : card.classList.contains('react-flow__node-plan') ? 'plan' : null);
+      if (!id || !kind) return;
+      const point = { x: event.touches[0].clientX, y: event.touches[0].clientY };
+      const timer = window.setTimeout(() => {
+        longPress.current = null;
+        longPressFiredAt.current = Date.now();
+        suppressSelection.current = true;
+        suppressTimer.current = window.setTimeout(() => (suppressSelection.current = false), AFTER_LONG_PRESS_MS);
+        setPopover(null);
+        menuCallback.current(id, kind, point);
+      }, LONG_PRESS_MS);
+      longPress.current = { point, timer };
+    };
+    const move = (event: TouchEvent) => {
+      const pending = longPress.current;
+      if (!pending) return;
+      const touch = event.touches[0];
+      if (event.touches.length !== 1 || (touch && movedTooFar(pending.point, { x: touch.clientX, y: touch.clientY }))) drop();
+    };
+    const end = (event: TouchEvent) => {
+      drop();
+      if (longPressFiredAt.current && Date.now() - longPressFiredAt.current < SWALLOW_LIFT_MS) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+    };
+    element.addEventListener('touchstart', start, { capture: true, passive: true });
+    element.addEventListener('touchmove', move, { capture: true, passive: true });
+    element.addEventListener('touchend', end, { capture: true, passive: false });
+    element.addEventListener('touchcancel', end, { capture: true, passive: false });
+    return () => {
+      drop();
+      window.clearTimeout(suppressTimer.current);
+      element.removeEventListener('touchstart', start, { capture: true });
+      element.removeEventListener('touchmove', move, { capture: true });
+      element.removeEventListener('touchend', end, { capture: true });
+      element.removeEventListener('touchcancel', end, { capture: true });
+    };
+  }, []);
+
+  const stop = (event: ReactMouseEvent) => event.stopPropagation();
+  const keepMenu = (event: ReactMouseEvent) => {
+    event.preventDefault();
+    event.stopPropagation();
+  };
+
+  return (
+    <DirectionContext.Provider value={direction}>
+      <div ref={canvas} className={connecting ? 'gmf-canvas gmf-connecting' : 'gmf-canvas'}>
+        <EdgeMarkers />
+        <ReactFlow<CanvasNode, Edge>
+          nodes={nodes}
+          edges={shownEdges}
+          nodeTypes={CARD_TYPES}
+          edgeTypes={EDGE_TYPES}
+          connectionLineComponent={ConnectionLine}
+          connectionMode={ConnectionMode.Loose}
+          nodesConnectable
+          nodesDraggable
+          elementsSelectable
+          minZoom={0.15}
+          maxZoom={2}
+          proOptions={{ hideAttribution: true }}
+          deleteKeyCode={null}
+          onInit={setInstance}
+          onNodesChange={handleNodesChange}
+          isValidConnection={isValidConnection}
+          onConnectStart={handleConnectStart}
+          onConnect={handleConnect}
+          onConnectEnd={handleConnectEnd}
+          onNodeClick={handleNodeClick}
+          onNodeContextMenu={handleNodeContextMenu}
+          onEdgeClick={openEdgePopover}
+          onEdgeContextMenu={openEdgePopover}
+          onPaneClick={() => {
+            closeOverlays();
+            onNodeClick(null);
+          }}
+          onPaneContextMenu={openCanvasMenu}
+          onMoveStart={(event) => {
+            if (!event) return;
+            setCanvasMenu(null);
+            onCanvasMove();
+          }}
+        >
+          <Background variant={BackgroundVariant.Dots} gap={24} size={1.5} color="var(--c-border)" />
+          <Controls showInteractive={false} />
+          <Panel position="bottom-left">
+            <button type="button" className="gmf-relayout" title="重新自动排列所有卡片" aria-label="自动布局" onClick={layout.relayout}>
+              <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true" focusable="false">
+                <rect x="3" y="3" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
+                <rect x="14" y="3" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
+                <rect x="8.5" y="15" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
+                <path d="M6.5 9v3h11V9M12 12v3" fill="none" stroke="currentColor" strokeWidth="1.8" />
+              </svg>
+            </button>
+          </Panel>
+          <Panel position="top-right" className="gmf-legend">
+            <span className="gmf-legend__item">
+              <svg width="22" height="6" aria-hidden="true">
+                <line x1="0" y1="3" x2="22" y2="3" className="gmf-legend__exec" />
+              </svg>
+              执行喂养
+            </span>
+            <span className="gmf-legend__item">
+              <svg width="22" height="6" aria-hidden="true">
+                <line x1="0" y1="3" x2="22" y2="3" className="gmf-legend__sub" />
+              </svg>
+              目标拆解
+            </span>
+          </Panel>
+        </ReactFlow>
+        {!layout.ready && (
+          <div className="gmf-overlay" aria-live="polite">
+            <span className="gmf-spinner" aria-hidden="true" />
+            <span>{graphNodes.length === 0 ? '正在加载目标…' : '布局计算中…'}</span>
+          </div>
+        )}
+        {popover && (
+          <div
+            className="gmf-popover"
+            role="dialog"
+            aria-label="删除连线"
+            style={{ left: popover.x, top: popover.y }}
+            onClick={stop}
+            onContextMenu={keepMenu}
+          >
+            <span>删除这条连线？</span>
+            <div className="gmf-popover__actions">
+              <button type="button" className="btn danger sm" onClick={() => deleteEdge(popover.edge)}>
+                删除
+              </button>
+              <button type="button" className="btn sm" onClick={() => setPopover(null)}>
+                取消
+              </button>
+            </div>
+          </div>
+        )}
+        {canvasMenu && (
+          <div
+            className="gmf-canvas-menu"
+            role="menu"
+            aria-label="画布操作"
+            style={{ left: canvasMenu.x, top: canvasMenu.y }}
+            onClick={stop}
+            onContextMenu={keepMenu}
+          >
+            <button
+              type="button"
+              role="menuitem"
+              onClick={() => {
+                setCanvasMenu(null);
+                onCreateGoal();
+              }}
+            >
+              新建目标
+            </button>
+            <button
+              type="button"
+              role="menuitem"
+              onClick={() => {
+                setCanvasMenu(null);
+                layout.relayout();
+              }}
+            >
+              自动排列
+            </button>
+          </div>
+        )}
+      </div>
+    </DirectionContext.Provider>
+  );
+}

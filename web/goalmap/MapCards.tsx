@@ -1,0 +1,110 @@
+import { Handle, Position, type NodeProps } from '@xyflow/react';
+import { createContext, useContext, type MouseEvent } from 'react';
+import { linkKindLabel } from './goals';
+import type { ChipNodeData, GoalNodeData, PlanNodeData, WishNodeData } from './graph';
+import type { Direction } from './layout';
+
+/** The goal map's card drawings, sized exactly as the layouts assume. */
+
+export const DirectionContext = createContext<Direction>('h');
+
+type CardProps<D> = NodeProps & { data: D };
+
+/** Target and source handles on both sides of the map's direction; shown only when selected or connecting. */
+function LiveHandles() {
+  const direction = useContext(DirectionContext);
+  const [first, second] = direction === 'h' ? (['l', 'r'] as const) : (['t', 'b'] as const);
+  const side = { l: Position.Left, r: Position.Right, t: Position.Top, b: Position.Bottom };
+  return (
+    <>
+      {[first, second].map((id) => (
+        <span key={id}>
+          <Handle type="target" id={id} position={side[id]} className="gmf-handle" />
+          <Handle type="source" id={id} position={side[id]} className="gmf-handle" />
+        </span>
+      ))}
+    </>
+  );
+}
+
+export function GoalCard({ data, selected }: CardProps<GoalNodeData>) {
+  const status = data.status === 'achieved' || data.status === 'expired' ? data.status : 'active';
+  return (
+    <div className={`gmf-card gmf-goal gmf-goal--${status}${selected ? ' gmf-card--selected' : ''}`}>
+      <div className="gmf-goal__title">
+        <span aria-hidden="true">{data.icon}</span>
+        <span className="gmf-ellipsis">{data.title}</span>
+      </div>
+      {typeof data.pct === 'number' && (
+        <div className="gmf-goal__progress">
+          <div className="gmf-bar" role="progressbar" aria-valuenow={data.pct} aria-valuemin={0} aria-valuemax={100}>
+            <div className="gmf-bar__fill" style={{ width: `${data.pct}%` }} />
+          </div>
+          <span className="gmf-goal__text">{data.progressText}</span>
+        </div>
+      )}
+      <LiveHandles />
+    </div>
+  );
+}
+
+const chipDot = (kind: string) => (kind === 'focus' ? 'muted' : kind === 'habit' || !kind ? 'primary' : 'accent');
+
+/** Clicks on a chip stay on the chip: neither focus nor menus change. */
+const keepClick = (event: MouseEvent) => event.stopPropagation();
+
+export function ChipCard({ data, selected }: CardProps<ChipNodeData>) {
+  return (
+    <div className={`gmf-card gmf-chip${selected ? ' gmf-card--selected' : ''}`} onClick={keepClick}>
+      <span className={`gmf-dot gmf-dot--${chipDot(data.linkKind)}`} />
+      <span className="gmf-ellipsis gmf-chip__title">{data.title}</span>
+      <span className="gmf-chip__kind">{linkKindLabel(data.linkKind || 'habit')}</span>
+      <LiveHandles />
+    </div>
+  );
+}
+
+const PLAN_STATE = {
+  done: { label: '已完成', dot: 'muted' },
+  overdue: { label: '逾期', dot: 'danger' },
+  today: { label: '今天', dot: 'primary' },
+  future: { label: '计划', dot: 'muted' },
+} as const;
+
+export function PlanCard({ data, selected }: CardProps<PlanNodeData>) {
+  const state = data.done === true ? 'done' : data.planWhen;
+  const { label, dot } = PLAN_STATE[state] ?? PLAN_STATE.future;
+  return (
+    <div className={`gmf-card gmf-plan gmf-plan--${state}${selected ? ' gmf-card--selected' : ''}`}>
+      <div className="gmf-plan__title">
+        <span className={`gmf-dot gmf-dot--${dot}`} />
+        <span className="gmf-ellipsis">{data.title}</span>
+      </div>
+      <div className="gmf-plan__meta">
+        <span className="gmf-plan__state">{label}</span>
+        {data.planDate && <span className="gmf-plan__date">{data.planDate}</span>}
+      </div>
+      <LiveHandles />
+    </div>
+  );
+}
+
+export function WishTag({ data }: CardProps<WishNodeData>) {
+  const direction = useContext(DirectionContext);
+  return (
+    <div className="gmf-card gmf-wish">
+      <span className="gmf-wish__caption">愿望</span>
+      <span className="gmf-ellipsis">{data.title}</span>
+      <Handle
+        type="source"
+        id={direction === 'h' ? 'r' : 'b'}
+        position={direction === 'h' ? Position.Right : Position.Bottom}
+        className="gmf-handle gmf-handle--never"
+        isConnectable={false}
+      />
+    </div>
+  );
+}
+
+export const CARD_TYPES = { goal: GoalCard, chip: ChipCard, plan: PlanCard, wish: WishTag };
+

@@ -1,0 +1,71 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { goalApi, planApi, wishApi } from '../core/api';
+import { toastError } from '../core/ui';
+import type { Wish } from '../records/records';
+import type { Plan } from '../today/records';
+import { idText, type Goal, type GoalLink } from './goals';
+
+export interface GoalPageData {
+  goals: Goal[];
+  linksByGoal: Map<string, GoalLink[]>;
+  wishes: Wish[];
+  openPlans: Plan[];
+  /** The service's today, from the open plans' answer. */
+  today: string | undefined;
+  loading: boolean;
+  error: string | null;
+}
+
+const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : '加载失败');
+
+/**
+ * The goal page's data: goals, wishes and open plans together, then every goal's
+ * links. Loads are numbered; only the newest may change the page.
+ */
+export function useGoalPageData() {
+  const [data, setData] = useState<GoalPageData>({
+    goals: [],
+    linksByGoal: new Map(),
+    wishes: [],
+    openPlans: [],
+    today: undefined,
+    loading: true,
+    error: null,
+  });
+  const latest = useRef(0);
+
+  const load = useCallback(async () => {
+    const number = ++latest.current;
+    const current = () => number === latest.current;
+    setData((state) => ({ ...state, loading: true, error: null }));
+    try {
+      const [goalList, wishList, open] = await Promise.all([goalApi.list<Goal>(), wishApi.list<Wish>(), planApi.open<Plan>()]);
+      if (!current()) return;
+      const goals = goalList.items;
+      setData((state) => ({ ...state, goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined }));
+      const details = await Promise.all(
+        goals.map((goal) =>
+          goalApi.detail<Goal>(goal.id).then(
+            (detail) => [idText(goal.id), detail.links ?? []] as const,
+            () => [idText(goal.id), []] as const,
+          ),
+        ),
+      );
+      if (current()) setData((state) => ({ ...state, linksByGoal: new Map(details.map(([id, links]) => [id, [...links]])) }));
+    } catch (failure) {
+      if (!current()) return;
+      setData((state) => ({ ...state, error: failureText(failure) }));
+      toastError(failure);
+    } finally {
+      if (current()) setData((state) => ({ ...state, loading: false }));
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+    // A load still running when the page goes is dropped.
+    return () => void (latest.current += 1);
+  }, [load]);
+
+  return { ...data, load };
+}

@@ -1,0 +1,73 @@
+import { useMemo } from 'react';
+import ReactEChartsCore from 'echarts-for-react/esm/core';
+import { useThemePalette, type ThemePalette } from '../core/theme';
+import { useMediaQuery } from '../analytics/useMediaQuery';
+import { echarts } from './pieEcharts';
+
+export interface DonutSlice {
+  name: string;
+  value: number;
+  color: string;
+}
+
+export const DONUT_HEIGHT = 260;
+export const DONUT_HEIGHT_NARROW = 180;
+export const NARROW_QUERY = '(max-width: 576px)';
+export const REDUCED_MOTION_QUERY = '(prefers-reduced-motion: reduce)';
+
+/** A ring of slices with a value over its caption in the centre. */
+export function donutOption(slices: DonutSlice[], value: string, caption: string, palette: ThemePalette, animate: boolean) {
+  return {
+    animation: animate,
+    tooltip: { trigger: 'item', formatter: '{b}：{c}' },
+    title: {
+      text: value,
+      subtext: caption,
+      left: 'center',
+      top: 'center',
+      itemGap: 6,
+      textStyle: { fontSize: 30, fontWeight: 'bold', color: palette.text },
+      subtextStyle: { fontSize: 12, color: palette.muted },
+    },
+    series: [
+      {
+        type: 'pie',
+        radius: ['62%', '88%'],
+        center: ['50%', '50%'],
+        label: { show: false },
+        labelLine: { show: false },
+        data: slices.map((slice) => ({ name: slice.name, value: slice.value, itemStyle: { color: slice.color } })),
+      },
+    ],
+  };
+}
+
+interface DonutChartProps {
+  /** The chart's accessible name. */
+  label: string;
+  slices: DonutSlice[];
+  value: string;
+  caption: string;
+}
+
+export function DonutChart({ label, slices, value, caption }: DonutChartProps) {
+  const palette = useThemePalette();
+  const narrow = useMediaQuery(NARROW_QUERY);
+  const reducedMotion = useMediaQuery(REDUCED_MOTION_QUERY);
+  const option = useMemo(
+    () => donutOption(slices, value, caption, palette, !reducedMotion),
+    [slices, value, caption, palette, reducedMotion],
+  );
+  const height = narrow ? DONUT_HEIGHT_NARROW : DONUT_HEIGHT;
+  return (
+    <div className="today-donut" role="img" aria-label={`${label}：${value}`}>
+      <ReactEChartsCore
+        echarts={echarts}
+        option={option}
+        notMerge
+        lazyUpdate
+        style={{ width: '100%', height }}
+      />
+    </div>
+  );
+}

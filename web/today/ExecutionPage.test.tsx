@@ -1,0 +1,214 @@
+import { act, fireEvent, render, renderHook, screen, waitFor, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router-dom';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError, checkInApi, focusApi, todayApi } from '../core/api';
+import type { CheckInResult, FocusSession, TodayView } from './records';
+import { makeItem, makeView } from './testDay';
+import { useTodayData } from './useTodayData';
+import ExecutionPage from './ExecutionPage';
+
+vi.mock('./pieEcharts', () => ({ echarts: {} }));
+vi.mock('echarts-for-react/esm/core', () => ({ default: () => <div data-testid="donut" /> }));
+
+let reducedMotion = true;
+beforeEach(() => {
+  reducedMotion = true;
+  localStorage.clear();
+  document.getElementById('dash-toast-host')?.remove();
+  vi.stubGlobal('matchMedia', (query: string) => ({
+    matches: query.includes('reduced-motion') && reducedMotion,
+    addEventListener: () => {},
+    removeEventListener: () => {},
+  }));
+  vi.spyOn(focusApi, 'list').mockResolvedValue({ total_minutes: 0, items: [] });
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
+}
+
+const habitCounter = () => screen.getByText('习惯完成率').closest('.stat')!.querySelector('.stat__sub')!.textContent;
+const toasts = () => document.getElementById('dash-toast-host')?.textContent ?? '';
+
+async function renderPage(view: TodayView) {
+  vi.spyOn(todayApi, 'view').mockResolvedValue(view);
+  render(
+    <MemoryRouter>
+      <ExecutionPage />
+    </MemoryRouter>,
+  );
+  await screen.findByText('今日习惯');
+}
+
+const habitCard = () => screen.getByRole('region', { name: '今日习惯' });
+const showHabitList = () => fireEvent.click(within(habitCard()).getByRole('button', { name: '切换到待打卡明细' }));
+
+describe('loading the day', () => {
+  it('applies only the newest answer: an older late failure neither shows the error nor replaces the day', async () => {
+    const first = deferred<TodayView>();
+    const second = deferred<TodayView>();
+    vi.spyOn(todayApi, 'view').mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
+    const { result } = renderHook(() => useTodayData());
+    act(() => {
+      void result.current.loadToday();
+      void result.current.loadToday();
+    });
+    await act(async () => second.resolve(makeView({ today: '2026-03-15' })));
+    await act(async () => first.reject(new ApiError('网络开小差了')));
+    expect(result.current.view?.today).toBe('2026-03-15');
+    expect(result.current.error).toBeNull();
+    expect(toasts()).toContain('网络开小差了');
+  });
+
+  it.each([
+    ['an error with a message', new ApiError('服务暂时不可用'), '服务暂时不可用'],
+    ['a failure that is no error object', 'down', '加载失败，请稍后重试'],
+  ])('shows %s before any day, and 重试 loads again', async (_name, failure, text) => {
+    vi.spyOn(todayApi, 'view').mockRejectedValueOnce(failure).mockResolvedValueOnce(makeView());
+    render(
+      <MemoryRouter>
+        <ExecutionPage />
+      </MemoryRouter>,
+    );
+    const retry = await screen.findByRole('button', { name: '重试' });
+    expect(retry.parentElement).toHaveTextContent(text);
+    fireEvent.click(retry);
+    expect(await screen.findByText('今日习惯')).toBeInTheDocument();
+    expect(focusApi.list).toHaveBeenCalledTimes(2);
+  });
+
+  it('shows only the welcome card on an empty day, with its note editor', async () => {
+    const empty = makeView({ items: [], plans: [], required_count: 0, plans_total_count: 0 });
+    vi.spyOn(todayApi, 'view').mockResolvedValue(empty);
+    render(
+      <MemoryRouter>
+        <ExecutionPage />
+      </MemoryRouter>,
+    );
+    expect(await screen.findByRole('status')).toHaveTextContent('欢迎来到Kelvra Orvane');
+    expect(screen.queryByText('今日习惯')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: '先写一条今日笔记' }));
+    expect(screen.getByRole('dialog')).toHaveTextContent('新建笔记');
+  });
+});
+
+describe('the day', () => {
+  it('counts, lists the overdue strip and keeps the habit donut without habits', async () => {
+    const view = makeView({ items: [], required_count: 0, done_count: 0, overdue_plans: Array(6).fill(makeView().plans[0]) });
+    await renderPage(view);
+    expect(screen.getByRole('button', { name: /有 6 项计划逾期未完成/ })).toHaveTextContent('去顺延 ›');
+    expect(within(habitCard()).getByRole('img', { name: '习惯完成率：0%' })).toBeInTheDocument();
+    expect(habitCounter()).toBe('0/0 项');
+  });
+
+  it('a press while the card turns is ignored: two presses within the flip turn it once', async () => {
+    reducedMotion = false;
+    await renderPage(makeView());
+    vi.useFakeTimers();
+    const flip = within(habitCard()).getByRole('button', { name: '切换到待打卡明细' });
+    fireEvent.click(flip);
+    act(() => vi.advanceTimersByTime(100));
+    fireEvent.click(flip);
+    act(() => vi.advanceTimersByTime(200));
+    expect(within(habitCard()).getByRole('button', { name: '切换到完成率环图' })).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(400));
+    expect(within(habitCard()).getByText('待打卡 1 项')).toBeInTheDocument();
+  });
+
+  it('lists open habits first and folds the done ones', async () => {
+    await renderPage(makeView({ items: [makeItem(1, { required_today: false }), makeItem(2, { done_today: true }), makeItem(3, { unit: 'km', target_count: 5, current_value: 2.5 })] }));
+    showHabitList();
+    const rows = within(habitCard()).getAllByRole('button', { name: /打卡 ▸/ });
+    expect(rows.map((row) => row.textContent)).toEqual([
+      expect.stringContaining('习惯3'),
+      expect.stringContaining('习惯1'),
+    ]);
+    expect(rows[0]).toHaveTextContent('目标 5km · 已记 2.5');
+    expect(rows[1]).toHaveTextContent('今天不要求');
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /已打卡 1 项/ }));
+    expect(within(habitCard()).getByRole('button', { name: /习惯2.*查看 ▸/ })).toBeInTheDocument();
+  });
+});
+
+describe('check-ins', () => {
+  const met: CheckInResult = { check_in: { value: 1, mood: 5, note: '好', target_met: true }, streak: { current_streak: 3 } };
+
+  it.each([
+    ['meets the target', met, '已打卡 · 第 3 天', '2/2 项'],
+    ['stays below the target', { ...met, check_in: { ...met.check_in, target_met: false } }, '已记录，还没达到目标量', '1/2 项'],
+  ])('a check-in that %s is merged and toasted', async (_name, answer, toast, counter) => {
+    const create = vi.spyOn(checkInApi, 'create').mockResolvedValue(answer);
+    await renderPage(makeView());
+    showHabitList();
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /习惯1/ }));
+    const sheet = screen.getByRole('dialog', { name: '为「习惯1」打卡' });
+    fireEvent.click(within(sheet).getByRole('button', { name: /超棒/ }));
+    fireEvent.click(within(sheet).getByRole('button', { name: '打卡' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(create).toHaveBeenCalledWith(1, { value: 1, mood: 5, note: null });
+    expect(toasts()).toContain(toast);
+    expect(habitCounter()).toBe(counter);
+  });
+
+  it('a failed check-in keeps the sheet open; undo clears the day and toasts', async () => {
+    vi.spyOn(checkInApi, 'create').mockRejectedValue(new ApiError('打卡太频繁'));
+    const cancel = vi.spyOn(checkInApi, 'cancel').mockResolvedValue({ streak: { current_streak: 0 } });
+    await renderPage(makeView());
+    showHabitList();
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /已打卡 1 项/ }));
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /习惯2/ }));
+    const sheet = screen.getByRole('dialog', { name: '为「习惯2」打卡' });
+    fireEvent.click(within(sheet).getByRole('button', { name: '保存' }));
+    await waitFor(() => expect(toasts()).toContain('打卡太频繁'));
+    expect(screen.getByRole('dialog', { name: '为「习惯2」打卡' })).toBeInTheDocument();
+
+    fireEvent.click(within(sheet).getByRole('button', { name: '撤销这次打卡' }));
+    fireEvent.click(screen.getByRole('button', { name: '仍要撤销' }));
+    await waitFor(() => expect(toasts()).toContain('已取消今天的打卡'));
+    expect(cancel).toHaveBeenCalledWith(2, expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(habitCounter()).toBe('0/2 项');
+    expect(within(habitCard()).getByText('待打卡 2 项')).toBeInTheDocument();
+  });
+});
+
+describe('focus from a habit', () => {
+  it('runs a period, reloads the day once it is saved and offers the check-in of that habit', async () => {
+    const saved: FocusSession = { id: 's1', planned_minutes: 5, actual_seconds: 300, started_at: '2026-03-14T01:00:00.000Z', completed: true, title: '习惯1' };
+    const create = vi.spyOn(focusApi, 'create').mockResolvedValue(saved);
+    await renderPage(makeView());
+    vi.mocked(focusApi.list).mockResolvedValue({ total_minutes: 5, items: [saved] });
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    showHabitList();
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /习惯1/ }));
+    fireEvent.click(screen.getByRole('button', { name: '为「习惯1」开始专注' }));
+    const dialog = screen.getByRole('dialog', { name: '专注 · 习惯1' });
+    fireEvent.click(within(dialog).getByRole('button', { name: '5' }));
+    fireEvent.click(within(dialog).getByRole('button', { name: '开始专注' }));
+    expect(within(dialog).getByText('专注中 · 保持节奏')).toBeInTheDocument();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.getByRole('dialog', { name: '专注 · 习惯1' })).toBeInTheDocument();
+
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(5 * 60 * 1000 + 1000);
+    });
+    expect(create).toHaveBeenCalledWith(expect.objectContaining({ planned_minutes: 5, actual_seconds: 300, completed: true, habit_id: 1 }));
+    expect(await screen.findByText('已记录到今日专注')).toBeInTheDocument();
+    await waitFor(() => expect(todayApi.view).toHaveBeenCalledTimes(2));
+    expect(within(screen.getByRole('region', { name: '今日专注' })).getByText('5 分钟 · 已完成')).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('button', { name: '去打卡' }));
+    expect(screen.getByRole('dialog', { name: '为「习惯1」打卡' })).toBeInTheDocument();
+  });
+});

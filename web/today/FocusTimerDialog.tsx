@@ -1,0 +1,231 @@
+import { useEffect, useRef, useState } from 'react';
+import { useFocusTrap } from '../core/ui';
+import { useOverlayClose } from '../core/ui/overlay';
+import {
+  FOCUS_MAX_MINUTES,
+  FOCUS_MIN_MINUTES,
+  FOCUS_PRESETS,
+  elapsedSeconds,
+  focusSession,
+  formatClock,
+  formatDuration,
+  type FocusSessionState,
+  type FocusTarget,
+} from './focus/focusSession';
+
+interface FocusTimerDialogProps {
+  open: boolean;
+  target: FocusTarget | null;
+  onClose: () => void;
+  onCheckIn: (target: FocusTarget) => void;
+  /** A period was saved (also while the dialog was closed). */
+  onSaved: () => void;
+}
+
+/** The timer's state, followed for as long as the dialog is mounted; a new save calls `onSaved`. */
+function useFocusState(onSaved: () => void): FocusSessionState {
+  const [state, setState] = useState(focusSession.getState);
+  const seenVersion = useRef(state.savedVersion);
+  const saved = useRef(onSaved);
+  saved.current = onSaved;
+  useEffect(
+    () =>
+      focusSession.subscribe((next) => {
+        setState(next);
+        if (next.savedVersion !== seenVersion.current) {
+          seenVersion.current = next.savedVersion;
+          saved.current();
+        }
+      }),
+    [],
+  );
+  return state;
+}
+
+function subtitle(state: FocusSessionState, title: string): string {
+  switch (state.phase) {
+    case 'running':
+      return '专注中 · 保持节奏';
+    case 'paused':
+      return '已暂停 · 随时继续';
+    case 'finished':
+      return state.result?.completed ? '走完了计划时长' : '提前结束，投入已记录';
+    default:
+      return `选一个时长，开始一段${title}专注`;
+  }
+}
+
+function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: () => void }) {
+  return (
+    <>
+      <div className="sheet-field__label">专注时长（分钟）</div>
+      <div className="chip-row">
+        {FOCUS_PRESETS.map((minutes) => (
+          <button
+            key={minutes}
+            type="button"
+            className={minutes === state.plannedMinutes ? 'chip active' : 'chip'}
+            aria-pressed={minutes === state.plannedMinutes}
+            onClick={() => focusSession.setPlannedMinutes(minutes)}
+          >
+            {minutes}
+          </button>
+        ))}
+      </div>
+      <label className="focus-dialog__custom">
+        <span>自定义</span>
+        <input
+          className="field"
+          type="number"
+          min={FOCUS_MIN_MINUTES}
+          max={FOCUS_MAX_MINUTES}
+          value={state.plannedMinutes}
+          onChange={(event) => focusSession.setPlannedMinutes(event.target.value)}
+        />
+        <span className="muted">{`${FOCUS_MIN_MINUTES}–${FOCUS_MAX_MINUTES} 分钟`}</span>
+      </label>
+      <div className="modal-actions">
+        <span className="modal-actions__gap" />
+        <button type="button" className="btn" onClick={onCancel}>
+          取消
+        </button>
+        <button type="button" className="btn primary" onClick={() => focusSession.start()}>
+          开始专注
+        </button>
+      </div>
+    </>
+  );
+}
+
+function RunningBody({ state }: { state: FocusSessionState }) {
+  const planned = state.plannedMinutes * 60;
+  const elapsed = elapsedSeconds(state.startedAtMs ?? Date.now(), state.pausedMs, state.pauseStartedAtMs, Date.now());
+  const share = Math.min(1, elapsed / planned);
+  return (
+    <>
+      <div className="focus-dialog__clock">{formatClock(Math.max(0, planned - elapsed))}</div>
+      <div className="focus-dialog__bar" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(share * 100)}>
+        <div className="focus-dialog__fill" style={{ width: `${share * 100}%` }} />
+      </div>
+      <div className="focus-dialog__line muted">{`计划 ${state.plannedMinutes} 分钟 · 已投入 ${formatDuration(elapsed)}`}</div>
+      <div className="modal-actions">
+        <span className="modal-actions__gap" />
+        <button type="button" className="btn" disabled={state.saving} onClick={() => focusSession.finishEarly()}>
+          提前结束
+        </button>
+        <button type="button" className="btn primary" disabled={state.saving} onClick={() => focusSession.togglePause()}>
+          {state.phase === 'paused' ? '继续' : '暂停'}
+        </button>
+      </div>
+    </>
+  );
+}
+
+interface FinishedBodyProps {
+  state: FocusSessionState;
+  onDone: () => void;
+  onCheckIn: () => void;
+}
+
+function FinishedBody({ state, onDone, onCheckIn }: FinishedBodyProps) {
+  const result = state.result;
+  if (!result) return null;
+  const spent = formatDuration(result.actualSeconds);
+  const failed = result.saved === null && result.error !== null;
+  return (
+    <>
+      <div className="focus-dialog__clock focus-dialog__clock--mark" aria-hidden="true">
+        {result.completed ? '✓' : '✋'}
+      </div>
+      {result.completed ? (
+        <div className="focus-dialog__result">
+          <div>{`完成 ${result.plannedMinutes} 分钟专注`}</div>
+          <div className="muted">{`实际投入 ${spent}`}</div>
+        </div>
+      ) : (
+        <div className="focus-dialog__result">{`提前结束 · 实际投入 ${spent}`}</div>
+      )}
+      {result.saved && <div className="focus-dialog__line muted">已记录到今日专注</div>}
+      {failed && <div className="focus-dialog__line form-error">{`保存失败：${result.error}`}</div>}
+      <div className="modal-actions">
+        <span className="modal-actions__gap" />
+        {failed ? (
+          <>
+            <button type="button" className="btn" disabled={state.saving} onClick={onDone}>
+              稍后再说
+            </button>
+            <button type="button" className="btn primary" disabled={state.saving} onClick={() => focusSession.retrySave()}>
+              重试保存
+            </button>
+          </>
+        ) : (
+          <>
+            {result.followUp === 'check_in' && (
+              <button type="button" className="btn" onClick={onCheckIn}>
+                去打卡
+              </button>
+            )}
+            <button type="button" className="btn primary" onClick={onDone}>
+              完成
+            </button>
+          </>
+        )}
+      </div>
+    </>
+  );
+}
+
+/**
+ * The dialog over the one focus timer. It stays mounted while the day is shown
+ * so that a period saved while it is closed still reloads the page; opening it
+ * prepares a period for the target, or shows the period already under way.
+ */
+export function FocusTimerDialog({ open, target, onClose, onCheckIn, onSaved }: FocusTimerDialogProps) {
+  const state = useFocusState(onSaved);
+  const shown = open && state.phase !== 'idle';
+  const panel = useRef<HTMLDivElement>(null);
+
+  const targetRef = useRef(target);
+  targetRef.current = target;
+  useEffect(() => {
+    if (open) focusSession.openSetup(targetRef.current ?? undefined);
+  }, [open]);
+
+  const close = () => {
+    const phase = focusSession.getState().phase;
+    if (phase === 'running' || phase === 'paused') return;
+    if (phase === 'setup') focusSession.cancelSetup();
+    if (phase === 'finished') focusSession.closeFinished();
+    onClose();
+  };
+  const checkIn = () => {
+    const finishedFor = state.target;
+    focusSession.closeFinished();
+    onClose();
+    if (finishedFor) onCheckIn(finishedFor);
+  };
+  useFocusTrap(shown, panel, 'first', close);
+  const overlay = useOverlayClose(close);
+  if (!shown) return null;
+
+  const title = state.target?.title || '自由专注';
+  const icon = state.target?.icon || '⏱';
+  return (
+    <div className="modal-overlay modal-overlay--center" {...overlay}>
+      <div ref={panel} className="modal-panel focus-dialog" role="dialog" aria-modal="true" aria-label={`专注 · ${title}`} tabIndex={-1}>
+        <div className="sheet-head">
+          <span className="sheet-head__icon" aria-hidden="true">
+            {icon}
+          </span>
+          <div className="sheet-head__text">
+            <div className="sheet-head__title">{title}</div>
+            <div className="sheet-head__sub">{subtitle(state, title)}</div>
+          </div>
+        </div>
+        {state.phase === 'setup' && <SetupBody state={state} onCancel={close} />}
+        {(state.phase === 'running' || state.phase === 'paused') && <RunningBody state={state} />}
+        {state.phase === 'finished' && <FinishedBody state={state} onDone={close} onCheckIn={checkIn} />}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,79 @@
+import { useCallback, useRef, useState } from 'react';
+import { checkInApi, type RecordId } from '../core/api';
+import { toastError, toastSuccess } from '../core/ui';
+import { todayLocal } from '../core/utils';
+import { clearDraft } from './kit';
+import { habitItemKey } from './notes/CheckInSheet';
+import type { CheckInBody, CheckInResult, CheckInUndoResult, MoodValue, Streak, TodayHabitItem } from './records';
+import { checkInValue } from './todayView';
+
+interface CheckInHost {
+  /** Today's check-in as the service answered it. */
+  onCheckedIn: (habitId: RecordId, answer: CheckInResult) => void;
+  /** Today's check-in taken back. */
+  onUndone: (habitId: RecordId, answer: CheckInUndoResult) => void;
+}
+
+/** The text shown after a check-in was saved. */
+export const checkInToast = (answer: CheckInResult) =>
+  answer.check_in.target_met ? `已打卡 · 第 ${answer.streak.current_streak} 天` : '已记录，还没达到目标量';
+
+/**
+ * The host side of the check-in sheet: the picked item, the busy flag, saving
+ * today's check-in and taking it back. A failure keeps the sheet open.
+ */
+export function useCheckIn(host: CheckInHost) {
+  const [item, setItemState] = useState<TodayHabitItem | null>(null);
+  const [busy, setBusyState] = useState(false);
+  const itemRef = useRef<TodayHabitItem | null>(null);
+  const busyRef = useRef(false);
+  const hostRef = useRef(host);
+  hostRef.current = host;
+
+  const setItem = (next: TodayHabitItem | null) => {
+    itemRef.current = next;
+    setItemState(next);
+  };
+  const setBusy = (value: boolean) => {
+    busyRef.current = value;
+    setBusyState(value);
+  };
+
+  /** Runs one request for the picked item; ignored while busy or with no item. */
+  const run = async (request: (picked: TodayHabitItem) => Promise<void>) => {
+    const picked = itemRef.current;
+    if (busyRef.current || !picked) return;
+    setBusy(true);
+    try {
+      await request(picked);
+      clearDraft(habitItemKey(picked));
+      setItem(null);
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const submit = ({ mood, note }: { mood: number; note: string | null }) =>
+    run(async (picked) => {
+      const body: CheckInBody = { value: checkInValue(picked), mood: mood as MoodValue, note };
+      const answer = await checkInApi.create<CheckInResult>(picked.habit.id, body);
+      hostRef.current.onCheckedIn(picked.habit.id, answer);
+      toastSuccess(checkInToast(answer));
+    });
+
+  const undo = () =>
+    run(async (picked) => {
+      const answer = await checkInApi.cancel<Streak>(picked.habit.id, todayLocal());
+      hostRef.current.onUndone(picked.habit.id, answer);
+      toastSuccess('已取消今天的打卡');
+    });
+
+  const pick = useCallback((next: TodayHabitItem) => setItem(next), []);
+  const close = useCallback(() => {
+    if (!busyRef.current) setItem(null);
+  }, []);
+
+  return { item, busy, pick, close, submit, undo };
+}
