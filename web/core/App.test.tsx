@@ -52,6 +52,8 @@ vi.mock('../analytics/AnalyticsPage', () => ({ default: () => <p>{ANALYTICS}</p>
 vi.mock('../today/ExecutionPage', () => ({ default: () => <p>{HOME}</p> }));
 // The focus card likewise: the real one listens for the focus timer's events.
 vi.mock('../today/FocusCardPage', () => ({ default: () => <p>{FOCUS}</p> }));
+// The "我的" page likewise: the real one loads habits, today's view and the latest update.
+vi.mock('../records/ProfilePage', () => ({ default: () => <p>我的</p> }));
 // And the console, which would load its three tabs.
 vi.mock('../admin/AdminPage', () => ({ default: () => <p>{ADMIN}</p> }));
 

@@ -65,14 +65,14 @@ describe('loading the day', () => {
       void result.current.loadToday();
     });
     await act(async () => second.resolve(makeView({ today: '2026-03-15' })));
-    await act(async () => first.reject(new ApiError('网络开小差了')));
+    await act(async () => first.reject(new ApiError('网络开小差了', 0)));
     expect(result.current.view?.today).toBe('2026-03-15');
     expect(result.current.error).toBeNull();
     expect(toasts()).toContain('网络开小差了');
   });
 
   it.each([
-    ['an error with a message', new ApiError('服务暂时不可用'), '服务暂时不可用'],
+    ['an error with a message', new ApiError('服务暂时不可用', 503), '服务暂时不可用'],
     ['a failure that is no error object', 'down', '加载失败，请稍后重试'],
   ])('shows %s before any day, and 重试 loads again', async (_name, failure, text) => {
     vi.spyOn(todayApi, 'view').mockRejectedValueOnce(failure).mockResolvedValueOnce(makeView());
@@ -162,7 +162,7 @@ describe('check-ins', () => {
   });
 
   it('a failed check-in keeps the sheet open; undo clears the day and toasts', async () => {
-    vi.spyOn(checkInApi, 'create').mockRejectedValue(new ApiError('打卡太频繁'));
+    vi.spyOn(checkInApi, 'create').mockRejectedValue(new ApiError('打卡太频繁', 429));
     const cancel = vi.spyOn(checkInApi, 'cancel').mockResolvedValue({ streak: { current_streak: 0 } });
     await renderPage(makeView());
     showHabitList();
