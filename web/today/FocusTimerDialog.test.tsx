@@ -1,0 +1,54 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { ApiError, focusApi } from '../core/api';
+import { focusSession } from './focus/focusSession';
+import { FocusTimerDialog } from './FocusTimerDialog';
+
+const FREE = { kind: 'free' as const, title: '写作' };
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.useFakeTimers({ shouldAdvanceTime: true });
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+it('a failed save offers 重试保存; the saved retry reports once, and Escape then closes', async () => {
+  const create = vi
+    .spyOn(focusApi, 'create')
+    .mockRejectedValueOnce(new ApiError('服务暂时不可用', 503))
+    .mockResolvedValueOnce({ id: 's1' });
+  const onSaved = vi.fn();
+  const onClose = vi.fn();
+  render(<FocusTimerDialog open target={FREE} onClose={onClose} onCheckIn={() => {}} onSaved={onSaved} />);
+  const dialog = screen.getByRole('dialog', { name: '专注 · 写作' });
+  expect(dialog).toHaveTextContent('选一个时长，开始一段写作专注');
+  fireEvent.change(within(dialog).getByRole('spinbutton'), { target: { value: '3' } });
+  expect(within(dialog).getByRole('spinbutton')).toHaveValue(5);
+  fireEvent.click(within(dialog).getByRole('button', { name: '开始专注' }));
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(10_000);
+  });
+  fireEvent.click(within(dialog).getByRole('button', { name: '暂停' }));
+  expect(dialog).toHaveTextContent('已暂停 · 随时继续');
+  await act(async () => {
+    fireEvent.click(within(dialog).getByRole('button', { name: '提前结束' }));
+  });
+  expect(create).toHaveBeenLastCalledWith(expect.objectContaining({ actual_seconds: 10, completed: false, title: '写作' }));
+  expect(dialog).toHaveTextContent('提前结束 · 实际投入 10 秒');
+  expect(dialog).toHaveTextContent('保存失败：服务暂时不可用');
+  expect(within(dialog).getByRole('button', { name: '稍后再说' })).toBeInTheDocument();
+  expect(onSaved).not.toHaveBeenCalled();
+
+  await act(async () => {
+    fireEvent.click(within(dialog).getByRole('button', { name: '重试保存' }));
+  });
+  expect(dialog).toHaveTextContent('已记录到今日专注');
+  expect(within(dialog).queryByRole('button', { name: '去打卡' })).toBeNull();
+  expect(onSaved).toHaveBeenCalledOnce();
+  fireEvent.keyDown(window, { key: 'Escape' });
+  expect(onClose).toHaveBeenCalledOnce();
+  expect(focusSession.getState().phase).toBe('idle');
+});
