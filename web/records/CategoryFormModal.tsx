@@ -1,0 +1,64 @@
+import { categoryApi } from '../core/api';
+import { ColorChips, Field, FormSheet, IconChips } from '../core/ui';
+import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory } from './categories';
+import type { Category } from './records';
+import { useRecordForm } from './useRecordForm';
+
+interface CategoryFormModalProps {
+  open: boolean;
+  /** null = a new category. */
+  original: Category | null;
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+export function CategoryFormModal({ open, original, onClose, onSaved }: CategoryFormModalProps) {
+  const { form, set, error, busy, save } = useRecordForm(open, original, () => categoryFormFromCategory(original), onSaved);
+
+  const submit = () =>
+    save(
+      categoryFormError(form),
+      () => (original ? categoryApi.update(original.id, categoryBody(form)) : categoryApi.create(categoryBody(form))),
+      original ? '分类已更新' : '分类已创建',
+    );
+
+  return (
+    <FormSheet
+      open={open}
+      title={original ? '编辑分类' : '新建分类'}
+      hint="把习惯、目标、笔记按你自己的方式归到一起"
+      submitLabel={original ? '保存' : '创建'}
+      busy={busy}
+      error={error}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+    >
+      <Field label="名称">
+        <input
+          className="field"
+          aria-label="名称"
+          maxLength={50}
+          placeholder="必填 · 如：健康 / 工作 / 家庭"
+          value={form.name}
+          onChange={(event) => set({ name: event.target.value })}
+        />
+      </Field>
+      <Field label="备注">
+        <input
+          className="field"
+          aria-label="备注"
+          maxLength={200}
+          placeholder="可选"
+          value={form.note}
+          onChange={(event) => set({ note: event.target.value })}
+        />
+      </Field>
+      <Field label="图标">
+        <IconChips icons={CATEGORY_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
+      </Field>
+      <Field label="颜色">
+        <ColorChips colors={CATEGORY_COLORS} value={form.color} onChange={(color) => set({ color })} allowDefault />
+      </Field>
+    </FormSheet>
+  );
+}

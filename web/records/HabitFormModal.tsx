@@ -1,0 +1,223 @@
+import { useEffect, useRef, useState } from 'react';
+import { habitApi } from '../core/api';
+import { ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, toastError, toastSuccess } from '../core/ui';
+import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText } from '../core/utils';
+import type { HabitTemplate } from '../admin/records';
+import { UnitInput } from '../goalmap/UnitInput';
+import { COLOR_PALETTE } from '../today/kit';
+import {
+  ALL_WEEKDAYS,
+  HABIT_ICONS,
+  cadenceFromSchedule,
+  habitCategoryOf,
+  habitChanges,
+  habitFormError,
+  habitFormFromHabit,
+  scheduleFromCadence,
+  toggleWeekday,
+  typedCount,
+  type HabitCadence,
+  type HabitForm,
+} from './habits';
+import type { FrequencyType, Habit } from './records';
+
+const FREQUENCY_OPTIONS = [
+  { value: 'daily', label: '每天' },
+  { value: 'weekly', label: '每周' },
+  { value: 'interval', label: '间隔' },
+];
+
+interface HabitFormModalProps {
+  open: boolean;
+  /** null = a new habit. */
+  original: Habit | null;
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+/** Creates a habit, from scratch or from a template, or edits one; an existing habit sends only what changed. */
+export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormModalProps) {
+  const [form, setForm] = useState<HabitForm>(() => habitFormFromHabit(original));
+  const [templateId, setTemplateId] = useState('');
+  const [templates, setTemplates] = useState<HabitTemplate[] | null>(null);
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const templatesAsked = useRef(false);
+
+  useEffect(() => {
+    if (!open) return;
+    setForm(habitFormFromHabit(original));
+    setTemplateId('');
+    setError('');
+    setBusy(false);
+    if (original || templatesAsked.current) return;
+    templatesAsked.current = true;
+    habitApi.templates<HabitTemplate>().then(
+      (list) => setTemplates(Array.isArray(list) ? list : []),
+      () => setTemplates([]),
+    );
+  }, [open, original]);
+
+  const set = (changes: Partial<HabitForm>) => setForm((current) => ({ ...current, ...changes }));
+  const setCadence = (changes: Partial<HabitCadence>) =>
+    setForm((current) => ({ ...current, cadence: { ...current.cadence, ...changes } }));
+
+  const chooseTemplate = (id: string) => {
+    setTemplateId(id);
+    const template = templates?.find((candidate) => String(candidate.id) === id);
+    if (!template) return;
+    set({
+      name: template.name,
+      icon: template.icon,
+      cadence: cadenceFromSchedule(template),
+      category: habitCategoryOf(template.category),
+    });
+  };
+
+  const submit = async () => {
+    const problem = habitFormError(form);
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setError('');
+    if (!original) {
+      setBusy(true);
+      try {
+        await habitApi.create({
+          name: form.name.trim(),
+          category: form.category,
+          icon: form.icon,
+          color: form.color,
+          template_id: templates?.find((template) => String(template.id) === templateId)?.id ?? null,
+          schedule: scheduleFromCadence(form.cadence),
+        });
+        toastSuccess('已创建');
+        onSaved();
+      } catch (failure) {
+        toastError(failure);
+        setBusy(false);
+      }
+      return;
+    }
+    const changes = habitChanges(form, original);
+    if (!changes.update && !changes.schedule) {
+      toastSuccess('没有需要保存的改动');
+      onSaved();
+      return;
+    }
+    setBusy(true);
+    try {
+      if (changes.update) await habitApi.update(original.id, changes.update);
+      if (changes.schedule) await habitApi.changeSchedule(original.id, scheduleFromCadence(form.cadence));
+      toastSuccess(changes.schedule ? '已保存，新频率从今天起生效' : '已保存');
+      onSaved();
+    } catch (failure) {
+      toastError(failure);
+      setBusy(false);
+    }
+  };
+
+  const { cadence } = form;
+  const templateOptions = [
+    { value: '', label: '自定义' },
+    ...(templates ?? []).map((template) => ({
+      value: String(template.id),
+      label: `${template.icon} ${template.name} · ${categoryLabel(template.category)} · ${scheduleDetailText(template)}`,
+    })),
+  ];
+
+  return (
+    <FormSheet
+      open={open}
+      title={original ? '编辑习惯' : '新建习惯'}
+      submitLabel={original ? '保存' : '创建'}
+      busy={busy}
+      error={error}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+    >
+      {!original && templates && templates.length > 0 && (
+        <Field label="模板" hint="选后仍可修改；不选即自定义">
+          <SelectPicker
+            value={templateId}
+            options={templateOptions}
+            onChange={chooseTemplate}
+            ariaLabel="从模板开始"
+            placeholder="自定义"
+          />
+        </Field>
+      )}
+      <Field label="名称">
+        <input
+          className="field"
+          aria-label="名称"
+          maxLength={80}
+          placeholder="必填 · 如：每天阅读 20 分钟"
+          value={form.name}
+          onChange={(event) => set({ name: event.target.value })}
+        />
+      </Field>
+      <Field label="图标">
+        <IconChips icons={HABIT_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
+      </Field>
+      <Field label="颜色">
+        <ColorChips colors={COLOR_PALETTE} value={form.color} onChange={(color) => set({ color })} />
+      </Field>
+      <Field label="频率">
+        <ChipChoice options={FREQUENCY_OPTIONS} value={cadence.freq} onChange={(freq) => setCadence({ freq: freq as FrequencyType })} />
+      </Field>
+      {cadence.freq === 'weekly' && (
+        <Field label="每周几">
+          <div className="chip-row">
+            {ALL_WEEKDAYS.map((day) => {
+              const chosen = cadence.daysOfWeek.includes(day);
+              return (
+                <button
+                  key={day}
+                  type="button"
+                  className={chosen ? 'chip active' : 'chip'}
+                  aria-pressed={chosen}
+                  onClick={() => setCadence({ daysOfWeek: toggleWeekday(cadence.daysOfWeek, day) })}
+                >
+                  {WEEKDAY_CHARS[day - 1]}
+                </button>
+              );
+            })}
+          </div>
+        </Field>
+      )}
+      {cadence.freq === 'interval' && (
+        <Field label="间隔天数" hint="每 N 天打一次">
+          <input
+            className="field habit-form__interval"
+            type="number"
+            aria-label="间隔天数"
+            min={1}
+            max={365}
+            step={1}
+            value={cadence.intervalDays}
+            onChange={(event) => setCadence({ intervalDays: typedCount(event.target.value) })}
+          />
+        </Field>
+      )}
+      <Field label="目标" hint="数量与单位（如 20 分钟）；单位留空 = 完成即可">
+        <div className="habit-form__target">
+          <input
+            className="field"
+            type="number"
+            aria-label="目标数量"
+            min={1}
+            step={1}
+            value={cadence.targetCount}
+            onChange={(event) => setCadence({ targetCount: typedCount(event.target.value) })}
+          />
+          <UnitInput value={cadence.unit} onChange={(unit) => setCadence({ unit })} ariaLabel="习惯单位" placeholder="单位" maxLength={20} />
+        </div>
+      </Field>
+      {original && (
+        <Toggle checked={form.paused} onChange={(paused) => set({ paused })} label="暂停中" hint="暂停的习惯不参与今日打卡，随时可恢复" />
+      )}
+    </FormSheet>
+  );
+}

@@ -1,0 +1,184 @@
+import { useEffect, useRef, useState } from 'react';
+import { checkInApi, habitApi, todayApi, type RecordId } from '../core/api';
+import { ConfirmModal, toastError, toastSuccess } from '../core/ui';
+import { SUMMARY_PREVIEW_LEN, scheduleText, todayLocal, truncate } from '../core/utils';
+import { CheckInSheet, SwipeRow, clearDraft, type SwipeAction } from '../today/kit';
+import { moodByValue, type CheckInResult, type TodayHabitItem, type TodayView } from '../today/records';
+import { HabitFormModal } from './HabitFormModal';
+import { amountText, checkInToast, checkInValue, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
+import { RowActions, TabBody, TabHeader, iconTint } from './RecordTab';
+import type { Habit } from './records';
+import { useRecordTab } from './useRecordTab';
+
+const habitDraftKey = (habitId: RecordId) => `habit:${habitId}`;
+
+/** Every habit, paused ones included, with today's state, check-ins, the habit form and archiving. */
+export function HabitList() {
+  const tab = useRecordTab<Habit[], Habit>({
+    list: () => habitApi.list<Habit>(true),
+    remove: habitApi.remove,
+    removedText: '已归档',
+  });
+  const [today, setToday] = useState<TodayItems>(new Map());
+  const [target, setTarget] = useState<TodayHabitItem | null>(null);
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+
+  // Today's state is read once; afterwards only check-ins and undos change it.
+  useEffect(() => {
+    let current = true;
+    todayApi.view<TodayView>().then(
+      (view) => {
+        if (current) setToday(new Map((view.items ?? []).map((item) => [item.habit.id, item])));
+      },
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  const runCheckIn = async (call: (item: TodayHabitItem) => Promise<void>) => {
+    if (!target || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    try {
+      await call(target);
+      clearDraft(habitDraftKey(target.habit.id));
+      setTarget(null);
+    } catch (failure) {
+      toastError(failure);
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  const checkIn = ({ mood, note }: { mood: number; note: string | null }) =>
+    runCheckIn(async (item) => {
+      const answer = await checkInApi.create<CheckInResult>(item.habit.id, { value: checkInValue(item), mood, note });
+      setToday((items) => withCheckIn(items, item.habit.id, answer));
+      toastSuccess(checkInToast(answer));
+    });
+
+  const undo = () =>
+    runCheckIn(async (item) => {
+      await checkInApi.cancel(item.habit.id, todayLocal());
+      setToday((items) => withoutCheckIn(items, item.habit.id));
+      toastSuccess('已取消今天的打卡');
+    });
+
+  const habits = tab.data;
+  const paused = habits?.filter((habit) => !habit.active).length ?? 0;
+  const hint = habits ? `共 ${habits.length} 个${paused > 0 ? ` · ${paused} 个暂停中` : ''}` : null;
+  const pending = tab.pendingDeletion;
+
+  return (
+    <>
+      <TabHeader hint={hint} addLabel="新建习惯" onAdd={() => tab.openForm(null)} />
+      <TabBody
+        list={tab}
+        emptyText="还没有习惯，点右上角「＋」添加一个"
+        rows={
+          habits?.map((habit) => (
+            <HabitRow
+              key={habit.id}
+              habit={habit}
+              item={today.get(habit.id)}
+              onCheck={setTarget}
+              onEdit={() => tab.openForm(habit)}
+              onArchive={() => tab.askDelete(habit)}
+            />
+          )) ?? null
+        }
+      />
+      <HabitFormModal
+        open={tab.editing !== null}
+        original={tab.editing?.record ?? null}
+        onClose={tab.closeForm}
+        onSaved={tab.saved}
+      />
+      <ConfirmModal
+        open={pending !== null}
+        title="归档习惯？"
+        content={`归档「${pending?.name ?? ''}」？打卡历史会保留，归档后从列表移除。`}
+        confirmText="归档"
+        danger
+        busy={tab.deleting}
+        onConfirm={() => void tab.confirmDelete()}
+        onClose={tab.cancelDelete}
+      />
+      <CheckInSheet
+        open={target !== null}
+        item={target}
+        busy={busy}
+        onClose={() => setTarget(null)}
+        onSubmit={(values) => void checkIn(values)}
+        onUndo={() => void undo()}
+      />
+    </>
+  );
+}
+
+interface HabitRowProps {
+  habit: Habit;
+  item: TodayHabitItem | undefined;
+  onCheck: (item: TodayHabitItem) => void;
+  onEdit: () => void;
+  onArchive: () => void;
+}
+
+function HabitRow({ habit, item, onCheck, onEdit, onArchive }: HabitRowProps) {
+  const actions: SwipeAction[] = [
+    { key: 'edit', label: '编辑', tone: 'act', onClick: onEdit },
+    { key: 'archive', label: '归档', tone: 'del', onClick: onArchive },
+  ];
+  const done = item?.done_today ?? false;
+  const streak = habit.streak?.current_streak ?? 0;
+  const mood = moodByValue(item?.mood);
+  return (
+    <SwipeRow id={habit.id} className="plan-line habit-line" clickable={false} activate={() => {}} actions={actions}>
+      {item && (
+        <button
+          type="button"
+          className={done ? 'check done' : item.required_today ? 'check' : 'check off'}
+          aria-label={done ? `查看「${habit.name}」的打卡记录` : `打卡「${habit.name}」`}
+          aria-pressed={done}
+          onClick={(event) => {
+            event.stopPropagation();
+            onCheck(item);
+          }}
+        >
+          {done ? '✓' : ''}
+        </button>
+      )}
+      <span className="ent-icon" style={iconTint(habit.color)}>
+        {habit.icon || '🌱'}
+      </span>
+      <span className="ent-main">
+        <span className={done ? 'ent-title done' : 'ent-title'}>{habit.name}</span>
+        <span className="ent-sub">
+          <span>
+            {scheduleText(habit.schedule)}
+            {streak > 0 && ` · 连击 ${streak} 天`}
+          </span>
+          {item && item.unit !== null && (
+            <span>
+              {`目标 ${item.target_count}${item.unit}`}
+              {item.current_value !== null && !done && ` · 已记 ${amountText(item.current_value)}`}
+            </span>
+          )}
+          {item && !item.required_today && <span className="pill gray">今天不要求</span>}
+        </span>
+        {item && (mood || item.note) && (
+          <span className="ent-sub habit-line__done">
+            {mood && <span className="habit-line__mood">{`${mood.emoji} ${mood.label}`}</span>}
+            {item.note && <span className="habit-line__summary">{truncate(item.note, SUMMARY_PREVIEW_LEN)}</span>}
+          </span>
+        )}
+      </span>
+      {!habit.active && <span className="pill gray">暂停中</span>}
+      <RowActions actions={actions} />
+    </SwipeRow>
+  );
+}
