@@ -1,8 +1,7 @@
 import { categoryApi } from '../core/api';
-import { ConfirmModal } from '../core/ui';
 import { CategoryFormModal } from './CategoryFormModal';
 import { DEFAULT_CATEGORY_COLOR, DEFAULT_CATEGORY_ICON, categoryDeleteText, memberCountText } from './categories';
-import { RecordRow, TabBody, TabHeader, iconTint } from './RecordTab';
+import { DeleteConfirm, formProps, iconTint, RecordRow, TabBody, TabHeader } from './RecordTab';
 import type { Category } from './records';
 import { useRecordTab } from './useRecordTab';
 
@@ -15,7 +14,6 @@ export function CategoryList() {
     remove: categoryApi.remove,
     removedText: '分类已移除',
   });
-  const pending = tab.pendingDeletion;
 
   return (
     <>
@@ -43,22 +41,8 @@ export function CategoryList() {
           )) ?? null
         }
       />
-      <CategoryFormModal
-        open={tab.editing !== null}
-        original={tab.editing?.record ?? null}
-        onClose={tab.closeForm}
-        onSaved={tab.saved}
-      />
-      <ConfirmModal
-        open={pending !== null}
-        title="删除分类？"
-        content={pending ? categoryDeleteText(pending.name, pending.member_count) : ''}
-        confirmText="删除"
-        danger
-        busy={tab.deleting}
-        onConfirm={() => void tab.confirmDelete()}
-        onClose={tab.cancelDelete}
-      />
+      <CategoryFormModal {...formProps(tab)} />
+      <DeleteConfirm tab={tab} title="删除分类？" text={(category) => categoryDeleteText(category.name, category.member_count)} />
     </>
   );
 }

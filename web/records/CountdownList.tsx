@@ -1,9 +1,8 @@
 import { countdownApi } from '../core/api';
-import { ConfirmModal } from '../core/ui';
 import { dayMonthText } from '../core/utils';
 import { CountdownFormModal } from './CountdownFormModal';
-import { daysLeftSuffix, remindLabel, DEFAULT_REMIND_DAYS, COUNTDOWN_ICONS } from './countdowns';
-import { RecordRow, TabBody, TabHeader, iconTint } from './RecordTab';
+import { COUNTDOWN_ICONS, DEFAULT_REMIND_DAYS, daysLeftSuffix, remindLabel } from './countdowns';
+import { DeleteConfirm, formProps, iconTint, RecordRow, TabBody, TabHeader } from './RecordTab';
 import type { Countdown } from './records';
 import { useRecordTab } from './useRecordTab';
 
@@ -17,7 +16,6 @@ export function CountdownList() {
     removedText: '已删除',
   });
   const items = tab.data?.items ?? null;
-  const pending = tab.pendingDeletion;
 
   return (
     <>
@@ -38,23 +36,8 @@ export function CountdownList() {
           )) ?? null
         }
       />
-      <CountdownFormModal
-        open={tab.editing !== null}
-        original={tab.editing?.record ?? null}
-        today={tab.data?.today ?? ''}
-        onClose={tab.closeForm}
-        onSaved={tab.saved}
-      />
-      <ConfirmModal
-        open={pending !== null}
-        title="删除倒计时？"
-        content={`删除倒计时「${pending?.title ?? ''}」？删除后从列表移除。`}
-        confirmText="删除"
-        danger
-        busy={tab.deleting}
-        onConfirm={() => void tab.confirmDelete()}
-        onClose={tab.cancelDelete}
-      />
+      <CountdownFormModal {...formProps(tab)} today={tab.data?.today ?? ''} />
+      <DeleteConfirm tab={tab} title="删除倒计时？" text={(countdown) => `删除倒计时「${countdown.title}」？删除后从列表移除。`} />
     </>
   );
 }

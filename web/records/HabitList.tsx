@@ -1,12 +1,12 @@
 import { useEffect, useRef, useState } from 'react';
 import { checkInApi, habitApi, todayApi, type RecordId } from '../core/api';
-import { ConfirmModal, toastError, toastSuccess } from '../core/ui';
+import { toastError, toastSuccess } from '../core/ui';
 import { SUMMARY_PREVIEW_LEN, scheduleText, todayLocal, truncate } from '../core/utils';
 import { CheckInSheet, SwipeRow, clearDraft, type SwipeAction } from '../today/kit';
 import { moodByValue, type CheckInResult, type TodayHabitItem, type TodayView } from '../today/records';
 import { HabitFormModal } from './HabitFormModal';
 import { amountText, checkInToast, checkInValue, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
-import { RowActions, TabBody, TabHeader, iconTint } from './RecordTab';
+import { DeleteConfirm, formProps, iconTint, RowActions, TabBody, TabHeader } from './RecordTab';
 import type { Habit } from './records';
 import { useRecordTab } from './useRecordTab';
 
@@ -71,7 +71,6 @@ export function HabitList() {
   const habits = tab.data;
   const paused = habits?.filter((habit) => !habit.active).length ?? 0;
   const hint = habits ? `共 ${habits.length} 个${paused > 0 ? ` · ${paused} 个暂停中` : ''}` : null;
-  const pending = tab.pendingDeletion;
 
   return (
     <>
@@ -92,22 +91,8 @@ export function HabitList() {
           )) ?? null
         }
       />
-      <HabitFormModal
-        open={tab.editing !== null}
-        original={tab.editing?.record ?? null}
-        onClose={tab.closeForm}
-        onSaved={tab.saved}
-      />
-      <ConfirmModal
-        open={pending !== null}
-        title="归档习惯？"
-        content={`归档「${pending?.name ?? ''}」？打卡历史会保留，归档后从列表移除。`}
-        confirmText="归档"
-        danger
-        busy={tab.deleting}
-        onConfirm={() => void tab.confirmDelete()}
-        onClose={tab.cancelDelete}
-      />
+      <HabitFormModal {...formProps(tab)} />
+      <DeleteConfirm tab={tab} title="归档习惯？" text={(habit) => `归档「${habit.name}」？打卡历史会保留，归档后从列表移除。`} confirmText="归档" />
       <CheckInSheet
         open={target !== null}
         item={target}

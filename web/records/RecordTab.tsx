@@ -1,8 +1,8 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import type { RecordId } from '../core/api';
-import { AsyncState } from '../core/ui';
+import { AsyncState, ConfirmModal } from '../core/ui';
 import { AddIconButton, SwipeProvider, SwipeRow, type SwipeAction } from '../today/kit';
-import type { ListState } from './useRecordTab';
+import type { ListState, RecordTabState } from './useRecordTab';
 import './records.css';
 
 /** The title row: the count while loaded, then the add button. */
@@ -84,3 +84,38 @@ export function RecordRow({ id, onEdit, onDelete, deleteLabel = '删除', childr
 
 /** The tint behind a record's icon: its colour at alpha 0x1f, or none. */
 export const iconTint = (color: string | null | undefined) => (color ? { background: `${color}1f` } : undefined);
+
+/** The tab's delete confirmation for its pending record, in the danger style. */
+export function DeleteConfirm<R>({
+  tab,
+  title,
+  text,
+  confirmText = '删除',
+}: {
+  tab: RecordTabState<unknown, R>;
+  title: string;
+  text: (record: R) => ReactNode;
+  confirmText?: string;
+}) {
+  const pending = tab.pendingDeletion;
+  return (
+    <ConfirmModal
+      open={pending !== null}
+      title={title}
+      content={pending !== null ? text(pending) : null}
+      confirmText={confirmText}
+      danger
+      busy={tab.deleting}
+      onConfirm={() => void tab.confirmDelete()}
+      onClose={tab.cancelDelete}
+    />
+  );
+}
+
+/** The props of the tab's record form: open while editing, with the record or null for a new one. */
+export const formProps = <R,>(tab: RecordTabState<unknown, R>) => ({
+  open: tab.editing !== null,
+  original: tab.editing?.record ?? null,
+  onClose: tab.closeForm,
+  onSaved: tab.saved,
+});
