@@ -1,0 +1,99 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError, goalApi, planApi, wishApi } from '../core/api';
+import type { Goal } from './goals';
+import GoalMapPage from './GoalMapPage';
+import { VIEW_KEY } from './goalList';
+import { NodeActionMenu } from './NodeActionMenu';
+import { goal, link, plan } from './testGoals';
+
+const TODAY = '2026-03-10';
+
+function serve(goals: Goal[], details: Record<string, Goal | Error>) {
+  vi.spyOn(goalApi, 'list').mockResolvedValue({ items: goals, today: TODAY, total_count: goals.length });
+  vi.spyOn(wishApi, 'list').mockResolvedValue({ items: [] });
+  vi.spyOn(planApi, 'open').mockResolvedValue({ items: [plan('9', { title: '散步' })], today: TODAY });
+  vi.spyOn(goalApi, 'detail').mockImplementation(async (id) => {
+    const answer = details[String(id)];
+    if (answer instanceof Error) throw answer;
+    return answer;
+  });
+}
+
+describe('GoalMapPage in the list view', () => {
+  beforeEach(() => localStorage.setItem(VIEW_KEY, 'list'));
+  afterEach(() => {
+    localStorage.clear();
+    vi.restoreAllMocks();
+  });
+
+  it('shows the goals that answered with their links; a failed detail leaves that goal without links', async () => {
+    const parent = goal('1', { title: '健康' });
+    const child = goal('2', { title: '跑步', parent_id: '1' });
+    serve([parent, child], {
+      '1': { ...parent, links: [link('L1', 'habit', 'h', { title: '早睡' })] },
+      '2': new ApiError('网络错误', 0),
+    });
+    render(<GoalMapPage />);
+    await screen.findByText('早睡');
+    const active = screen.getByRole('button', { name: /进行中/ });
+    expect(active).toHaveAttribute('aria-expanded', 'true');
+    expect(screen.getByText('跑步').closest('.goal-row')).toHaveStyle({ paddingLeft: '36px' });
+    expect(screen.getByText('散步')).toBeInTheDocument();
+    expect(screen.getByText(/2 个目标中/).textContent).toBe('2 个目标中 2 个进行中、1 个有执行在喂 · 平均进度 0%');
+    expect(screen.queryByText(/网络错误/)).toBeNull();
+  });
+
+  it('confirming 取消拆解 twice quickly sends one request and reloads', async () => {
+    const parent = goal('1', { title: '健康' });
+    const child = goal('2', { title: '跑步', parent_id: '1' });
+    serve([parent, child], { '1': { ...parent, links: [] }, '2': { ...child, links: [] } });
+    let finish: (value: unknown) => void = () => {};
+    const setParent = vi.spyOn(goalApi, 'setParent').mockImplementation(() => new Promise((resolve) => (finish = resolve)));
+    render(<GoalMapPage />);
+    fireEvent.contextMenu(await screen.findByText('跑步'), { clientX: 50, clientY: 60 });
+    const menu = screen.getByRole('menu', { name: '目标「跑步」操作' });
+    fireEvent.pointerDown(menu);
+    await userEvent.click(within(menu).getByRole('menuitem', { name: '取消拆解' }));
+    const dialog = screen.getByRole('dialog', { name: '取消拆解？' });
+    expect(dialog).toHaveTextContent('「跑步」将提升为根目标，已关联的事项不受影响。');
+    const confirm = within(dialog).getByRole('button', { name: '取消拆解' });
+    fireEvent.click(confirm);
+    fireEvent.click(confirm);
+    expect(setParent).toHaveBeenCalledTimes(1);
+    expect(setParent).toHaveBeenCalledWith('2', null);
+    await act(async () => finish({}));
+    await screen.findByText('✓ 已取消拆解');
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: '取消拆解？' })).toBeNull());
+    expect(goalApi.list).toHaveBeenCalledTimes(2);
+  });
+
+  it('shows the error with a retry when the goal list fails', async () => {
+    vi.spyOn(goalApi, 'list').mockRejectedValue(new ApiError('服务器开小差了', 500));
+    vi.spyOn(wishApi, 'list').mockResolvedValue({ items: [] });
+    vi.spyOn(planApi, 'open').mockResolvedValue({ items: [], today: TODAY });
+    render(<GoalMapPage />);
+    expect(await screen.findByText('服务器开小差了', { selector: 'span' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '重试' })).toBeInTheDocument();
+  });
+});
+
+describe('NodeActionMenu', () => {
+  it('ignores clicks until a pointer-down after opening, and closes on Escape', async () => {
+    const onClose = vi.fn();
+    const onSelect = vi.fn();
+    render(
+      <NodeActionMenu title="跑步" kindLabel="目标" mobile={false} x={5} y={5} onClose={onClose} items={[{ key: 'a', label: '查看详情', danger: false, onSelect }]} />,
+    );
+    const item = screen.getByRole('menuitem', { name: '查看详情' });
+    fireEvent.click(item);
+    expect(onSelect).not.toHaveBeenCalled();
+    fireEvent.pointerDown(item);
+    fireEvent.click(item);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(onSelect).toHaveBeenCalledTimes(1);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
