@@ -49,11 +49,12 @@ Habit read_habit(const Query& q) {
 }  // namespace
 
 bool Schedule::asks_on(Day day) const {
+  using namespace std::string_view_literals;  // compared as views: lengths first, for the day-by-day walks
   if (day < effective_from) return false;
-  if (frequency_type == "weekly")
+  if (frequency_type == "weekly"sv)
     return days_of_week.empty() ||
            std::find(days_of_week.begin(), days_of_week.end(), iso_weekday(day)) != days_of_week.end();
-  if (frequency_type == "interval") {
+  if (frequency_type == "interval"sv) {
     const int64_t every = std::max<int64_t>(1, interval_days.value_or(1));
     return (day - effective_from) % every == 0;
   }
