@@ -113,11 +113,12 @@ bool target_met(const Habit& habit, Day day, double value) {
 
 namespace {
 
-// The streak rule; `met_on` is asked about days newest first, each day once.
+// The streak rule from `newest` back; `met_on` is asked about days newest
+// first, each day once.
 template <class MetOn>
-int64_t count_current_streak(const Habit& habit, Day today, MetOn met_on) {
+int64_t count_current_streak(const Habit& habit, Day newest, Day today, MetOn met_on) {
   int64_t run = 0;
-  for (Day d = today; d >= habit.first_day(); --d) {
+  for (Day d = newest; d >= habit.first_day(); --d) {
     if (!habit.required_on(d)) continue;
     if (met_on(d)) ++run;
     else if (d != today) break;
@@ -157,21 +158,58 @@ class CheckInsNewestFirst {
   double value_ = 0;
 };
 
+// The oldest day of the stretch ending at `newest`, at most `longest` days
+// long, in which the habit asks every day under the schedule of `newest`
+// (newest + 1 when it does not ask that day).
+Day every_day_stretch_start(const Habit& habit, Day newest, Day longest) {
+  const Schedule* rule = habit.schedule_on(newest);
+  Day oldest = newest + 1;
+  while (newest - oldest + 1 < longest && habit.required_on(oldest - 1) && habit.schedule_on(oldest - 1) == rule)
+    --oldest;
+  return oldest;
+}
+
+// Days of [from, to] with a check-in meeting the target.
+int64_t met_days(Connection& db, const Habit& habit, Day from, Day to) {
+  return db
+      .scalar("SELECT count(*) FROM check_ins WHERE habit_id = ? AND day BETWEEN ? AND ? AND value >= ?", habit.id,
+              day_text(from), day_text(to), habit.current_schedule(to).target_count)
+      .value_or(0);
+}
+
+bool met_on_day(Connection& db, const Habit& habit, Day day) {
+  Query q = db.query("SELECT value FROM check_ins WHERE habit_id = ? AND day = ?", habit.id, day_text(day));
+  return q.next() && target_met(habit, day, q.real(0));
+}
+
 }  // namespace
 
 int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today) {
-  return count_current_streak(habit, today, [&](Day d) {
+  return count_current_streak(habit, today, today, [&](Day d) {
     const auto v = values.on(d);
     return v && target_met(habit, d, *v);
   });
 }
 
 int64_t current_streak(Connection& db, const Habit& habit, Day today) {
-  CheckInsNewestFirst check_ins(db, habit.id, today);
-  return count_current_streak(habit, today, [&](Day d) {
-    const auto v = check_ins.on(d);
-    return v && target_met(habit, d, *v);
-  });
+  int64_t run = habit.required_on(today) && met_on_day(db, habit, today) ? 1 : 0;
+  // Stretches asked every day are taken whole when each of their days is met,
+  // counted in blocks that double, so a short run costs a short count.
+  constexpr Day kFirstBlock = 8;
+  Day newest = today - 1;
+  for (Day block = kFirstBlock;; block *= 2) {
+    const Day oldest = every_day_stretch_start(habit, newest, block);
+    const Day days = newest - oldest + 1;
+    if (days < kFirstBlock || met_days(db, habit, oldest, newest) < days) break;
+    run += days;
+    newest = oldest - 1;
+  }
+  // The rest (where the run ends, days not asked) day by day.
+  CheckInsNewestFirst check_ins(db, habit.id, newest);
+  return run + count_current_streak(habit, newest, today, [&](Day d) {
+           const auto v = check_ins.on(d);
+           return v && target_met(habit, d, *v);
+         });
 }
 
 int64_t best_streak(const Habit& habit, const CheckInValues& values, Day from, Day to) {

@@ -1,5 +1,8 @@
 // Habits, schedules, check-ins and streaks.
+#include <map>
+
 #include "contract.h"
+#include "dates.h"
 
 namespace standin_test {
 namespace {
@@ -173,6 +176,56 @@ TEST_F(Habits, StreakAndRequiredTodayByCadence) {
     EXPECT_EQ(item["habit"]["streak"]["current_streak"], c.streak_before);
     const Answer a = user->post("/habits/" + id + "/check-ins", {{"value", 1}, {"mood", 3}});
     EXPECT_EQ(a.body["streak"]["current_streak"], c.streak_after);
+  }
+}
+
+struct LongRunCase {
+  std::string name;
+  json schedule;                  // from 2025-01-01
+  json later_schedule;            // null, or a schedule put on top
+  std::map<std::string, double> values;  // check-in values that differ from 2 (0: no check-in)
+  int streak_before;              // today not yet checked in
+};
+
+TEST_F(Habits, LongRunsEndAtTheNewestMissOrUnmetDay) {
+  // Check-ins of value 2 every day from 2025-01-01 to yesterday (70 days),
+  // except where a case says otherwise; each case is then archived, so the
+  // statistics' total streak (computed from all check-ins at once) is its own.
+  json every_day = weekly({1, 2, 3, 4, 5, 6, 7}, "2025-01-01");
+  json target_two_from_feb = daily("2025-02-01", 2);
+  json mon_wed_fri_from_feb = weekly({1, 3, 5}, "2025-02-01");
+  const std::vector<LongRunCase> cases = {
+      {"daily, unbroken since it started", daily("2025-01-01"), nullptr, {}, 70},
+      {"daily, a missing day", daily("2025-01-01"), nullptr, {{"2025-02-20", 0}}, 19},
+      {"daily, a missing day just before yesterday", daily("2025-01-01"), nullptr, {{"2025-03-10", 0}}, 1},
+      {"daily, a check-in below the target", daily("2025-01-01", 2), nullptr, {{"2025-01-15", 1}}, 55},
+      {"every weekday, a missing day", every_day, nullptr, {{"2025-01-10", 0}}, 60},
+      {"target raised from February: January still counts", daily("2025-01-01"), target_two_from_feb,
+       {{"2025-01-05", 1}}, 70},
+      {"target raised from February, not met on 02-10", daily("2025-01-01"), target_two_from_feb,
+       {{"2025-02-10", 1}}, 29},
+      {"target lowered from February: January's below the old one still breaks", daily("2025-01-01", 2),
+       daily("2025-02-01"), {{"2025-01-20", 1}}, 50},
+      {"fewer days from February: missed days no longer asked", daily("2025-01-01"), mon_wed_fri_from_feb,
+       {{"2025-03-09", 0}, {"2025-02-04", 0}}, 47},
+  };
+  const standin::Day first = *standin::parse_day("2025-01-01"), today = *standin::parse_day("2025-03-12");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = create_habit(c.schedule, c.name);
+    if (!c.later_schedule.is_null()) {
+      ASSERT_EQ(user->put("/habits/" + id + "/schedule", c.later_schedule).status, 200);
+    }
+    for (standin::Day d = first; d < today; ++d) {
+      const auto it = c.values.find(standin::day_text(d));
+      const double value = it == c.values.end() ? 2 : it->second;
+      if (value > 0) check_in_on(standin::day_text(d), id, value);
+    }
+    EXPECT_EQ(today_item(id)["habit"]["streak"]["current_streak"], c.streak_before);
+    EXPECT_EQ(user->get("/stats?period=day&limit=1").body["summary"]["total_current_streak"], c.streak_before);
+    const Answer a = user->post("/habits/" + id + "/check-ins", {{"value", 2}, {"mood", 3}});
+    EXPECT_EQ(a.body["streak"]["current_streak"], c.streak_before + 1);
+    ASSERT_EQ(user->del("/habits/" + id).status, 204);
   }
 }
 
