@@ -173,7 +173,7 @@ Day every_day_stretch_start(const Habit& habit, Day newest, Day longest) {
 int64_t met_days(Connection& db, const Habit& habit, Day from, Day to) {
   return db
       .scalar("SELECT count(*) FROM check_ins WHERE habit_id = ? AND day BETWEEN ? AND ? AND value >= ?", habit.id,
-              day_text(from), day_text(to), habit.current_schedule(to).target_count)
+              day_text(from), day_text(to), static_cast<double>(habit.current_schedule(to).target_count))
       .value_or(0);
 }
 
