@@ -3,15 +3,18 @@ import { useSearchParams } from 'react-router-dom';
 import { PlansCard } from '../today/kit';
 import { CategoryList } from './CategoryList';
 import { CountdownList } from './CountdownList';
+import { GoalList } from './GoalList';
 import { HabitList } from './HabitList';
+import { NoteList } from './NoteList';
 import { PROFILE_TABS, currentTabKey, tabButtonId, tabForKey, type ProfileTabKey } from './profileTabs';
+import { WishList } from './WishList';
 
 const PANELS: Record<ProfileTabKey, () => ReactNode> = {
-  wish: () => null,
-  goal: () => null,
+  wish: () => <WishList />,
+  goal: () => <GoalList />,
   habit: () => <HabitList />,
   plan: () => <PlansCard />,
-  note: () => null,
+  note: () => <NoteList />,
   countdown: () => <CountdownList />,
   category: () => <CategoryList />,
 };

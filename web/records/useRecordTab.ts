@@ -15,10 +15,10 @@ export interface ListState<D> {
 }
 
 /**
- * A list loaded on creation and again on every reload. Only the newest load's
- * answer counts; answers after the tab has gone change nothing.
+ * A list loaded on creation, on every reload and whenever `key` changes. Only
+ * the newest load's answer counts; answers after the tab has gone change nothing.
  */
-export function useListLoad<D>(load: () => Promise<D>): ListState<D> {
+export function useListLoad<D>(load: () => Promise<D>, key?: unknown): ListState<D> {
   const [data, setData] = useState<D | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
@@ -46,7 +46,7 @@ export function useListLoad<D>(load: () => Promise<D>): ListState<D> {
     return () => {
       current = false;
     };
-  }, [reloads]);
+  }, [reloads, key]);
 
   const reload = useCallback(() => setReloads((n) => n + 1), []);
   const retry = useCallback(() => {

@@ -1,0 +1,62 @@
+import { wishApi } from '../core/api';
+import { ColorChips, Field, FormSheet } from '../core/ui';
+import { COLOR_PALETTE } from '../today/kit';
+import type { Wish } from './records';
+import { useRecordForm } from './useRecordForm';
+import { wishBody, wishFormError, wishFormFromWish } from './wishes';
+
+interface WishFormModalProps {
+  open: boolean;
+  /** null = a new wish. */
+  original: Wish | null;
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+export function WishFormModal({ open, original, onClose, onSaved }: WishFormModalProps) {
+  const { form, set, error, busy, save } = useRecordForm(open, original, () => wishFormFromWish(original), onSaved);
+
+  const submit = () =>
+    save(
+      wishFormError(form),
+      () => (original ? wishApi.update(original.id, wishBody(form)) : wishApi.create(wishBody(form))),
+      original ? '愿望已更新' : '愿望已收下',
+    );
+
+  return (
+    <FormSheet
+      open={open}
+      title={original ? '编辑愿望' : '新建愿望'}
+      hint="想想就好的事；要定日子、定数量时去建目标"
+      submitLabel={original ? '保存' : '创建'}
+      busy={busy}
+      error={error}
+      onClose={onClose}
+      onSubmit={() => void submit()}
+    >
+      <Field label="名称">
+        <input
+          className="field"
+          aria-label="名称"
+          maxLength={100}
+          placeholder="必填 · 如：去看一次极光"
+          value={form.title}
+          onChange={(event) => set({ title: event.target.value })}
+        />
+      </Field>
+      <Field label="备注">
+        <input
+          className="field"
+          aria-label="备注"
+          maxLength={500}
+          placeholder="可选"
+          value={form.note}
+          onChange={(event) => set({ note: event.target.value })}
+        />
+      </Field>
+      <Field label="颜色">
+        <ColorChips colors={COLOR_PALETTE} value={form.color} onChange={(color) => set({ color })} allowDefault />
+      </Field>
+    </FormSheet>
+  );
+}
