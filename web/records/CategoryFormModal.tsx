@@ -2,6 +2,7 @@ import { categoryApi } from '../core/api';
 import { ColorChips, Field, FormSheet, IconChips } from '../core/ui';
 import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory } from './categories';
 import type { Category } from './records';
+import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 
 interface CategoryFormModalProps {
@@ -33,26 +34,8 @@ export function CategoryFormModal({ open, original, onClose, onSaved }: Category
       onClose={onClose}
       onSubmit={() => void submit()}
     >
-      <Field label="名称">
-        <input
-          className="field"
-          aria-label="名称"
-          maxLength={50}
-          placeholder="必填 · 如：健康 / 工作 / 家庭"
-          value={form.name}
-          onChange={(event) => set({ name: event.target.value })}
-        />
-      </Field>
-      <Field label="备注">
-        <input
-          className="field"
-          aria-label="备注"
-          maxLength={200}
-          placeholder="可选"
-          value={form.note}
-          onChange={(event) => set({ note: event.target.value })}
-        />
-      </Field>
+      <TextField label="名称" maxLength={50} placeholder="必填 · 如：健康 / 工作 / 家庭" value={form.name} onChange={(name) => set({ name })} />
+      <TextField label="备注" maxLength={200} placeholder="可选" value={form.note} onChange={(note) => set({ note })} />
       <Field label="图标">
         <IconChips icons={CATEGORY_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
       </Field>

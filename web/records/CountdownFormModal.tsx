@@ -14,6 +14,7 @@ import {
   yearlyMinDate,
 } from './countdowns';
 import type { Countdown } from './records';
+import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 
 const REMIND_CHIPS = REMIND_OPTIONS.map(({ value, label }) => ({ value: String(value), label }));
@@ -56,26 +57,8 @@ export function CountdownFormModal({ open, original, today, onClose, onSaved }: 
       onClose={onClose}
       onSubmit={() => void submit()}
     >
-      <Field label="标题">
-        <input
-          className="field"
-          aria-label="标题"
-          maxLength={100}
-          placeholder="必填 · 如：考研倒计时"
-          value={form.title}
-          onChange={(event) => set({ title: event.target.value })}
-        />
-      </Field>
-      <Field label="备注">
-        <input
-          className="field"
-          aria-label="备注"
-          maxLength={500}
-          placeholder="可选"
-          value={form.note}
-          onChange={(event) => set({ note: event.target.value })}
-        />
-      </Field>
+      <TextField label="标题" maxLength={100} placeholder="必填 · 如：考研倒计时" value={form.title} onChange={(title) => set({ title })} />
+      <TextField label="备注" maxLength={500} placeholder="可选" value={form.note} onChange={(note) => set({ note })} />
       <Field label="目标日">
         <DatePicker value={form.targetDate} onChange={(targetDate) => set({ targetDate })} min={min} max={max} ariaLabel="目标日" />
       </Field>

@@ -20,6 +20,7 @@ import {
   type HabitForm,
 } from './habits';
 import type { FrequencyType, Habit } from './records';
+import { TextField } from './TextField';
 
 const FREQUENCY_OPTIONS = [
   { value: 'daily', label: '每天' },
@@ -148,16 +149,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
           />
         </Field>
       )}
-      <Field label="名称">
-        <input
-          className="field"
-          aria-label="名称"
-          maxLength={80}
-          placeholder="必填 · 如：每天阅读 20 分钟"
-          value={form.name}
-          onChange={(event) => set({ name: event.target.value })}
-        />
-      </Field>
+      <TextField label="名称" maxLength={80} placeholder="必填 · 如：每天阅读 20 分钟" value={form.name} onChange={(name) => set({ name })} />
       <Field label="图标">
         <IconChips icons={HABIT_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
       </Field>

@@ -2,6 +2,7 @@ import { wishApi } from '../core/api';
 import { ColorChips, Field, FormSheet } from '../core/ui';
 import { COLOR_PALETTE } from '../today/kit';
 import type { Wish } from './records';
+import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 import { wishBody, wishFormError, wishFormFromWish } from './wishes';
 
@@ -34,26 +35,8 @@ export function WishFormModal({ open, original, onClose, onSaved }: WishFormModa
       onClose={onClose}
       onSubmit={() => void submit()}
     >
-      <Field label="名称">
-        <input
-          className="field"
-          aria-label="名称"
-          maxLength={100}
-          placeholder="必填 · 如：去看一次极光"
-          value={form.title}
-          onChange={(event) => set({ title: event.target.value })}
-        />
-      </Field>
-      <Field label="备注">
-        <input
-          className="field"
-          aria-label="备注"
-          maxLength={500}
-          placeholder="可选"
-          value={form.note}
-          onChange={(event) => set({ note: event.target.value })}
-        />
-      </Field>
+      <TextField label="名称" maxLength={100} placeholder="必填 · 如：去看一次极光" value={form.title} onChange={(title) => set({ title })} />
+      <TextField label="备注" maxLength={500} placeholder="可选" value={form.note} onChange={(note) => set({ note })} />
       <Field label="颜色">
         <ColorChips colors={COLOR_PALETTE} value={form.color} onChange={(color) => set({ color })} allowDefault />
       </Field>
