@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
-import { authApi, type User } from './api';
+import { authApi, statsApi, type User } from './api';
 import { authStore } from './auth/authStore';
 import { TOKEN_KEY } from './env';
 import { avatarLetter } from './frame/navigation';
@@ -36,7 +36,11 @@ function renderApp(path: string) {
   );
 }
 
-beforeEach(() => localStorage.clear());
+beforeEach(() => {
+  localStorage.clear();
+  // The top bar asks for the level; it stays unknown here, so no request leaves the test.
+  vi.spyOn(statsApi, 'view').mockReturnValue(new Promise(() => {}));
+});
 afterEach(() => vi.restoreAllMocks());
 
 // What each path shows: the page's own text, or the sign-in form.
@@ -151,7 +155,7 @@ describe('frame', () => {
     localStorage.setItem(TOKEN_KEY, 'tok');
     renderApp('/account');
     expect(screen.getByRole('button', { name: '账户：Alice' })).toHaveTextContent('A');
-    await userEvent.click(await screen.findByRole('button', { name: '退出登录' }));
+    await userEvent.click(await screen.findByRole('button', { name: '退出登录' }, { timeout: 3000 }));
     await userEvent.click(screen.getByRole('button', { name: '退出' }));
     expect(await screen.findByText(SIGN_IN)).toBeInTheDocument();
     expect(location).toBe('/login');

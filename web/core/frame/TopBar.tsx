@@ -1,7 +1,8 @@
 import { useLocation, useNavigate } from 'react-router-dom';
 import { authStore } from '../auth/authStore';
 import { useWindowDrag, WindowControls } from '../chrome';
-import { THEMES, themeStore } from '../theme';
+import { useLevel } from '../account/level';
+import { ThemeDots } from '../account/ThemeDots';
 import { avatarLetter, pageTitle } from './navigation';
 
 export const TOPBAR_TITLE_ID = 'topbar-title';
@@ -13,9 +14,11 @@ export function TopBar({ onMenu }: { onMenu: () => void }) {
   const navigate = useNavigate();
   const nickname = authStore((state) => state.user?.nickname);
   const hasUser = authStore((state) => state.user !== null);
-  const themeId = themeStore((state) => state.themeId);
+  const userId = authStore((state) => state.user?.id);
+  const level = useLevel(userId);
   const drag = useWindowDrag(DRAG_EXCLUSION, true);
   const displayName = hasUser ? (nickname ?? '') : '未登录';
+  const levelName = level ? `，等级 ${level.level}` : '';
 
   return (
     <header className="topbar" {...drag}>
@@ -26,28 +29,18 @@ export function TopBar({ onMenu }: { onMenu: () => void }) {
         {pageTitle(pathname)}
       </h1>
       <div className="topbar__spacer" />
-      <div className="theme-dots" title="切换主题">
-        {THEMES.map((theme) => (
-          <button
-            key={theme.id}
-            type="button"
-            className={theme.id === themeId ? 'theme-dot active' : 'theme-dot'}
-            style={{ background: theme.vars['--c-primary'] }}
-            title={theme.name}
-            aria-label={`切换主题：${theme.name}`}
-            aria-pressed={theme.id === themeId}
-            onClick={() => themeStore.getState().setTheme(theme.id)}
-          />
-        ))}
-      </div>
+      <ThemeDots />
       <button
         type="button"
         className="account-btn"
         title="账户与设置"
-        aria-label={`账户：${displayName}`}
+        aria-label={`账户：${displayName}${levelName}`}
         onClick={() => navigate('/account')}
       >
-        <span className="account-btn__avatar">{avatarLetter(nickname)}</span>
+        <span className="account-btn__avatar">
+          {avatarLetter(nickname)}
+          {level && <span className="level-badge">{`Lv.${level.level}`}</span>}
+        </span>
         <span className="account-btn__name">{displayName}</span>
       </button>
       <WindowControls />
