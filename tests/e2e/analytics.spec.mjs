@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from './lib.mjs';
-import { drawnCharts, injectFault, openSignedIn, requestLog, until } from './signedIn.mjs';
+import { drawnCharts, injectFault, openSignedIn, pageStatsRequests, until } from './signedIn.mjs';
 
-const statsQueries = async (env) => (await requestLog(env)).filter((r) => r.path === '/api/v1/stats').map((r) => r.query);
+const statsQueries = async (env) => (await pageStatsRequests(env)).map((r) => r.query);
 
 test('analytics: draws the week, switches to the month, shows a failed load with 重试 and recovers', async ({ page, env }) => {
   await openSignedIn(page, env, '/analytics');

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { test } from './lib.mjs';
-import { drawnCharts, injectFault, openSignedIn, requestLog, until } from './signedIn.mjs';
+import { drawnCharts, injectFault, openSignedIn, pageStatsRequests, until } from './signedIn.mjs';
 
 const statsLimits = async (env) =>
-  (await requestLog(env)).filter((r) => r.path === '/api/v1/stats').map((r) => [r.query.period, r.query.limit]);
+  (await pageStatsRequests(env)).map((r) => [r.query.period, r.query.limit]);
 
 test('emotion: draws 30 days, switches to 14, shows a failed load with 重试 and recovers', async ({ page, env }) => {
   await openSignedIn(page, env, '/emotion');

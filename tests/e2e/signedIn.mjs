@@ -55,3 +55,10 @@ export function drawnCharts(page) {
     }).length,
   );
 }
+
+/** The page's own statistics requests: the top bar's yearly one for the level is left out. */
+export async function pageStatsRequests(env) {
+  return (await requestLog(env)).filter(
+    (r) => r.path === '/api/v1/stats' && !(r.query.period === 'month' && r.query.limit === '12'),
+  );
+}
