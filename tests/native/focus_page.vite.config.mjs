@@ -8,7 +8,11 @@ const here = (file) => fileURLToPath(new URL(file, import.meta.url));
 export default {
   root: here('../../web'),
   logLevel: 'warn',
-  define: { __API_BASE__: JSON.stringify(process.env.ORVANE_API_BASE) },
+  define: {
+    __API_BASE__: JSON.stringify(process.env.ORVANE_API_BASE),
+    __AMAP_KEY__: JSON.stringify(''),
+    __AMAP_SECURITY_CODE__: JSON.stringify(''),
+  },
   build: {
     outDir: process.env.FOCUS_PAGE_OUT,
     emptyOutDir: true,
@@ -17,7 +21,10 @@ export default {
     minify: false,
     rolldownOptions: {
       input: here('focus_entry.ts'),
-      output: { codeSplitting: false, entryFileNames: 'focus-page.js', assetFileNames: 'focus-page[extname]' },
+      output: { codeSplitting: false, entryFileNames: 'focus-page.js', 
+      // Only the stylesheet is read back; other assets (the layout worker) keep
+      // names of their own so they cannot overwrite the page's script.
+      assetFileNames: (asset) => (asset.names.some((n) => n.endsWith('.css')) ? 'focus-page.css' : 'assets/[name]-[hash][extname]') },
     },
   },
 };
