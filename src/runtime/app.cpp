@@ -29,6 +29,8 @@ void finish_with_asset(WebKitURISchemeRequest* request, AssetResponse response) 
   webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  // The header list replaces what set_content_type says for fetch() callers.
+  soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(reply, headers);
   webkit_uri_scheme_request_finish_with_response(request, reply);
   g_object_unref(reply);

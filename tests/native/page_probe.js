@@ -5,14 +5,23 @@
   const served = { path: location.pathname, search: location.search };
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const started = Date.now();
-  const check = () => {
+  // Content types as fetch() sees them (the module worker and scripts need text/javascript).
+  const contentTypes = async () => {
+    const script = [...document.scripts].map((s) => s.src).find((src) => src.includes('/assets/'));
+    const types = {};
+    for (const [name, path] of [['page', '/'], ['route', '/goal-map'], ['script', new URL(script).pathname]]) {
+      types[name] = (await fetch(path)).headers.get('content-type');
+    }
+    return types;
+  };
+  const check = async () => {
     const root = document.getElementById('root');
     const rendered = !!root && root.childElementCount > 0;
     if (!rendered && Date.now() - started < 30000) {
       setTimeout(check, 50);
       return;
     }
-    report({ ...served, title: document.title, rendered,
+    report({ ...served, types: await contentTypes(), title: document.title, rendered,
              lang: document.documentElement.lang, origin: location.origin,
              stored: localStorage.getItem('orvane-probe') });
     localStorage.setItem('orvane-probe', 'kept');

@@ -15,6 +15,7 @@ try:
     first = shell.report()
     assert first["rendered"] and first["stored"] is None, first
     assert first["title"] == "Kelvra · Orvane" and first["lang"] == "zh-CN", first
+    assert first["types"] == {"page": "text/html", "route": "text/html", "script": "text/javascript"}, first
     assert first["origin"] == "orvane://localhost" and first["path"] in ("/", "/index.html"), first
     again = shell.report()
     assert again["rendered"] and again["path"] == "/goal-map" and again["search"] == "?q=1", again
