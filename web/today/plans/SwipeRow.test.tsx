@@ -63,6 +63,19 @@ describe('SwipeRow', () => {
     expect(activate).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    [true, 'button', '0'],
+    [false, null, null],
+  ])('clickable %s -> role %s, tab index %s', (clickable, role, tabIndex) => {
+    render(
+      <SwipeRow id="a" clickable={clickable} activate={vi.fn()} actions={actions}>
+        row a
+      </SwipeRow>,
+    );
+    expect(row('a').getAttribute('role')).toBe(role);
+    expect(row('a').getAttribute('tabindex')).toBe(tabIndex);
+  });
+
   it('a strip button runs its action without reaching the row', () => {
     const activate = rows();
     fireEvent.click(row('a').querySelector('.swipe-row__act--del')!);

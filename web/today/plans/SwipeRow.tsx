@@ -158,7 +158,7 @@ export function SwipeRow({
       ref={row}
       className={classes}
       style={{ '--swipe-w': `${width}px` } as CSSProperties}
-      role="button"
+      role={clickable ? 'button' : undefined}
       tabIndex={clickable ? 0 : undefined}
       aria-expanded={ariaExpanded}
       onClick={onClick}
