@@ -54,7 +54,11 @@ test('an administrator edits a template, uploads a sound and publishes a version
     mimeType: 'audio/wav',
     buffer: tinyWav(),
   });
-  await page.getByLabel('slug（音源 id，创建后不可改）').fill('thunder');
+  // An upper-case slug is refused by the browser's own pattern check.
+  const slug = page.getByLabel('slug（音源 id，创建后不可改）');
+  await slug.fill('Rain');
+  assert.equal(await slug.evaluate((input) => input.validity.patternMismatch), true);
+  await slug.fill('thunder');
   await page.getByLabel('展示名').fill('雷雨');
   await page.getByRole('button', { name: '上传', exact: true }).click();
   await toast(page, '已上传「雷雨」').waitFor();

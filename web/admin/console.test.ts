@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { HabitTemplate } from './records';
+import { SOUND_SLUG_PATTERN, type HabitTemplate } from './records';
 import { soundEditBody, soundEditFields, soundUploadForm, NEW_SOUND_FIELDS } from './sounds';
 import {
   filterTemplates,
@@ -112,6 +112,24 @@ describe('templateBody', () => {
     expect(Object.keys(templateBodyOf(answered)).sort()).toEqual(
       ['category', 'days_of_week', 'description', 'frequency_type', 'icon', 'interval_days', 'is_preset', 'name', 'sort_order', 'target_count', 'unit'],
     );
+  });
+});
+
+describe('sound slug pattern', () => {
+  // Compiled as browsers compile an input's pattern: anchored, with the `v` flag.
+  const slug = new RegExp(`^(?:${SOUND_SLUG_PATTERN})$`, 'v');
+  it.each([
+    ['thunder', true],
+    ['rain-2', true],
+    ['a', true],
+    [`a${'b'.repeat(29)}`, true],
+    [`a${'b'.repeat(30)}`, false],
+    ['Rain', false],
+    ['2rain', false],
+    ['-rain', false],
+    ['rain_2', false],
+  ])('slug %j passes: %s', (text, passes) => {
+    expect(slug.test(text)).toBe(passes);
   });
 });
 
