@@ -14,12 +14,19 @@ export function IslandDemoCard() {
   const [message, setMessage] = useState('');
   const [remaining, setRemaining] = useState(0);
   const timer = useRef<ReturnType<typeof setInterval> | null>(null);
+  const alive = useRef(true);
 
   const stopTimer = () => {
     if (timer.current !== null) clearInterval(timer.current);
     timer.current = null;
   };
-  useEffect(() => stopTimer, []);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+      stopTimer();
+    };
+  }, []);
 
   const queryStatus = async () => {
     try {
@@ -39,6 +46,8 @@ export function IslandDemoCard() {
         return;
       }
       const answer = await invoke<{ canShowFocus?: boolean }>('island_start', { seconds, label: '专注' });
+      // A start answered after the card has gone must not leave a timer behind.
+      if (!alive.current) return;
       setRemaining(seconds);
       stopTimer();
       timer.current = setInterval(() => setRemaining((left) => Math.max(0, left - 1)), 1000);

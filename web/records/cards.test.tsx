@@ -158,6 +158,19 @@ describe('IslandDemoCard', () => {
     expect(screen.queryByText(/^\d+:\d\d$/)).toBeNull();
   });
 
+  it('leaves no timer behind when a start is answered after the card has gone', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    shell.handle('plugin:notification|is_permission_granted', () => true);
+    let answer!: (value: unknown) => void;
+    shell.handle('island_start', () => new Promise((resolve) => (answer = resolve)));
+    const { unmount } = render(<IslandDemoCard />);
+    await userEvent.click(screen.getByRole('button', { name: '快速演示 5:00' }));
+    await waitFor(() => expect(calls('island_start')).toHaveLength(1));
+    unmount();
+    await act(async () => answer({ canShowFocus: true }));
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('does not start without the notification permission', async () => {
     shell.handle('plugin:notification|is_permission_granted', () => false);
     shell.handle('plugin:notification|request_permission', () => 'denied');
