@@ -11,15 +11,15 @@ async function signIn(page, site) {
 
 const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
 
-/** Waits until the layout has settled: the overlay is gone and the cards stand apart. */
+/** Waits until the layout has settled: the overlay is gone and the cards stand apart, none left at the origin. */
 async function laidOutPositions(page, count) {
   await page.waitForFunction(
     (expected) => {
       if (document.querySelector('.gmf-overlay')) return false;
       const cards = [...document.querySelectorAll('.react-flow__node-goal')];
       if (cards.length < expected) return false;
-      const spots = new Set(cards.map((card) => card.style.transform));
-      return spots.size === cards.length;
+      const spots = new Set(cards.map((card) => card.style.transform.replace(/\s/g, '')));
+      return spots.size === cards.length && !spots.has('translate(0px,0px)');
     },
     count,
     { timeout: 20000 },

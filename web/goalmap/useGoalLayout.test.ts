@@ -110,6 +110,21 @@ describe('useGoalLayout', () => {
     expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
   });
 
+  it('a data-only change while the answer for that shape is awaited keeps the answer and shows the new data', async () => {
+    const engine = manualEngine();
+    const { result, rerender } = setup(graphOf({ a: '一' }), engine);
+    await engine.answerLast();
+    rerender({ graph: graphOf({ a: '一', b: '二' }), token: 0, hideDone: false, direction: 'h' });
+    // The goals' links arrive unchanged: same shape, new records.
+    rerender({ graph: graphOf({ a: '一', b: '改名' }), token: 0, hideDone: false, direction: 'h' });
+    expect(result.current.ready).toBe(false);
+    await engine.answerLast();
+    expect(engine.layout).toHaveBeenCalledTimes(2);
+    expect(result.current.ready).toBe(true);
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
+    expect(result.current.nodes[1].data.title).toBe('改名');
+  });
+
   it('stacks synchronously on narrow screens and relayout puts dragged cards back', async () => {
     const engine = manualEngine();
     const { result } = setup(graphOf({ a: '一' }), engine, 'v');

@@ -32,6 +32,8 @@ interface LayoutState {
   direction: Direction | null;
   bounds: { bounds: Bounds; direction: Direction } | null;
   fitted: boolean;
+  /** The layered request in flight: its direction and the newest graph of its shape. */
+  awaiting: { direction: Direction; graph: { nodes: GraphNode[]; edges: GraphEdge[] } } | null;
   run: number;
   token: number;
   seenDirection: Direction;
@@ -96,6 +98,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     direction: null,
     bounds: null,
     fitted: false,
+    awaiting: null,
     run: 0,
     token: preserveToken,
     seenDirection: direction,
@@ -135,10 +138,17 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
 
   useEffect(() => {
     const st = state.current;
-    const run = ++st.run;
     const { nodes: next, edges: nextEdges } = filtered;
     const signature = graphSignature(next, nextEdges);
     if (st.direction !== null && st.direction !== direction) st.incremental = false;
+    // New data of the very shape whose layered answer is awaited (the goals' links arriving
+    // unchanged, say): that answer stays current and places the newest nodes.
+    if (st.awaiting && st.awaiting.direction === direction && signature === st.signature) {
+      st.awaiting.graph = filtered;
+      return;
+    }
+    const run = ++st.run;
+    st.awaiting = null;
 
     if (st.direction === direction && signature === st.signature) {
       setNodes((current) => placedNodes(next, positionsOf(current), current));
@@ -158,11 +168,11 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     }
 
     const key = layoutCacheKey(direction, signature);
-    const apply = (positions: PositionMap) => {
-      setNodes(placedNodes(next, positions, shown.current));
-      const bounds = layoutBounds(next, positions);
+    const apply = (positions: PositionMap, graph: { nodes: GraphNode[]; edges: GraphEdge[] } = filtered) => {
+      setNodes(placedNodes(graph.nodes, positions, shown.current));
+      const bounds = layoutBounds(graph.nodes, positions);
       st.bounds = bounds ? { bounds, direction } : null;
-      setEdges(nextEdges);
+      setEdges(graph.edges as E[]);
       setReady(true);
       st.direction = direction;
       setFitRequest((count) => count + 1);
@@ -179,17 +189,21 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       return;
     }
     setReady(false);
+    const awaiting: NonNullable<LayoutState['awaiting']> = { direction, graph: filtered };
+    st.awaiting = awaiting;
     engine.layout(elkRequest(next, nextEdges)).then(
       (answer) => {
         if (st.run !== run) return;
+        st.awaiting = null;
         const positions = positionsFromElk(answer);
         layoutCache.set(key, positions);
-        apply(positions);
+        apply(positions, awaiting.graph);
       },
       () => {
         if (st.run !== run) return;
-        setNodes(placedNodes(next, new Map(), shown.current));
-        setEdges(nextEdges);
+        st.awaiting = null;
+        setNodes(placedNodes(awaiting.graph.nodes, new Map(), shown.current));
+        setEdges(awaiting.graph.edges as E[]);
         setReady(true);
         st.direction = direction;
       },
@@ -215,7 +229,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     let tries = 0;
     let timer = window.setTimeout(function retry() {
       tries += 1;
-      if (attemptFit() || tries > FIT_RETRIES) return;
+      if (attemptFit() || tries >= FIT_RETRIES) return;
       timer = window.setTimeout(retry, FIT_RETRY_MS);
     }, 0);
     return () => window.clearTimeout(timer);
