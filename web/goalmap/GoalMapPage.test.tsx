@@ -41,7 +41,9 @@ describe('GoalMapPage in the list view', () => {
     expect(active).toHaveAttribute('aria-expanded', 'true');
     expect(screen.getByText('跑步').closest('.goal-row')).toHaveStyle({ paddingLeft: '36px' });
     expect(screen.getByText('散步')).toBeInTheDocument();
-    expect(screen.getByText(/2 个目标中/).textContent).toBe('2 个目标中 2 个进行中、1 个有执行在喂 · 平均进度 0%');
+    const insight = screen.getByText(/2 个目标中/);
+    expect(insight.textContent).toBe('2 个目标中 2 个进行中、1 个有执行在喂 · 平均进度 0%');
+    expect([...insight.querySelectorAll('.page-header__num')].map((num) => num.textContent)).toEqual(['2', '1', '0%']);
     expect(screen.queryByText(/网络错误/)).toBeNull();
   });
 

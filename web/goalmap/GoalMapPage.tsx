@@ -173,11 +173,11 @@ export default function GoalMapPage() {
         goals.length > 0 ? (
           <>
             {`${insight.total} 个目标中 `}
-            <b>{insight.active}</b>
+            <span className="page-header__num">{insight.active}</span>
             {' 个进行中、'}
-            <b>{insight.linked}</b>
+            <span className="page-header__num">{insight.linked}</span>
             {' 个有执行在喂 · 平均进度 '}
-            <b>{`${insight.average}%`}</b>
+            <span className="page-header__num">{`${insight.average}%`}</span>
           </>
         ) : (
           '还没有目标 —— 点页头「新建目标」创建第一个目标，地图会随执行自动生长'
