@@ -128,7 +128,7 @@ export function RouteMap({ routes, onStatus }: RouteMapProps) {
         <div>{error}</div>
         <div className="route-map__hint">
           {mapConfigured()
-            ? `JS API 模式需要能访问 ${AMAP_SCRIPT_HOST}；也可切「预览」视图（无 Key 依赖）。`
+            ? `JS API 模式需要能访问${AMAP_SCRIPT_HOST}；也可切「预览」视图（无 Key 依赖）。`
             : '可切「预览」视图查看路线（无 Key 依赖）。'}
         </div>
       </div>

@@ -28,6 +28,22 @@ describe('stage without merge mode', () => {
   });
 });
 
+describe('a route that leaves the map before it has drawn', () => {
+  it.each([
+    ['another route shown on the map', [{ type: 'showMap', id: 'a' }, { type: 'showMap', id: 'b' }]],
+    ['the preview selected', [{ type: 'showMap', id: 'a' }, { type: 'select', id: 'a' }]],
+    ['unticked in merge mode', [{ type: 'toggleMerge', existing: all }, { type: 'tick', id: 'a' }, { type: 'tick', id: 'b' }, { type: 'tick', id: 'a' }]],
+    ['merge mode turned off', [{ type: 'toggleMerge', existing: all }, { type: 'tick', id: 'a' }, { type: 'toggleMerge', existing: all }]],
+  ] as [string, StageAction[]][])('is idle again after %s', (_, actions) => {
+    expect(mapStatusOf(run(actions), 'a')).toBe('idle');
+  });
+
+  it('keeps the status of the routes still on the map', () => {
+    const state = run([{ type: 'toggleMerge', existing: all }, { type: 'tick', id: 'a' }, { type: 'tick', id: 'b' }, { type: 'tick', id: 'a' }]);
+    expect(mapStatusOf(state, 'b')).toBe('loading');
+  });
+});
+
 describe('merge mode', () => {
   const merged = run([{ type: 'select', id: 'a' }, { type: 'toggleMerge', existing: all }]);
 

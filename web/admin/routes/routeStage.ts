@@ -65,7 +65,24 @@ function tick(state: StageState, id: RecordId): StageState {
   };
 }
 
+/**
+ * Only the map ends a "loading" status, so a route that leaves the map before
+ * it has drawn goes back to idle instead of keeping its "地图" button disabled.
+ */
+function settleStatuses(state: StageState): StageState {
+  const onMap = new Set(Array.isArray(state.view) ? state.view.map(key) : []);
+  const stranded = Object.keys(state.statuses).filter((id) => state.statuses[id] === 'loading' && !onMap.has(id));
+  if (stranded.length === 0) return state;
+  const statuses = { ...state.statuses };
+  for (const id of stranded) delete statuses[id];
+  return { ...state, statuses };
+}
+
 export function stageReducer(state: StageState, action: StageAction): StageState {
+  return settleStatuses(nextStage(state, action));
+}
+
+function nextStage(state: StageState, action: StageAction): StageState {
   switch (action.type) {
     case 'select':
       return state.selected === action.id
