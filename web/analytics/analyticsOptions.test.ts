@@ -8,6 +8,7 @@ import {
   isEmptyPeriod,
   noteFigures,
   notesByDay,
+  notesOption,
   quadrantOption,
   QUADRANT_TABLE,
   radarValues,
@@ -146,6 +147,12 @@ describe('notes', () => {
     ]);
     expect(noteFigures(notes)).toEqual({ count: 3, days: 2, words: 10, dailyWords: 5 });
     expect(noteFigures([])).toEqual({ count: 0, days: 0, words: 0, dailyWords: 0 });
+  });
+
+  it('has the trend chart\'s tooltip, with the notes units', () => {
+    const tooltip = (notesOption(notes, palette) as any).tooltip;
+    expect(tooltip).toMatchObject({ trigger: 'axis', axisPointer: { type: 'shadow' } });
+    expect(tooltip.formatter([{ axisValueLabel: '2024-03-06', marker: '●', seriesName: '字数', value: 10 }])).toBe('2024-03-06<br/>●字数：10 字');
   });
 
   it.each([

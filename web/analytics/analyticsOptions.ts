@@ -42,6 +42,9 @@ export function unitTooltip(units: TableUnits) {
   };
 }
 
+/** The axis tooltip with a shadow pointer of the trend and the notes charts. */
+const unitAxisTooltip = (units: TableUnits) => ({ trigger: 'axis', axisPointer: { type: 'shadow' }, formatter: unitTooltip(units) });
+
 /** Bar (right axis) and smooth line (left axis): the shape of the trend and the notes charts. */
 function barAndLine(palette: ThemePalette, barName: string, lineName: string) {
   const { main, compare } = colorsOf(palette);
@@ -66,7 +69,7 @@ export function trendOption(stats: Stats | null, palette: ThemePalette) {
   return {
     grid: grid(40, 44, 34, 28),
     legend: { top: 0, data: ['完成率', '完成数'], textStyle: { color: palette.muted } },
-    tooltip: { trigger: 'axis', axisPointer: { type: 'shadow' }, formatter: unitTooltip(TREND_UNITS) },
+    tooltip: unitAxisTooltip(TREND_UNITS),
     xAxis: categoryAxis(palette, buckets.map((bucket) => bucket.label)),
     yAxis: [valueAxis(palette, { min: 0, max: 100, axisLabel: { color: palette.muted, formatter: '{value}%' } }), rightCountAxis(palette, '项')],
     series: [
@@ -245,7 +248,7 @@ export function notesOption(notes: Note[], palette: ThemePalette) {
   return {
     grid: grid(48, 44, 34, 28),
     legend: { top: 0, data: ['笔记条数', '字数'], textStyle: { color: palette.muted } },
-    tooltip: { trigger: 'axis', formatter: unitTooltip(NOTES_UNITS) },
+    tooltip: unitAxisTooltip(NOTES_UNITS),
     xAxis: categoryAxis(palette, days.map((day) => day.date)),
     yAxis: [valueAxis(palette, { min: 0, minInterval: 1 }), rightCountAxis(palette, '条')],
     series: [
