@@ -69,3 +69,36 @@ test('goal map: the demo tree is laid out, a sub-goal is created from the menu, 
   await laidOutPositions(page, 6);
   assert.equal(await page.evaluate(() => localStorage.getItem('novaquill.dash.goalmap.view')), 'map');
 });
+
+test('goal map: a connection dropped on a goal card makes it a sub-goal, others stay; deleting that edge undoes it', async ({ page, env }) => {
+  await signIn(page, env.site);
+  await page.goto(`${env.site}/goal-map`);
+  await laidOutPositions(page, 5);
+  const subEdges = page.locator('.react-flow__edge').filter({ hasText: '拆解' });
+  assert.equal(await subEdges.count(), 3);
+  const placeOf = (title) => goalCard(page, title).evaluate((card) => card.style.transform);
+  const before = await placeOf('体重降到 65 kg');
+
+  // Select the root, drag from its right handle and let go over the body of the birthday goal.
+  const root = goalCard(page, '今年更健康');
+  await root.click();
+  const handle = root.locator('.react-flow__handle.source[data-handleid="r"]');
+  const from = await handle.boundingBox();
+  const to = await goalCard(page, '给妈妈过农历生日').boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+  await page.mouse.up();
+  await page.waitForFunction(() => [...document.querySelectorAll('.react-flow__edge')].filter((edge) => edge.textContent === '拆解').length === 4);
+  assert.equal(await placeOf('体重降到 65 kg'), before);
+
+  // The new decomposition edge: its popover deletes it.
+  const edge = page.locator('.react-flow__edge[data-id$="->' + (await goalCard(page, '给妈妈过农历生日').getAttribute('data-id')) + '"]');
+  await edge.locator('.gmf-edge__label').click();
+  const popover = page.getByRole('dialog', { name: '删除连线' });
+  await popover.getByText('删除这条连线？').waitFor();
+  await popover.getByRole('button', { name: '删除' }).click();
+  await page.locator('#dash-toast-host').getByText('✓ 连线已删除').waitFor();
+  await page.waitForFunction(() => [...document.querySelectorAll('.react-flow__edge')].filter((edge) => edge.textContent === '拆解').length === 3);
+  assert.equal(await placeOf('体重降到 65 kg'), before);
+});
