@@ -52,3 +52,12 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
   expect(onClose).toHaveBeenCalledOnce();
   expect(focusSession.getState().phase).toBe('idle');
 });
+
+it('a period prepared but not started ends with the page: the next dialog prepares its own target', () => {
+  const first = render(<FocusTimerDialog open target={FREE} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
+  expect(screen.getByRole('dialog', { name: '专注 · 写作' })).toBeInTheDocument();
+  first.unmount();
+  const reading = { kind: 'habit' as const, id: 9, title: '阅读', icon: '📖' };
+  render(<FocusTimerDialog open target={reading} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
+  expect(screen.getByRole('dialog', { name: '专注 · 阅读' })).toHaveTextContent('选一个时长，开始一段阅读专注');
+});

@@ -190,6 +190,9 @@ export function FocusTimerDialog({ open, target, onClose, onCheckIn, onSaved }: 
   useEffect(() => {
     if (open) focusSession.openSetup(targetRef.current ?? undefined);
   }, [open]);
+  // A period prepared but never started ends with the page, so that the next
+  // "专注" prepares one for its own habit instead of showing the old target.
+  useEffect(() => () => focusSession.cancelSetup(), []);
 
   const close = () => {
     const phase = focusSession.getState().phase;
