@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { countdownApi, habitApi } from '../core/api';
@@ -65,6 +65,20 @@ describe('HabitFormModal', () => {
     await userEvent.click(screen.getByRole('button', { name: '创建' }));
     expect(screen.getByText('给这个习惯起个名字')).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: '从模板开始' })).toBeNull();
+    expect(create).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['间隔天数', '400'],
+    ['目标数量', '2.5'],
+  ])('a %s of %s is stopped by the browser before anything is sent', async (field, value) => {
+    vi.spyOn(habitApi, 'templates').mockResolvedValue([]);
+    const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
+    render(<HabitFormModal open original={null} onClose={() => {}} onSaved={() => {}} />);
+    await userEvent.type(screen.getByLabelText('名称'), '跑步');
+    await userEvent.click(screen.getByRole('button', { name: '间隔' }));
+    fireEvent.change(screen.getByLabelText(field), { target: { value } });
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
     expect(create).not.toHaveBeenCalled();
   });
 
