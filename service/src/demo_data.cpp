@@ -126,7 +126,7 @@ void seed_notes(SeedContext& s, Dice& dice) {
     const int count = d == s.today ? 2 : dice.roll(3) == 0 ? 0 : 1;
     for (int i = 0; i < count; ++i) {
       const std::string content = kNoteTexts[static_cast<size_t>(dice.roll(kNoteTexts.size()))];
-      char hhmm[8];
+      char hhmm[16];  // wide enough for any two ints
       std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", 8 + dice.roll(13), dice.roll(60));
       const std::string at = timestamp_text(d * 86400000 + 3600000);
       s.db.run(
