@@ -44,7 +44,6 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const templatesAsked = useRef(false);
-  const targetInput = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
     if (!open) return;
@@ -77,9 +76,6 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
   };
 
   const submit = async () => {
-    // The form panel leaves the browser's validation off; the number fields' bounds
-    // still stop a submit with the browser's own message before the checks below.
-    if (targetInput.current?.form?.reportValidity() === false) return;
     const problem = habitFormError(form);
     if (problem) {
       setError(problem);
@@ -200,7 +196,6 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
       <Field label="目标" hint="数量与单位（如 20 分钟）；单位留空 = 完成即可">
         <div className="habit-form__target">
           <input
-            ref={targetInput}
             className="field"
             type="number"
             aria-label="目标数量"

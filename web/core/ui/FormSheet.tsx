@@ -58,7 +58,6 @@ function OpenFormSheet({
         aria-label={titleText}
         tabIndex={-1}
         onSubmit={submit}
-        noValidate
       >
         <div className="modal-title">
           <h3>{title}</h3>
