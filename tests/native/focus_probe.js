@@ -96,6 +96,13 @@
     const reopened = await cardShows(mark, running, 'card opened again on resume');
     report({ step: 'card-reopened', shown: reopened, windows: await windows() });
 
+    // The test looks at the new card and then closes it too; one more pause and
+    // resume opens the card that the save closes.
+    await waitFor(async () => !(await windows()).includes('focus-card'), 'reopened card closed by the user');
+    timer.togglePause();
+    mark = shown.length;
+    timer.togglePause();
+    await cardShows(mark, running, 'card opened for the save');
     timer.finishEarly();
     const finished = await waitFor(() => {
       const state = timer.getState();

@@ -124,6 +124,8 @@ try:
     assert reopened["windows"] == ["focus-card", "main"], reopened
     card = find_window("专注")
     assert "_NET_WM_STATE_ABOVE" in x("xprop", "-id", str(card), "_NET_WM_STATE")
+    # The page saves the period only after this card is gone, so it cannot vanish under xprop.
+    close_window(card)
 
     saved = step(shell, "saved")
     result = saved["result"]
