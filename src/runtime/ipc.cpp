@@ -13,6 +13,23 @@ namespace {
 
 constexpr const char* kHandler = "orvane_ipc";
 
+// Copying and printing a JSON value recurse once per level: arguments nested
+// deeper than this are refused, so no message can exhaust the main thread's stack.
+constexpr int kMaxNesting = 128;
+
+// The message's JSON (discarded when it is no JSON); levels below kMaxNesting
+// are dropped while parsing and reported through `too_deep`.
+json parse_message(const char* text, bool& too_deep) {
+  return json::parse(
+      text,
+      [&too_deep](int depth, json::parse_event_t event, json&) {
+        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth > kMaxNesting) too_deep = true;
+        return !(opens && depth > kMaxNesting);
+      },
+      false);
+}
+
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // Answers are built in a JavaScript context of our own (main thread only);
@@ -62,9 +79,10 @@ void refuse(WebKitScriptMessageReply* reply, const std::string& text) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<Window*>(data);
   json request;
+  bool too_deep = false;
   if (jsc_value_is_string(message)) {
     char* text = jsc_value_to_string(message);
-    request = json::parse(text, nullptr, false);
+    request = parse_message(text, too_deep);
     g_free(text);
   }
   const char* uri = webkit_web_view_get_uri(window.web_view());
@@ -75,6 +93,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   if (!uri || !window.app().is_app_url(uri)) {
     refuse(reply, "IPC call refused: the page is not served by the application");
+    return TRUE;
+  }
+  if (too_deep) {
+    refuse(reply, "IPC call refused: the arguments nest deeper than " + std::to_string(kMaxNesting) + " levels");
     return TRUE;
   }
   if (!request.contains("cmd") || !request["cmd"].is_string()) {

@@ -89,6 +89,17 @@
   }
   report({ step: 'forged', forged });
 
+  // Arguments nested far deeper than any command reads (as text written by
+  // hand: JSON.stringify itself stops at a depth WebKit's stack allows) are
+  // refused, and the shell goes on answering.
+  const stringify = JSON.stringify;
+  JSON.stringify = (message) => {
+    JSON.stringify = stringify;
+    return stringify({ ...message, args: {} }).replace('"args":{}', '"args":' + '['.repeat(1e6) + ']'.repeat(1e6));
+  };
+  const nested = await call('platform_os', {});
+  report({ step: 'nested', nested, after: await call('platform_os') });
+
   // Window size, always-on-top and the resize event of the window's own page.
   await call('plugin:event|listen', { event: 'window-resized' });
   const setSize = await call('plugin:window|set_size', { width: 900, height: 700, logical: true });

@@ -99,6 +99,10 @@ try:
     refusal = {"error": "IPC call refused: it did not come from the top frame of the application's page"}
     assert forged == [refusal] * 3, forged
 
+    nested = shell.report(where=lambda r: r.get("step") == "nested")
+    assert nested["nested"] == {"error": "IPC call refused: the arguments nest deeper than 128 levels"}, nested
+    assert nested["after"] == {"ok": "windows"}, nested
+
     window = shell.report(where=lambda r: r.get("step") == "window")
     assert window["setSize"] == {"ok": None} and window["resized"] == {"width": 900, "height": 700}, window
     assert window["onTop"] == [{"ok": None}, {"ok": True}], window
