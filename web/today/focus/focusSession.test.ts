@@ -285,6 +285,25 @@ describe('save failures and the recovery record', () => {
     expect(pending()).toBeNull();
   });
 
+  it.each([
+    ['ok' as const, null],
+    [new Error('服务器繁忙，请稍后重试'), { startedAtMs: T0, target: HABIT }],
+  ])('a retry answered (%s) after the finished period was closed leaves the timer idle', async (retry, record) => {
+    const { machine } = await load('windows', [new Error('网络异常，请稍后重试'), retry]);
+    machine.openSetup(HABIT);
+    machine.start();
+    await vi.advanceTimersByTimeAsync(10_000);
+    machine.finishEarly();
+    await settle();
+    machine.retrySave();
+    machine.closeFinished();
+    await settle();
+    expect(machine.getState()).toMatchObject({ phase: 'idle', saving: false, result: null });
+    expect(pending() && { startedAtMs: pending().startedAtMs, target: pending().target }).toEqual(record);
+    machine.openSetup(PLAN);
+    expect(machine.getState()).toMatchObject({ phase: 'setup', target: PLAN });
+  });
+
   it('saves a failed period closed with "later" as it was measured, not from its start time', async () => {
     const first = await load('windows', [new Error('服务器繁忙，请稍后重试')]);
     first.machine.openSetup(HABIT);

@@ -85,6 +85,8 @@ let state: FocusSessionState = {
 const subscribers: FocusSubscriber[] = [];
 let tickTimer: ReturnType<typeof setInterval> | null = null;
 let recovering: Promise<FocusSession | null> | null = null;
+/** Counts resets, so a save answered after its period was closed changes nothing shown. */
+let periodsClosed = 0;
 
 function notify(): void {
   const snapshot = structuredClone(state);
@@ -168,6 +170,7 @@ function onTick(): void {
 }
 
 function reset(): void {
+  periodsClosed += 1;
   stopTick();
   hideCountdown();
   update({ phase: 'idle', target: null, result: null, startedAtMs: null, pauseStartedAtMs: null, pausedMs: 0 });
@@ -192,10 +195,13 @@ function resultOf(body: FocusSessionBody): Omit<FocusResult, 'saved' | 'pendingP
 function save(body: FocusSessionBody): void {
   if (state.saving) return;
   const startedAtMs = state.startedAtMs;
+  const period = periodsClosed;
+  const target = currentTarget();
   update({ saving: true });
   notify();
   focusApi.create<FocusSession>(body).then(
     (answer) => {
+      if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, body, target, true);
       stopTick();
       hideCountdown();
       if (startedAtMs !== null) removePendingFocus(startedAtMs);
@@ -209,12 +215,10 @@ function save(body: FocusSessionBody): void {
       notify();
     },
     (error: unknown) => {
+      if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, body, target, false);
       stopTick();
       hideCountdown();
-      // The record keeps the finished body, so a later recovery sends what was measured.
-      if (startedAtMs !== null) {
-        writePendingFocus({ startedAtMs, plannedMinutes: body.planned_minutes, target: currentTarget(), sound: null, body });
-      }
+      keepForRecovery(startedAtMs, body, target);
       const message = (error instanceof Error && error.message) || SAVE_FAILED;
       update({
         phase: 'finished',
@@ -224,6 +228,26 @@ function save(body: FocusSessionBody): void {
       notify();
     },
   );
+}
+
+/** The record keeps the finished body, so a later recovery sends what was measured. */
+function keepForRecovery(startedAtMs: number | null, body: FocusSessionBody, target: FocusTarget): void {
+  if (startedAtMs !== null) writePendingFocus({ startedAtMs, plannedMinutes: body.planned_minutes, target, sound: null, body });
+}
+
+/**
+ * A save that answers after the user closed its finished period (a retry in flight
+ * when the dialog was dismissed): the timer has moved on, so only the recovery
+ * record follows the answer — dropped when saved, kept for later when not.
+ */
+function settleClosedPeriod(startedAtMs: number | null, body: FocusSessionBody, target: FocusTarget, saved: boolean): void {
+  if (saved) {
+    if (startedAtMs !== null) removePendingFocus(startedAtMs);
+  } else {
+    keepForRecovery(startedAtMs, body, target);
+  }
+  update({ saving: false });
+  notify();
 }
 
 async function recover(): Promise<FocusSession | null> {
