@@ -228,14 +228,20 @@ void App::emit(const std::string& event, const json& payload, std::optional<std:
 }
 
 void App::on_main(std::function<void()> work) {
-  auto* task = new std::function<void()>(std::move(work));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Not g_main_context_invoke: while no loop runs (shutdown), it would run the
+  // work on the calling worker thread.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    work();
+    return;
+  }
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new std::function<void()>(std::move(work)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 void App::spawn(std::function<void()> work) { std::thread(std::move(work)).detach(); }

@@ -93,7 +93,8 @@ class App {
   void emit(const std::string& event, const json& payload, std::optional<std::string> target = std::nullopt);
   EventHub& events() { return events_; }
 
-  // Runs a function on the main thread (at once when called there).
+  // Runs a function on the main thread: at once when called from the running
+  // event loop, else queued for it (dropped if the loop never runs again).
   static void on_main(std::function<void()> work);
   // Runs a function on a worker thread.
   static void spawn(std::function<void()> work);
