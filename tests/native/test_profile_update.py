@@ -102,9 +102,10 @@ try:
         progress.append(report["pct"])
     code = shell.wait_exit(timeout=30)
     assert code == 0, "exit code %d; stderr: %s" % (code, shell.stderr[-20:])
-    # The shell may end before the card renders the last events: the percentages seen
-    # start at 0, only grow, and move past 0.
-    assert progress[0] == 0 and progress == sorted(progress) and progress[-1] > 0, progress
+    # The shell may end before the card renders later events (on a fast machine the whole
+    # download can land between two renders): the percentages seen start at 0 and only
+    # grow. The events' own sequence up to 100 is the updater tests' to check.
+    assert progress and progress[0] == 0 and progress == sorted(progress), progress
     marker = os.path.join(shell.home.name, "installer-ran")
     deadline = time.monotonic() + 30
     while not os.path.exists(marker) and time.monotonic() < deadline:
