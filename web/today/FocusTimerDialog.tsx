@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useFocusTrap } from '../core/ui';
 import { useOverlayClose } from '../core/ui/overlay';
+import { SheetHead } from './plans/BottomSheet';
 import {
   FOCUS_MAX_MINUTES,
   FOCUS_MIN_MINUTES,
@@ -216,15 +217,7 @@ export function FocusTimerDialog({ open, target, onClose, onCheckIn, onSaved }: 
   return (
     <div className="modal-overlay modal-overlay--center" {...overlay}>
       <div ref={panel} className="modal-panel focus-dialog" role="dialog" aria-modal="true" aria-label={`专注 · ${title}`} tabIndex={-1}>
-        <div className="sheet-head">
-          <span className="sheet-head__icon" aria-hidden="true">
-            {icon}
-          </span>
-          <div className="sheet-head__text">
-            <div className="sheet-head__title">{title}</div>
-            <div className="sheet-head__sub">{subtitle(state, title)}</div>
-          </div>
-        </div>
+        <SheetHead icon={icon} title={title} sub={subtitle(state, title)} />
         {state.phase === 'setup' && <SetupBody state={state} onCancel={close} />}
         {(state.phase === 'running' || state.phase === 'paused') && <RunningBody state={state} />}
         {state.phase === 'finished' && <FinishedBody state={state} onDone={close} onCheckIn={checkIn} />}

@@ -1,7 +1,6 @@
 import { useState } from 'react';
-import { ConfirmModal } from '../../core/ui';
 import { CHECKIN_SUMMARY_MAX, normalizeMood, type TodayHabitItem } from '../records';
-import { BottomSheet, CountedTextArea, MoodChips } from '../plans/BottomSheet';
+import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm } from '../plans/BottomSheet';
 import { loadDraft, saveDraft } from '../plans/drafts';
 import { optionalText } from '../plans/planKit';
 
@@ -74,20 +73,13 @@ function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = f
   return (
     <>
       <BottomSheet label={`为「${name}」打卡`} className="checkin-sheet" onClose={close}>
-        <div className="sheet-head">
-          <span className="sheet-head__icon" aria-hidden="true">
-            {item.habit.icon}
-          </span>
-          <div className="sheet-head__text">
-            <div className="sheet-head__title">{name}</div>
-            <div className="sheet-head__sub">{checkInSubtitle(item)}</div>
-          </div>
+        <SheetHead icon={item.habit.icon} title={name} sub={checkInSubtitle(item)}>
           {focusable && onFocus && (
             <button type="button" className="btn sm" aria-label={`为「${name}」开始专注`} disabled={busy} onClick={onFocus}>
               专注
             </button>
           )}
-        </div>
+        </SheetHead>
         <div className="sheet-field__label">此刻的心情</div>
         <MoodChips value={form.mood} disabled={busy} onChange={chooseMood} />
         <CountedTextArea
@@ -114,19 +106,7 @@ function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = f
           </button>
         )}
       </BottomSheet>
-      <ConfirmModal
-        open={confirmingUndo}
-        title={CHECKIN_UNDO_TEXTS.undoTitle}
-        content={CHECKIN_UNDO_TEXTS.undoContent}
-        confirmText={CHECKIN_UNDO_TEXTS.undoConfirm}
-        cancelText={CHECKIN_UNDO_TEXTS.undoCancel}
-        danger
-        onConfirm={() => {
-          setConfirmingUndo(false);
-          onUndo?.();
-        }}
-        onClose={() => setConfirmingUndo(false)}
-      />
+      <UndoConfirm open={confirmingUndo} texts={CHECKIN_UNDO_TEXTS} onClose={() => setConfirmingUndo(false)} onUndo={onUndo} />
     </>
   );
 }

@@ -1,5 +1,5 @@
 import { useRef, type ReactNode } from 'react';
-import { useFocusTrap } from '../../core/ui';
+import { ConfirmModal, useFocusTrap } from '../../core/ui';
 import { useOverlayClose } from '../../core/ui/overlay';
 import { MOODS } from '../records';
 import { codePointCount } from './planKit';
@@ -32,6 +32,63 @@ export function BottomSheet({ label, className, onClose, children }: BottomSheet
         {children}
       </div>
     </div>
+  );
+}
+
+interface SheetHeadProps {
+  icon: ReactNode;
+  title: ReactNode;
+  sub: ReactNode;
+  /** Shown after the texts, at the right end. */
+  children?: ReactNode;
+}
+
+/** The head of a sheet: the icon, the title over its sub line, then any extra control. */
+export function SheetHead({ icon, title, sub, children }: SheetHeadProps) {
+  return (
+    <div className="sheet-head">
+      <span className="sheet-head__icon" aria-hidden="true">
+        {icon}
+      </span>
+      <div className="sheet-head__text">
+        <div className="sheet-head__title">{title}</div>
+        <div className="sheet-head__sub">{sub}</div>
+      </div>
+      {children}
+    </div>
+  );
+}
+
+interface UndoTexts {
+  undoTitle: string;
+  undoContent: string;
+  undoConfirm: string;
+  undoCancel: string;
+}
+
+interface UndoConfirmProps {
+  open: boolean;
+  texts: UndoTexts;
+  onClose: () => void;
+  onUndo?: () => void;
+}
+
+/** The danger confirmation before a completion is taken back; confirming closes it, then undoes. */
+export function UndoConfirm({ open, texts, onClose, onUndo }: UndoConfirmProps) {
+  return (
+    <ConfirmModal
+      open={open}
+      title={texts.undoTitle}
+      content={texts.undoContent}
+      confirmText={texts.undoConfirm}
+      cancelText={texts.undoCancel}
+      danger
+      onConfirm={() => {
+        onClose();
+        onUndo?.();
+      }}
+      onClose={onClose}
+    />
   );
 }
 

@@ -1,7 +1,6 @@
 import { useState } from 'react';
-import { ConfirmModal } from '../../core/ui';
 import { normalizeMood, type Plan } from '../records';
-import { BottomSheet, CountedTextArea, MoodChips } from './BottomSheet';
+import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm } from './BottomSheet';
 import { loadDraft, saveDraft } from './drafts';
 import { PLAN_COMPLETE_TEXTS, PLAN_DONE_TEXTS, PLAN_TEXT_MAX, normalizeProgress, optionalText } from './planKit';
 
@@ -93,15 +92,7 @@ function OpenPlanCompleteSheet({
   return (
     <>
       <BottomSheet label={sheetTitle} className="plan-sheet" onClose={close}>
-        <div className="sheet-head">
-          <span className="sheet-head__icon" aria-hidden="true">
-            📌
-          </span>
-          <div className="sheet-head__text">
-            <div className="sheet-head__title">{plan.title}</div>
-            <div className="sheet-head__sub">{subtitle}</div>
-          </div>
-        </div>
+        <SheetHead icon="📌" title={plan.title} sub={subtitle} />
         <div className="sheet-field__label">{PLAN_COMPLETE_TEXTS.moodLabel}</div>
         <MoodChips value={mood} disabled={busy} onChange={chooseMood} />
         <CountedTextArea
@@ -157,19 +148,7 @@ function OpenPlanCompleteSheet({
           </button>
         )}
       </BottomSheet>
-      <ConfirmModal
-        open={confirmingUndo}
-        title={PLAN_DONE_TEXTS.undoTitle}
-        content={PLAN_DONE_TEXTS.undoContent}
-        confirmText={PLAN_DONE_TEXTS.undoConfirm}
-        cancelText={PLAN_DONE_TEXTS.undoCancel}
-        danger
-        onConfirm={() => {
-          setConfirmingUndo(false);
-          onUndo?.();
-        }}
-        onClose={() => setConfirmingUndo(false)}
-      />
+      <UndoConfirm open={confirmingUndo} texts={PLAN_DONE_TEXTS} onClose={() => setConfirmingUndo(false)} onUndo={onUndo} />
     </>
   );
 }
