@@ -1,16 +1,13 @@
-import { useEffect, useRef, useState } from 'react';
-import { checkInApi, habitApi, todayApi, type RecordId } from '../core/api';
-import { toastError, toastSuccess } from '../core/ui';
-import { SUMMARY_PREVIEW_LEN, scheduleText, todayLocal, truncate } from '../core/utils';
-import { CheckInSheet, SwipeRow, clearDraft, type SwipeAction } from '../today/kit';
-import { moodByValue, type CheckInResult, type TodayHabitItem, type TodayView } from '../today/records';
+import { useEffect, useState } from 'react';
+import { habitApi, todayApi } from '../core/api';
+import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
+import { CheckInSheet, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
+import { moodByValue, type TodayHabitItem, type TodayView } from '../today/records';
 import { HabitFormModal } from './HabitFormModal';
-import { amountText, checkInToast, checkInValue, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
+import { amountText, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
 import { DeleteConfirm, formProps, iconTint, RowActions, TabBody, TabHeader } from './RecordTab';
 import type { Habit } from './records';
 import { useRecordTab } from './useRecordTab';
-
-const habitDraftKey = (habitId: RecordId) => `habit:${habitId}`;
 
 /** Every habit, paused ones included, with today's state, check-ins, the habit form and archiving. */
 export function HabitList() {
@@ -20,9 +17,10 @@ export function HabitList() {
     removedText: '已归档',
   });
   const [today, setToday] = useState<TodayItems>(new Map());
-  const [target, setTarget] = useState<TodayHabitItem | null>(null);
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
+  const checkIn = useCheckIn({
+    onCheckedIn: (habitId, answer) => setToday((items) => withCheckIn(items, habitId, answer)),
+    onUndone: (habitId) => setToday((items) => withoutCheckIn(items, habitId)),
+  });
 
   // Today's state is read once; afterwards only check-ins and undos change it.
   useEffect(() => {
@@ -37,36 +35,6 @@ export function HabitList() {
       current = false;
     };
   }, []);
-
-  const runCheckIn = async (call: (item: TodayHabitItem) => Promise<void>) => {
-    if (!target || busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    try {
-      await call(target);
-      clearDraft(habitDraftKey(target.habit.id));
-      setTarget(null);
-    } catch (failure) {
-      toastError(failure);
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
-  };
-
-  const checkIn = ({ mood, note }: { mood: number; note: string | null }) =>
-    runCheckIn(async (item) => {
-      const answer = await checkInApi.create<CheckInResult>(item.habit.id, { value: checkInValue(item), mood, note });
-      setToday((items) => withCheckIn(items, item.habit.id, answer));
-      toastSuccess(checkInToast(answer));
-    });
-
-  const undo = () =>
-    runCheckIn(async (item) => {
-      await checkInApi.cancel(item.habit.id, todayLocal());
-      setToday((items) => withoutCheckIn(items, item.habit.id));
-      toastSuccess('已取消今天的打卡');
-    });
 
   const habits = tab.data;
   const paused = habits?.filter((habit) => !habit.active).length ?? 0;
@@ -84,7 +52,7 @@ export function HabitList() {
               key={habit.id}
               habit={habit}
               item={today.get(habit.id)}
-              onCheck={setTarget}
+              onCheck={checkIn.pick}
               onEdit={() => tab.openForm(habit)}
               onArchive={() => tab.askDelete(habit)}
             />
@@ -94,12 +62,12 @@ export function HabitList() {
       <HabitFormModal {...formProps(tab)} />
       <DeleteConfirm tab={tab} title="归档习惯？" text={(habit) => `归档「${habit.name}」？打卡历史会保留，归档后从列表移除。`} confirmText="归档" />
       <CheckInSheet
-        open={target !== null}
-        item={target}
-        busy={busy}
-        onClose={() => setTarget(null)}
-        onSubmit={(values) => void checkIn(values)}
-        onUndo={() => void undo()}
+        open={checkIn.item !== null}
+        item={checkIn.item}
+        busy={checkIn.busy}
+        onClose={checkIn.close}
+        onSubmit={(values) => void checkIn.submit(values)}
+        onUndo={() => void checkIn.undo()}
       />
     </>
   );

@@ -90,11 +90,7 @@ export const habitCategoryOf = (category: string): string =>
   (HABIT_CATEGORY_KEYS as readonly string[]).includes(category) ? category : 'custom';
 
 /** A recorded amount: "0" for nothing, a finite number in its shortest form, else the value as text. */
-export function amountText(value: unknown): string {
-  if (value === null || value === undefined || value === '') return '0';
-  const n = Number(value);
-  return Number.isFinite(n) ? String(n) : String(value);
-}
+export { valueText as amountText } from '../today/todayView';
 
 /** A typed number for the form: its value, or 1 when it is 0 or not a number. */
 export const typedCount = (text: string) => Number(text) || 1;
@@ -126,9 +122,6 @@ export const toggleWeekday = (days: number[], day: number) =>
 
 export type TodayItems = ReadonlyMap<RecordId, TodayHabitItem>;
 
-/** The value a check-in posts: the daily target of a counted habit, else 1. */
-export const checkInValue = (item: TodayHabitItem) => (item.unit ? item.target_count : 1);
-
 /** Today's items after a check-in answer for one habit. */
 export function withCheckIn(items: TodayItems, habitId: RecordId, answer: CheckInResult): TodayItems {
   const item = items.get(habitId);
@@ -153,7 +146,3 @@ export function withoutCheckIn(items: TodayItems, habitId: RecordId): TodayItems
   next.set(habitId, { ...item, done_today: false, current_value: 0, mood: null, note: null });
   return next;
 }
-
-/** The toast after a check-in. */
-export const checkInToast = (answer: CheckInResult) =>
-  answer.check_in.target_met ? `已打卡 · 第 ${answer.streak.current_streak} 天` : '已记录，还没达到目标量';

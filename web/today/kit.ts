@@ -25,3 +25,4 @@ export type { SwipeAction } from './plans/SwipeRow';
 export { PlansCard } from './plans/PlansCard';
 export { OVERDUE_TEXTS, PLAN_STATUS_FILTERS, UPCOMING_DAYS, planOrder, isOverdue } from './plans/plansList';
 export * from './notes/NoteDetailSheet';
+export { useCheckIn, checkInToast } from './useCheckIn';

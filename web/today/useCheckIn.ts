@@ -2,7 +2,7 @@ import { useCallback, useRef, useState } from 'react';
 import { checkInApi, type RecordId } from '../core/api';
 import { toastError, toastSuccess } from '../core/ui';
 import { todayLocal } from '../core/utils';
-import { clearDraft } from './kit';
+import { clearDraft } from './plans/drafts';
 import { habitItemKey } from './notes/CheckInSheet';
 import type { CheckInBody, CheckInResult, CheckInUndoResult, MoodValue, Streak, TodayHabitItem } from './records';
 import { checkInValue } from './todayView';
