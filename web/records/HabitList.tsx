@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'react';
 import { habitApi, todayApi } from '../core/api';
 import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
-import { CheckInSheet, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
+import { CheckInSheet, RowActions, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
 import { moodByValue, type TodayHabitItem, type TodayView } from '../today/records';
 import { HabitFormModal } from './HabitFormModal';
 import { amountText, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
-import { DeleteConfirm, formProps, iconTint, RowActions, TabBody, TabHeader } from './RecordTab';
+import { DeleteConfirm, formProps, iconTint, TabBody, TabHeader } from './RecordTab';
 import type { Habit } from './records';
 import { useRecordTab } from './useRecordTab';
 

@@ -3,9 +3,9 @@ import { useSearchParams } from 'react-router-dom';
 import { noteApi, type RecordId } from '../core/api';
 import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../core/ui';
 import { relativeDayLabel, truncate } from '../core/utils';
-import { NoteDetail, NoteEditor, SwipeProvider, SwipeRow, editTarget, noteView, type NoteEditTarget, type SwipeAction } from '../today/kit';
+import { NoteDetail, NoteEditor, RowActions, SwipeProvider, SwipeRow, editTarget, noteView, type NoteEditTarget, type SwipeAction } from '../today/kit';
 import type { Note } from '../today/records';
-import { RowActions, rowKeys, TabHeader } from './RecordTab';
+import { rowKeys, TabHeader } from './RecordTab';
 import { useListLoad } from './useRecordTab';
 import { NOTE_TITLE_PREVIEW_LEN, noteDays, notesByDay } from './wishes';
 

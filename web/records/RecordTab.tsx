@@ -1,7 +1,7 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import type { RecordId } from '../core/api';
 import { AsyncState, ConfirmModal } from '../core/ui';
-import { AddIconButton, SwipeProvider, SwipeRow, type SwipeAction } from '../today/kit';
+import { AddIconButton, RowActions, SwipeProvider, SwipeRow, type SwipeAction } from '../today/kit';
 import type { ListState, RecordTabState } from './useRecordTab';
 import './records.css';
 
@@ -29,28 +29,6 @@ export function TabBody({ list, rows, emptyText }: TabBodyProps) {
   if (rows === null) return <AsyncState loading={false} error={list.error ?? ''} onRetry={list.retry} />;
   if (rows.length === 0) return <div className="empty">{emptyText}</div>;
   return <SwipeProvider>{rows}</SwipeProvider>;
-}
-
-/** The row's visible action buttons; their clicks stay out of the row. */
-export function RowActions({ actions }: { actions: SwipeAction[] }) {
-  return (
-    <span className="row-actions">
-      {actions.map((action) => (
-        <button
-          key={action.key}
-          type="button"
-          className={action.tone === 'del' ? 'row-act danger' : 'row-act'}
-          disabled={action.disabled}
-          onClick={(event) => {
-            event.stopPropagation();
-            action.onClick();
-          }}
-        >
-          {action.label}
-        </button>
-      ))}
-    </span>
-  );
 }
 
 /** Enter or Space on the row itself (not a button inside it) runs `activate`. */

@@ -19,7 +19,7 @@ import {
   replacePlan,
   type DayGroup,
 } from './plansList';
-import { SwipeProvider, SwipeRow, type SwipeAction } from './SwipeRow';
+import { RowActions, SwipeProvider, SwipeRow, type SwipeAction } from './SwipeRow';
 import { usePlanCompletion } from './usePlanCompletion';
 
 /** Plans of the last days and of the next 30 days, by day, with moving, editing, completing and deleting. */
@@ -173,22 +173,7 @@ export function PlansCard() {
           return (
             <SwipeRow key={plan.id} id={plan.id} className="plan-line" clickable={false} activate={() => {}} actions={actions}>
               <PlanRow plan={plan} hideMeta onActivate={openSheet} />
-              <span className="row-actions">
-                {actions.map((action) => (
-                  <button
-                    key={action.key}
-                    type="button"
-                    className={action.tone === 'del' ? 'row-act danger' : 'row-act'}
-                    disabled={action.disabled}
-                    onClick={(event) => {
-                      event.stopPropagation();
-                      action.onClick();
-                    }}
-                  >
-                    {action.label}
-                  </button>
-                ))}
-              </span>
+              <RowActions actions={actions} />
             </SwipeRow>
           );
         })}

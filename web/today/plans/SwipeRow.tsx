@@ -191,3 +191,25 @@ export function SwipeRow({
     </div>
   );
 }
+
+/** The row's visible action buttons; their clicks stay out of the row. */
+export function RowActions({ actions }: { actions: SwipeAction[] }) {
+  return (
+    <span className="row-actions">
+      {actions.map((action) => (
+        <button
+          key={action.key}
+          type="button"
+          className={action.tone === 'del' ? 'row-act danger' : 'row-act'}
+          disabled={action.disabled}
+          onClick={(event) => {
+            event.stopPropagation();
+            action.onClick();
+          }}
+        >
+          {action.label}
+        </button>
+      ))}
+    </span>
+  );
+}
