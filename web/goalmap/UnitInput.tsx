@@ -1,7 +1,6 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { isMobileViewport } from '../core/ui';
 import { useLayer } from '../core/ui/layers';
+import { useAnchoredPopup } from '../core/ui/useAnchoredPopup';
 import { COMMON_UNITS, placeUnitList } from './goalForm';
 import './goalmap.css';
 
@@ -23,66 +22,25 @@ export function UnitInput({
   maxLength = 20,
   disabled = false,
 }: UnitInputProps) {
-  const [open, setOpen] = useState(false);
-  const [sheet, setSheet] = useState(false);
-  const [place, setPlace] = useState<{ left: number; top: number; width: number } | null>(null);
-  const field = useRef<HTMLDivElement>(null);
-  const list = useRef<HTMLDivElement>(null);
-
-  const placeList = useCallback(() => {
-    if (!field.current || !list.current) return;
-    const viewport = { width: window.innerWidth, height: window.innerHeight };
-    setPlace(placeUnitList(field.current.getBoundingClientRect(), list.current.offsetHeight, viewport));
-  }, []);
+  const { open, sheet, anchor: field, popup: list, show, hide, style: listStyle } = useAnchoredPopup<HTMLDivElement>(placeUnitList);
 
   const toggle = () => {
     if (disabled) return;
     if (open) {
-      setOpen(false);
+      hide();
       return;
     }
-    setSheet(isMobileViewport());
-    setPlace(null);
-    setOpen(true);
+    show();
   };
-
-  useLayoutEffect(() => {
-    if (open && !sheet) placeList();
-  }, [open, sheet, placeList]);
-
-  useEffect(() => {
-    if (!open) return;
-    const resize = () => {
-      const narrow = isMobileViewport();
-      setSheet(narrow);
-      if (!narrow) placeList();
-    };
-    const pressOutside = (event: MouseEvent) => {
-      const target = event.target as Node;
-      if (!field.current?.contains(target) && !list.current?.contains(target)) setOpen(false);
-    };
-    window.addEventListener('resize', resize);
-    document.addEventListener('mousedown', pressOutside);
-    return () => {
-      window.removeEventListener('resize', resize);
-      document.removeEventListener('mousedown', pressOutside);
-    };
-  }, [open, placeList]);
 
   // Escape closes the list and goes no further, so the form around it stays open.
   useLayer(open, (event) => {
     if (event.key !== 'Escape') return false;
     event.preventDefault();
     event.stopPropagation();
-    setOpen(false);
+    hide();
     return true;
   });
-
-  const listStyle = sheet
-    ? undefined
-    : place
-      ? { left: place.left, top: place.top, width: place.width }
-      : { left: -9999, top: 0, visibility: 'hidden' as const };
 
   return (
     <div ref={field} className="unit-input">
@@ -126,7 +84,7 @@ export function UnitInput({
                 className={unit === value ? 'unit-list__option unit-list__option--selected' : 'unit-list__option'}
                 onClick={() => {
                   onChange(unit);
-                  setOpen(false);
+                  hide();
                 }}
               >
                 {unit}

@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useLayer } from './layers';
-import { isMobileViewport } from './viewport';
+import { useAnchoredPopup } from './useAnchoredPopup';
 import {
   clampActive,
   filterOptions,
@@ -9,7 +9,6 @@ import {
   moveActive,
   noMatchText,
   placePicker,
-  type PickerPlacement,
   type SelectOption,
 } from './selectPickerModel';
 
@@ -38,13 +37,9 @@ export function SelectPicker({
   ariaLabel = '请选择',
   searchable,
 }: SelectPickerProps) {
-  const [open, setOpen] = useState(false);
+  const { open, sheet, placed, anchor: trigger, popup, show, hide, style: popupStyle } = useAnchoredPopup<HTMLButtonElement>(placePicker);
   const [search, setSearch] = useState('');
   const [active, setActive] = useState(-1);
-  const [sheet, setSheet] = useState(false);
-  const [place, setPlace] = useState<PickerPlacement | null>(null);
-  const trigger = useRef<HTMLButtonElement>(null);
-  const popup = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const searchField = useRef<HTMLInputElement>(null);
   const listId = useId();
@@ -54,9 +49,9 @@ export function SelectPicker({
   const selected = options.find((option) => option.value === value);
 
   const close = useCallback(() => {
-    setOpen(false);
+    hide();
     trigger.current?.focus();
-  }, []);
+  }, [hide, trigger]);
 
   const choose = (option: SelectOption) => {
     onChange(option.value);
@@ -69,51 +64,17 @@ export function SelectPicker({
     const selectedIndex = start.findIndex((option) => option.value === value);
     setSearch('');
     setActive(selectedIndex >= 0 ? selectedIndex : start.length > 0 ? 0 : -1);
-    setSheet(isMobileViewport());
-    setPlace(null);
-    setOpen(true);
+    show();
   };
 
   useEffect(() => {
     setActive((current) => clampActive(current, listed.length));
   }, [listed.length]);
 
-  const placePopup = useCallback(() => {
-    if (!trigger.current || !popup.current) return;
-    const viewport = { width: window.innerWidth, height: window.innerHeight };
-    setPlace(placePicker(trigger.current.getBoundingClientRect(), popup.current.offsetHeight, viewport));
-  }, []);
-
-  // The sheet mode is decided again on every resize; a popup is placed once its
-  // own layout (sheet or not) is in the page.
-  const reposition = useCallback(() => {
-    const narrow = isMobileViewport();
-    setSheet(narrow);
-    if (!narrow) placePopup();
-  }, [placePopup]);
-
-  useLayoutEffect(() => {
-    if (open && !sheet) placePopup();
-  }, [open, sheet, placePopup]);
-
-  const ready = open && (sheet || place !== null);
+  const ready = open && (sheet || placed);
   useEffect(() => {
     if (ready) list.current?.focus();
   }, [ready]);
-
-  useEffect(() => {
-    if (!open) return;
-    const pressOutside = (event: MouseEvent) => {
-      const target = event.target as Node;
-      if (!trigger.current?.contains(target) && !popup.current?.contains(target)) setOpen(false);
-    };
-    window.addEventListener('resize', reposition);
-    document.addEventListener('mousedown', pressOutside);
-    return () => {
-      window.removeEventListener('resize', reposition);
-      document.removeEventListener('mousedown', pressOutside);
-    };
-  }, [open, reposition]);
 
   useEffect(() => {
     if (!open || active < 0) return;
@@ -155,12 +116,6 @@ export function SelectPicker({
     return true;
   });
 
-  const popupStyle = sheet
-    ? undefined
-    : place
-      ? { left: place.left, top: place.top, width: place.width }
-      : { left: -9999, top: 0, visibility: 'hidden' as const };
-
   return (
     <>
       <button
@@ -172,7 +127,7 @@ export function SelectPicker({
         aria-expanded={open}
         aria-controls={open ? listId : undefined}
         disabled={disabled}
-        onClick={() => (open ? setOpen(false) : openPicker())}
+        onClick={() => (open ? hide() : openPicker())}
       >
         <span className={selected ? 'sp-value' : 'sp-value sp-placeholder'}>{selected ? selected.label : placeholder}</span>
         <span className={open ? 'sp-chevron sp-chevron--open' : 'sp-chevron'} aria-hidden="true" />

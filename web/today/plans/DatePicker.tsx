@@ -1,8 +1,8 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { createPortal } from 'react-dom';
-import { isMobileViewport } from '../../core/ui';
 import { tabbables } from '../../core/ui/focus';
 import { useLayer } from '../../core/ui/layers';
+import { useAnchoredPopup } from '../../core/ui/useAnchoredPopup';
 import { WEEKDAY_CHARS, todayLocal, weekdayLabel } from '../../core/utils';
 import {
   inRange,
@@ -12,7 +12,6 @@ import {
   monthOf,
   placeDatePopover,
   shiftMonth,
-  type PopoverPlacement,
   type YearMonth,
 } from './datePickerModel';
 import '../kit.css';
@@ -38,60 +37,33 @@ export function DatePicker({
   placeholder = '选择日期',
   ariaLabel = '选择日期',
 }: DatePickerProps) {
-  const [open, setOpen] = useState(false);
+  const {
+    open,
+    sheet,
+    anchor: trigger,
+    popup: popover,
+    show,
+    hide,
+    style: popoverStyle,
+  } = useAnchoredPopup<HTMLButtonElement>(placeDatePopover);
   const [shown, setShown] = useState<YearMonth>(() => monthOf(value || todayLocal()));
-  const [sheet, setSheet] = useState(false);
-  const [place, setPlace] = useState<PopoverPlacement | null>(null);
-  const trigger = useRef<HTMLButtonElement>(null);
-  const popover = useRef<HTMLDivElement>(null);
   const today = todayLocal();
 
-  const close = useCallback((focusTrigger: boolean) => {
-    setOpen(false);
+  const close = (focusTrigger: boolean) => {
+    hide();
     if (focusTrigger) trigger.current?.focus();
-  }, []);
+  };
 
   const openPopover = () => {
     if (disabled) return;
     setShown(shiftMonth(monthOf(value || todayLocal()), 0, min, max));
-    setSheet(isMobileViewport());
-    setPlace(null);
-    setOpen(true);
+    show();
   };
 
   const choose = (day: string) => {
     onChange(day);
     close(true);
   };
-
-  const placePopover = useCallback(() => {
-    if (!trigger.current || !popover.current) return;
-    const viewport = { width: window.innerWidth, height: window.innerHeight };
-    setPlace(placeDatePopover(trigger.current.getBoundingClientRect(), popover.current.offsetHeight, viewport));
-  }, []);
-
-  useLayoutEffect(() => {
-    if (open && !sheet) placePopover();
-  }, [open, sheet, placePopover]);
-
-  useEffect(() => {
-    if (!open) return;
-    const reposition = () => {
-      const narrow = isMobileViewport();
-      setSheet(narrow);
-      if (!narrow) placePopover();
-    };
-    const pressOutside = (event: MouseEvent) => {
-      const target = event.target as Node;
-      if (!trigger.current?.contains(target) && !popover.current?.contains(target)) close(false);
-    };
-    window.addEventListener('resize', reposition);
-    document.addEventListener('mousedown', pressOutside);
-    return () => {
-      window.removeEventListener('resize', reposition);
-      document.removeEventListener('mousedown', pressOutside);
-    };
-  }, [open, placePopover, close]);
 
   // Escape closes only the popover: the layer takes it before the form or sheet around it.
   // Tab walks the popover's buttons and stays inside it.
@@ -106,12 +78,6 @@ export function DatePicker({
     close(true);
     return true;
   });
-
-  const popoverStyle = sheet
-    ? undefined
-    : place
-      ? { left: place.left, top: place.top, width: place.width }
-      : { left: -9999, top: 0, visibility: 'hidden' as const };
 
   return (
     <>
