@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../core/api';
 import AdminPage from './AdminPage';
 import type { AmbientSound, HabitTemplate } from './records';
+import { deferred } from '../core/testing';
 
 const api = vi.hoisted(() => ({
   templates: vi.fn(),
@@ -43,11 +44,6 @@ const sound = (id: string, label: string): AmbientSound => ({
   id, slug: id, label, icon: '🌧', hint: null, sort_order: 10, enabled: true, credit: null, filename: `${id}.mp3`, url: `/media/sounds/${id}.mp3`,
 });
 
-const deferred = () => {
-  let resolve!: (value?: unknown) => void;
-  const promise = new Promise((done) => (resolve = done));
-  return { promise, resolve };
-};
 const settle = () => act(async () => {});
 
 function Where() {
@@ -105,7 +101,7 @@ describe('AdminPage tabs', () => {
 
 describe('templates tab', () => {
   it('lists by sending the full body with is_preset flipped, one listing change at a time', async () => {
-    const answer = deferred();
+    const answer = deferred<void>();
     api.updateTemplate.mockReturnValue(answer.promise);
     await open();
     const row = screen.getByText('晨读').closest('tr')!;
@@ -176,7 +172,7 @@ describe('sounds tab', () => {
   });
 
   it('ignores a second enable click while one runs', async () => {
-    const answer = deferred();
+    const answer = deferred<void>();
     api.updateSound.mockReturnValue(answer.promise);
     await open('/admin?tab=sounds');
     fireEvent.click(within(screen.getByText('rain').closest('tr')!).getByRole('button', { name: '停用' }));

@@ -3,7 +3,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../core/api';
 import AnalyticsPage from './AnalyticsPage';
 import type { Stats } from './stats';
-import { bucket, deferred, note, plan, stats } from './testData';
+import { deferred } from '../core/testing';
+import { bucket, note, plan, stats } from './testData';
 
 const api = vi.hoisted(() => ({
   stats: vi.fn(),

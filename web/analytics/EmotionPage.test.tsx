@@ -5,7 +5,8 @@ import { lastNDays } from '../core/utils';
 import type { Note } from '../today/records';
 import EmotionPage from './EmotionPage';
 import type { Stats } from './stats';
-import { bucket, day, deferred, note, stats } from './testData';
+import { deferred } from '../core/testing';
+import { bucket, day, note, stats } from './testData';
 
 const api = vi.hoisted(() => ({ stats: vi.fn(), notes: vi.fn() }));
 

@@ -64,14 +64,3 @@ export const focus = (fields: Partial<FocusSession> = {}): FocusSession => ({
   title: null,
   ...fields,
 });
-
-/** A promise settled by the test. */
-export function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}

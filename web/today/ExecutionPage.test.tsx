@@ -6,6 +6,7 @@ import type { CheckInResult, FocusSession, TodayView } from './records';
 import { makeItem, makeView } from './testDay';
 import { useTodayData } from './useTodayData';
 import ExecutionPage from './ExecutionPage';
+import { deferred } from '../core/testing';
 
 vi.mock('./pieEcharts', () => ({ echarts: {} }));
 vi.mock('echarts-for-react/esm/core', () => ({ default: () => <div data-testid="donut" /> }));
@@ -27,16 +28,6 @@ afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const habitCounter = () => screen.getByText('习惯完成率').closest('.stat')!.querySelector('.stat__sub')!.textContent;
 const toasts = () => document.getElementById('dash-toast-host')?.textContent ?? '';

@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { computeLevel } from './level';
+import { deferred } from '../testing';
 
 const xpOnly = (xp: number) => computeLevel({ totalDone: 0, perfectDays: 0, focusMinutes: 0, currentStreak: xp });
 
@@ -36,12 +37,6 @@ describe('useLevel', () => {
     level = await import('./level');
   });
   afterEach(() => vi.restoreAllMocks());
-
-  function deferred<T>() {
-    let resolve!: (value: T) => void;
-    const promise = new Promise<T>((yes) => (resolve = yes));
-    return { promise, resolve };
-  }
 
   it('computes once for two askers of the same user; one failed focus window lowers the XP silently', async () => {
     const stats = deferred<unknown>();

@@ -7,6 +7,7 @@ import { installFakeShell, type FakeShell } from '../shell/fake';
 import { TOKEN_KEY } from '../env';
 import LoginPage from './LoginPage';
 import { authStore } from './authStore';
+import { deferred } from '../testing';
 
 const ALICE: User = { id: 1, nickname: 'Alice', user_code: 'alice', created_at: '2025-01-01T00:00:00', is_admin: false };
 const BOB: User = { ...ALICE, id: 2, nickname: 'Bob' };
@@ -24,16 +25,6 @@ afterEach(() => {
 });
 
 const mirrored = () => fake.calls.filter((call) => call.cmd === 'widget_token_write').map((call) => call.args.token);
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 describe('authStore.restore', () => {
   it.each([
