@@ -1,4 +1,5 @@
 /* Small record builders for the chart pages' tests. */
+import { makePlan } from '../today/plans/testPlans';
 import type { FocusSession, Note, Plan } from '../today/records';
 import type { Stats, StatsBucket, StatsDay } from './stats';
 
@@ -27,22 +28,8 @@ export function stats(fields: Partial<Stats> = {}, summary: Partial<Stats['summa
 
 let nextId = 1;
 
-export const plan = (fields: Partial<Plan> = {}): Plan => ({
-  id: nextId++,
-  title: '计划',
-  note: null,
-  plan_date: '2024-03-05',
-  sort_order: 0,
-  done: false,
-  in_progress: false,
-  progress: null,
-  mood: null,
-  summary: null,
-  color: null,
-  importance: null,
-  urgency: null,
-  ...fields,
-});
+export const plan = (fields: Partial<Plan> = {}): Plan =>
+  makePlan({ id: nextId++, title: '计划', plan_date: '2024-03-05', ...fields });
 
 export const note = (fields: Partial<Note> = {}): Note => ({
   id: nextId++,

@@ -1,3 +1,4 @@
+import { makePlan } from '../today/plans/testPlans';
 import type { Plan } from '../today/records';
 import type { Wish } from '../records/records';
 import type { Goal, GoalLink } from './goals';
@@ -25,22 +26,7 @@ export function link(id: string, kind: string, entityId: string, changes: Partia
 }
 
 export function plan(id: string, changes: Partial<Plan> = {}): Plan {
-  return {
-    id,
-    title: `计划${id}`,
-    note: null,
-    plan_date: '2026-03-10',
-    sort_order: 0,
-    done: false,
-    in_progress: false,
-    progress: null,
-    mood: null,
-    summary: null,
-    color: null,
-    importance: null,
-    urgency: null,
-    ...changes,
-  };
+  return makePlan({ id, title: `计划${id}`, plan_date: '2026-03-10', ...changes });
 }
 
 export function wish(id: string, upgradedTo: string | null, title = `愿望${id}`): Wish {

@@ -4,6 +4,7 @@ import { MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { categoryApi, checkInApi, countdownApi, habitApi, planApi, todayApi } from '../core/api';
 import type { TodayHabitItem } from '../today/records';
+import { makeItem } from '../today/testDay';
 import { CategoryList } from './CategoryList';
 import { HabitList } from './HabitList';
 import { ProfileTabs } from './ProfileTabs';
@@ -39,17 +40,8 @@ const habit = (changes: Partial<Habit>): Habit => ({
   ...changes,
 });
 
-const item = (changes: Partial<TodayHabitItem> & { id: number; name: string }): TodayHabitItem => ({
-  habit: { id: changes.id, name: changes.name, icon: '📖' },
-  done_today: false,
-  required_today: true,
-  unit: null,
-  target_count: 1,
-  current_value: null,
-  mood: null,
-  note: null,
-  ...changes,
-});
+const item = (changes: Partial<TodayHabitItem> & { id: number; name: string }): TodayHabitItem =>
+  makeItem(changes.id, { habit: { id: changes.id, name: changes.name, icon: '📖' }, ...changes });
 
 beforeEach(() => {
   localStorage.clear();

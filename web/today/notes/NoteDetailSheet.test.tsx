@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { noteApi } from '../../core/api';
 import { saveDraft } from '../plans/drafts';
 import type { Note, TodayHabitItem } from '../records';
+import { makeItem } from '../testDay';
 import { CheckInSheet, NoteDetail, NoteEditor, editTarget, noteView } from './NoteDetailSheet';
 
 const note = (over: Partial<Note> = {}): Note => ({
@@ -17,17 +18,8 @@ const note = (over: Partial<Note> = {}): Note => ({
   ...over,
 });
 
-const item = (over: Partial<TodayHabitItem> = {}): TodayHabitItem => ({
-  habit: { id: 5, name: '晨跑', icon: '🏃' },
-  done_today: false,
-  required_today: true,
-  unit: null,
-  target_count: 1,
-  current_value: null,
-  mood: null,
-  note: null,
-  ...over,
-});
+const item = (over: Partial<TodayHabitItem> = {}): TodayHabitItem =>
+  makeItem(5, { habit: { id: 5, name: '晨跑', icon: '🏃' }, ...over });
 
 describe('noteView', () => {
   const fifty = '字'.repeat(50);
