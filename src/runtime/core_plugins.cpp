@@ -88,11 +88,14 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
                                static_cast<gint>(press->y_root), press->time);
     call.responder.resolve(nullptr);
   } else if (command == "inner_size") {
-    GtkAllocation size;
-    gtk_widget_get_allocation(GTK_WIDGET(window.web_view()), &size);
+    // The web view fills the frameless window. The window's size is the one its last
+    // configure event reported (what "window-resized" carried); the web view's
+    // allocation catches up only at the next layout pass.
+    gint width = 0, height = 0;
+    gtk_window_get_size(gtk, &width, &height);
     const double scale = window.scale_factor();
-    call.responder.resolve(json{{"width", static_cast<int>(size.width * scale)},
-                                {"height", static_cast<int>(size.height * scale)}});
+    call.responder.resolve(json{{"width", static_cast<int>(width * scale)},
+                                {"height", static_cast<int>(height * scale)}});
   } else if (command == "scale_factor") {
     call.responder.resolve(window.scale_factor());
   } else if (command == "set_size") {
