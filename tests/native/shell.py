@@ -131,3 +131,13 @@ def close_window(window):
     xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     xlib.XFlush(display)
     xlib.XCloseDisplay(display)
+
+
+def probe_script(folder, probe, page_globals):
+    """A copy of the probe script in folder that first sets the given window globals (in order)."""
+    with open(os.path.join(os.path.dirname(__file__), probe), encoding="utf-8") as f:
+        source = f.read()
+    path = os.path.join(folder, probe)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in page_globals.items()) + source)
+    return path

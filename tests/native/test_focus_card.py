@@ -6,42 +6,19 @@ card closes once the period is saved to the stand-in service.
 
 The page is the real front end with a handle on the focus timer (focus_entry.ts),
 built into one inline test page against a stand-in on a free port."""
-import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, close_window, find_window, geometry, x  # noqa: E402
+from shell import Shell, close_window, find_window, geometry, probe_script, x  # noqa: E402
+from standin import ROOT, account, call, sign_in, start_standin  # noqa: E402
 
 HERE = os.path.dirname(__file__)
-ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 WEB = os.path.join(ROOT, "web")
-
-
-def start_standin(folder):
-    """The stand-in on a free loopback port; answers its API base."""
-    log_path = os.path.join(folder, "standin.log")
-    log = open(log_path, "w")
-    proc = subprocess.Popen([os.environ["ORVANE_STANDIN_BIN"], "--host", "127.0.0.1", "--port", "0",
-                             "--db", os.path.join(folder, "standin.sqlite3")], stdout=log, stderr=subprocess.STDOUT)
-    log.close()
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        with open(log_path, encoding="utf-8") as f:
-            found = re.search(r"listening on (http://\S+)", f.read())
-        if found:
-            return proc, found.group(1) + "/api/v1"
-        if proc.poll() is not None:
-            break
-        time.sleep(0.1)
-    proc.kill()
-    with open(log_path, encoding="utf-8") as f:
-        raise AssertionError("the stand-in did not start:\n" + f.read())
 
 
 def build_page(folder, api_base):
@@ -62,21 +39,6 @@ def build_page(folder, api_base):
     return page
 
 
-def demo_account():
-    with open(os.path.join(ROOT, "service", "settings.example.json"), encoding="utf-8") as f:
-        return json.load(f)["demo_user"]
-
-
-def probe_script(folder, api_base, account):
-    with open(os.path.join(HERE, "focus_probe.js"), encoding="utf-8") as f:
-        probe = f.read()
-    path = os.path.join(folder, "focus_probe.js")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("window.ORVANE_FOCUS_ACCOUNT = %s;\nwindow.ORVANE_FOCUS_API = %s;\n%s"
-                % (json.dumps(account), json.dumps(api_base), probe))
-    return path
-
-
 def step(shell, name):
     found = shell.report(timeout=120, where=lambda r: r.get("step") in (name, "error"))
     assert found["step"] == name, found
@@ -94,14 +56,14 @@ def card_gone(timeout=30):
     return False
 
 
-ACCOUNT = demo_account()
+ACCOUNT = account()
 folder = tempfile.TemporaryDirectory(prefix="orvane-focus-")
 standin, api_base = start_standin(folder.name)
 shell = None
 try:
     page = build_page(folder.name, api_base)
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe_script(folder.name, api_base, ACCOUNT),
-                  extra_env={"ORVANE_TEST_PAGE": page})
+    probe = probe_script(folder.name, "focus_probe.js", {"ORVANE_FOCUS_ACCOUNT": ACCOUNT, "ORVANE_FOCUS_API": api_base})
+    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe, extra_env={"ORVANE_TEST_PAGE": page})
 
     running = step(shell, "card-running")
     assert running["windows"] == ["focus-card", "main"], running
@@ -135,11 +97,7 @@ try:
     assert card_gone(), "the card window is still shown after the save"
 
     # The service holds the period the timer saved.
-    token = json.loads(urllib.request.urlopen(urllib.request.Request(
-        api_base + "/auth/login", method="POST", headers={"Content-Type": "application/json"},
-        data=json.dumps({"login": ACCOUNT["user_code"], "password": ACCOUNT["password"]}).encode())).read())["access_token"]
-    listing = json.loads(urllib.request.urlopen(urllib.request.Request(
-        api_base + "/focus-sessions", headers={"Authorization": "Bearer " + token})).read())
+    listing = call(api_base, "/focus-sessions", token=sign_in(api_base, ACCOUNT))
     assert any(item["id"] == result["saved"]["id"] for item in listing["items"]), listing
     print("ok")
 finally:

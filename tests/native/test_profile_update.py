@@ -3,80 +3,30 @@ published version whose installer is missing fails with the shell's HTTP error a
 offers a retry; the next published version downloads from the stand-in's
 /releases/ with progress shown on the card, its installer starts and the shell
 exits with code 0."""
-import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
-import urllib.error
-import urllib.parse
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell  # noqa: E402
+from shell import Shell, probe_script  # noqa: E402
+from standin import account, call, sign_in, start_standin_at  # noqa: E402
 
-HERE = os.path.dirname(__file__)
-ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 # 32 MB, so the download arrives in many pieces and the card renders some of them; the
 # script leaves a marker in $HOME.
 INSTALLER = ("#!/bin/sh\necho installed > \"$HOME/installer-ran\"\nexit 0\n" + ("#" * 1023 + "\n") * 32768).encode()
-
-
-def start_standin(api, folder, releases):
-    """The stand-in on the address the embedded front end was built with, serving `releases`."""
-    url = urllib.parse.urlsplit(api)
-    proc = subprocess.Popen([os.environ["ORVANE_STANDIN_BIN"], "--host", url.hostname, "--port", str(url.port),
-                             "--db", os.path.join(folder, "standin.sqlite3"), "--releases", releases],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        if proc.poll() is not None:
-            raise AssertionError("stand-in exited (is %s in use?)" % api)
-        try:
-            urllib.request.urlopen(api + "/auth/me", timeout=2)
-        except urllib.error.HTTPError:
-            return proc
-        except OSError:
-            time.sleep(0.1)
-            continue
-        return proc
-    proc.kill()
-    raise AssertionError("the stand-in did not start on " + api)
-
-
-def settings(name):
-    with open(os.path.join(ROOT, "service", "settings.example.json"), encoding="utf-8") as f:
-        return json.load(f)[name]
-
-
-def call(api, path, body=None, token=None):
-    request = urllib.request.Request(api + path, data=json.dumps(body).encode() if body is not None else None,
-                                     headers={"Content-Type": "application/json"})
-    if token:
-        request.add_header("Authorization", "Bearer " + token)
-    with urllib.request.urlopen(request, timeout=10) as answer:
-        return json.load(answer)
-
-
-def sign_in(api, account):
-    return call(api, "/auth/login", {"login": account["user_code"], "password": account["password"]})["access_token"]
 
 
 api = os.environ["ORVANE_API_BASE"]
 folder = tempfile.TemporaryDirectory(prefix="orvane-update-")
 releases = os.path.join(folder.name, "releases")
 os.mkdir(releases)
-standin = start_standin(api, folder.name, releases)
+standin = start_standin_at(api, folder.name, ("--releases", releases))
 shell = None
 try:
-    admin = sign_in(api, settings("demo_admin"))
+    admin = sign_in(api, account("demo_admin"))
     call(api, "/admin/app/updates", {"version": "9.9.9", "notes": "先发布，安装包稍后上传"}, admin)
-    probe = os.path.join(folder.name, "probe.js")
-    with open(os.path.join(HERE, "profile_update_probe.js"), encoding="utf-8") as f:
-        source = f.read()
-    with open(probe, "w", encoding="utf-8") as f:
-        f.write("window.ORVANE_UPDATE_TOKEN = %s;\n%s" % (json.dumps(sign_in(api, settings("demo_user"))), source))
+    probe = probe_script(folder.name, "profile_update_probe.js", {"ORVANE_UPDATE_TOKEN": sign_in(api, account())})
     shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe)
 
     steps = ("offer", "failed", "update-failed", "timeout")

@@ -4,56 +4,13 @@ frame and writes widget-token.json with the token, and a restart restores the
 session without asking again."""
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
-import urllib.error
-import urllib.parse
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, close_window, find_window, geometry  # noqa: E402
-
-HERE = os.path.dirname(__file__)
-ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-
-
-def demo_account():
-    with open(os.path.join(ROOT, "service", "settings.example.json"), encoding="utf-8") as f:
-        return json.load(f)["demo_user"]
-
-
-def start_standin(api_base, folder):
-    """The stand-in on the address the embedded front end was built with."""
-    url = urllib.parse.urlsplit(api_base)
-    proc = subprocess.Popen([os.environ["ORVANE_STANDIN_BIN"], "--host", url.hostname, "--port", str(url.port),
-                             "--db", os.path.join(folder, "standin.sqlite3")],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        if proc.poll() is not None:
-            raise AssertionError("stand-in exited (is %s in use?):\n%s" % (api_base, proc.stdout.read()))
-        try:
-            urllib.request.urlopen(api_base + "/auth/me", timeout=2)
-        except urllib.error.HTTPError:
-            return proc
-        except OSError:
-            time.sleep(0.1)
-            continue
-        return proc
-    proc.kill()
-    raise AssertionError("the stand-in did not start on " + api_base)
-
-
-def probe_script(folder, account):
-    with open(os.path.join(HERE, "signin_probe.js"), encoding="utf-8") as f:
-        probe = f.read()
-    path = os.path.join(folder, "signin_probe.js")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("window.ORVANE_SIGNIN_ACCOUNT = %s;\n%s" % (json.dumps(account), probe))
-    return path
-
+from shell import Shell, close_window, find_window, geometry, probe_script  # noqa: E402
+from standin import account, start_standin_at  # noqa: E402
 
 def page_report(shell):
     return shell.report(timeout=90, where=lambda r: r.get("page") in ("login", "frame", "error", "timeout"))
@@ -61,10 +18,10 @@ def page_report(shell):
 
 folder = tempfile.TemporaryDirectory(prefix="orvane-signin-")
 home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
-standin = start_standin(os.environ["ORVANE_API_BASE"], folder.name)
+standin = start_standin_at(os.environ["ORVANE_API_BASE"], folder.name)
 shell = None
 try:
-    script = probe_script(folder.name, demo_account())
+    script = probe_script(folder.name, "signin_probe.js", {"ORVANE_SIGNIN_ACCOUNT": account()})
     shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script, home=home)
 
     login = page_report(shell)
