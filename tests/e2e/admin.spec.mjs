@@ -1,13 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-
-async function signIn(page, site, account) {
-  await page.goto(`${site}/login`);
-  await page.getByLabel('用户码 / 邮箱').fill(account.user_code);
-  await page.getByLabel('密码').fill(account.password);
-  await page.getByRole('button', { name: '登录' }).click();
-  await page.waitForURL(`${site}/`);
-}
+import { signIn } from './signedIn.mjs';
 
 /** A silent 8 kHz mono WAV of 100 samples. */
 function tinyWav() {

@@ -1,13 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-
-async function signIn(page, site) {
-  await page.goto(`${site}/login`);
-  await page.getByLabel('用户码 / 邮箱').fill(DEMO.user.user_code);
-  await page.getByLabel('密码').fill(DEMO.user.password);
-  await page.getByRole('button', { name: '登录' }).click();
-  await page.waitForURL(`${site}/`);
-}
+import { signIn } from './signedIn.mjs';
 
 const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
 
@@ -27,7 +20,7 @@ async function laidOutPositions(page, count) {
 }
 
 test('goal map: the demo tree is laid out, a sub-goal is created from the menu, the list view survives a reload', async ({ page, env }) => {
-  await signIn(page, env.site);
+  await signIn(page, env.site, DEMO.user);
   await page.goto(`${env.site}/goal-map`);
 
   // The demo tree: a rollup root with three sub-goals, a lunar birthday, and the wish upgraded into a goal.
@@ -71,7 +64,7 @@ test('goal map: the demo tree is laid out, a sub-goal is created from the menu, 
 });
 
 test('goal map: a connection dropped on a goal card makes it a sub-goal, others stay; deleting that edge undoes it', async ({ page, env }) => {
-  await signIn(page, env.site);
+  await signIn(page, env.site, DEMO.user);
   await page.goto(`${env.site}/goal-map`);
   await laidOutPositions(page, 5);
   const subEdges = page.locator('.react-flow__edge').filter({ hasText: '拆解' });

@@ -1,10 +1,22 @@
-// Opens a page of the signed-in frame for the demo user without going through
-// the sign-in form: the token comes from the service and is stored as the
-// front end stores it. Shared by the specs of pages behind the sign-in guard.
+// Signing in for the specs of pages behind the sign-in guard, and the stand-in's
+// test hooks they share.
 import { DEMO } from './lib.mjs';
 
-const TOKEN_KEY = 'novaquill.dash.token';
+export const TOKEN_KEY = 'novaquill.dash.token';
 
+/** Signs in through the sign-in form and waits for the frame's first page. */
+export async function signIn(page, site, account) {
+  await page.goto(`${site}/login`);
+  await page.getByLabel('用户码 / 邮箱').fill(account.user_code);
+  await page.getByLabel('密码').fill(account.password);
+  await page.getByRole('button', { name: '登录' }).click();
+  await page.waitForURL(`${site}/`);
+}
+
+/**
+ * Opens a page of the signed-in frame without going through the sign-in form:
+ * the token comes from the service and is stored as the front end stores it.
+ */
 export async function openSignedIn(page, env, route, account = DEMO.user) {
   const answer = await fetch(`${env.service.api}/auth/login`, {
     method: 'POST',

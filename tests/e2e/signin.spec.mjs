@@ -1,15 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-
-const TOKEN_KEY = 'novaquill.dash.token';
-
-async function signIn(page, site, account) {
-  await page.goto(`${site}/login`);
-  await page.getByLabel('用户码 / 邮箱').fill(account.user_code);
-  await page.getByLabel('密码').fill(account.password);
-  await page.getByRole('button', { name: '登录' }).click();
-  await page.waitForURL(`${site}/`);
-}
+import { TOKEN_KEY, signIn } from './signedIn.mjs';
 
 const storedToken = (page) => page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
 const title = (page) => page.locator('.topbar h1');
