@@ -61,14 +61,7 @@ export function HabitList() {
       />
       <HabitFormModal {...formProps(tab)} />
       <DeleteConfirm tab={tab} title="归档习惯？" text={(habit) => `归档「${habit.name}」？打卡历史会保留，归档后从列表移除。`} confirmText="归档" />
-      <CheckInSheet
-        open={checkIn.item !== null}
-        item={checkIn.item}
-        busy={checkIn.busy}
-        onClose={checkIn.close}
-        onSubmit={(values) => void checkIn.submit(values)}
-        onUndo={() => void checkIn.undo()}
-      />
+      <CheckInSheet {...checkIn.sheet} />
     </>
   );
 }

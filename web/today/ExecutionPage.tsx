@@ -199,16 +199,7 @@ export default function ExecutionPage() {
         }}
         onUpdated={() => setPlanFormOpen(false)}
       />
-      <CheckInSheet
-        open={checkIn.item !== null}
-        item={checkIn.item}
-        busy={checkIn.busy}
-        onClose={checkIn.close}
-        onSubmit={(values) => void checkIn.submit(values)}
-        onUndo={() => void checkIn.undo()}
-        focusable
-        onFocus={startFocus}
-      />
+      <CheckInSheet {...checkIn.sheet} focusable onFocus={startFocus} />
       <FocusTimerDialog
         open={focusTarget !== null}
         target={focusTarget}

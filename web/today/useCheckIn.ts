@@ -75,5 +75,15 @@ export function useCheckIn(host: CheckInHost) {
     if (!busyRef.current) setItem(null);
   }, []);
 
-  return { item, busy, pick, close, submit, undo };
+  /** The check-in sheet's wiring to this host. */
+  const sheet = {
+    open: item !== null,
+    item,
+    busy,
+    onClose: close,
+    onSubmit: (values: { mood: number; note: string | null }) => void submit(values),
+    onUndo: () => void undo(),
+  };
+
+  return { item, pick, close, sheet };
 }
