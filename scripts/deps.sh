@@ -12,7 +12,7 @@ APT_PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libsodium-dev liblunar-date-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool dbus-x11 imagemagick
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-noto-color-emoji
   chromium
   nodejs npm
 )
