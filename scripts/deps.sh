@@ -36,6 +36,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The front-end build (Vite 8) needs Node.js 20.19 or newer.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "deps: Node.js $(node -v) is too old; the front-end build needs 20.19 or newer" >&2
+  exit 1
+fi
+
 # Front-end packages, pinned by web/package-lock.json.
 stamp="$ROOT/web/node_modules/.lock-stamp"
 if [[ ! -f $stamp ]] || ! cmp -s "$ROOT/web/package-lock.json" "$stamp"; then
