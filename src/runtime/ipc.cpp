@@ -3,6 +3,7 @@
 #include <jsc/jsc.h>
 
 #include <random>
+#include <string_view>
 
 #include "runtime/app.h"
 #include "runtime/window.h"
@@ -17,17 +18,27 @@ constexpr const char* kHandler = "orvane_ipc";
 // deeper than this are refused, so no message can exhaust the main thread's stack.
 constexpr int kMaxNesting = 128;
 
+// What kept a message from being read as a whole.
+struct ParseTrouble {
+  bool too_deep = false;        // levels below kMaxNesting were dropped
+  bool lone_surrogate = false;  // a text held half of a UTF-16 surrogate pair
+};
+
 // The message's JSON (discarded when it is no JSON); levels below kMaxNesting
-// are dropped while parsing and reported through `too_deep`.
-json parse_message(const char* text, bool& too_deep) {
-  return json::parse(
-      text,
-      [&too_deep](int depth, json::parse_event_t event, json&) {
-        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth > kMaxNesting) too_deep = true;
-        return !(opens && depth > kMaxNesting);
-      },
-      false);
+// are dropped while parsing.
+json parse_message(const char* text, ParseTrouble& trouble) {
+  try {
+    return json::parse(text, [&trouble](int depth, json::parse_event_t event, json&) {
+      const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+      if (opens && depth > kMaxNesting) trouble.too_deep = true;
+      return !(opens && depth > kMaxNesting);
+    });
+  } catch (const json::parse_error& error) {
+    // JSON.stringify writes a lone surrogate as a "\ud800"-style escape, which
+    // is no Unicode text; everything else the page's bridge sends parses.
+    trouble.lone_surrogate = std::string_view(error.what()).find("surrogate") != std::string_view::npos;
+    return json(json::value_t::discarded);
+  }
 }
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -79,11 +90,15 @@ void refuse(WebKitScriptMessageReply* reply, const std::string& text) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<Window*>(data);
   json request;
-  bool too_deep = false;
+  ParseTrouble trouble;
   if (jsc_value_is_string(message)) {
     char* text = jsc_value_to_string(message);
-    request = parse_message(text, too_deep);
+    request = parse_message(text, trouble);
     g_free(text);
+  }
+  if (trouble.lone_surrogate) {
+    refuse(reply, "IPC call refused: a text in the arguments holds a lone UTF-16 surrogate, which is not valid Unicode");
+    return TRUE;
   }
   const char* uri = webkit_web_view_get_uri(window.web_view());
   const auto key = request.is_object() ? request.find("key") : request.end();
@@ -95,7 +110,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     refuse(reply, "IPC call refused: the page is not served by the application");
     return TRUE;
   }
-  if (too_deep) {
+  if (trouble.too_deep) {
     refuse(reply, "IPC call refused: the arguments nest deeper than " + std::to_string(kMaxNesting) + " levels");
     return TRUE;
   }
@@ -165,9 +180,11 @@ std::string bridge_script(const std::string& window_label, const std::string& we
         (err) => { throw String((err && err.message) || err); });
     },
     setEventSink(next) { sink = typeof next === 'function' ? next : null; },
-    __deliver(event, payload) {
+    // The payload comes as JSON text: parsed as data, a key such as "__proto__"
+    // stays an ordinary member.
+    __deliver(event, payloadJson) {
       if (!sink) return;
-      try { sink(event, payload); } catch (err) { console.error(err); }
+      try { sink(event, JSON.parse(payloadJson)); } catch (err) { console.error(err); }
     },
   });
   Object.defineProperty(window, '__ORVANE_IPC__', { value: ipc, enumerable: false, configurable: false, writable: false });
@@ -198,7 +215,7 @@ void detach(Window& window) {
 
 void deliver_event(Window& window, const std::string& event, const json& payload) {
   const std::string script = "window.__ORVANE_IPC__ && window.__ORVANE_IPC__.__deliver(" + dump(event) + ", " +
-                             dump(payload) + ");";
+                             dump(json(dump(payload))) + ");";
   webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
 }

@@ -100,6 +100,17 @@
   const nested = await call('platform_os', {});
   report({ step: 'nested', nested, after: await call('platform_os') });
 
+  // Half a surrogate pair is no text: refused with a text that says so.
+  const surrogate = await call('platform_os', { text: 'a\ud800' });
+  report({ step: 'surrogate', surrogate, after: await call('platform_os') });
+
+  // An event payload arrives as data: a "__proto__" key stays an own member.
+  await call('plugin:event|listen', { event: 'proto' });
+  await call('plugin:event|emit', { event: 'proto', payload: JSON.parse('{"__proto__":{"polluted":1},"n":2}') });
+  const proto = await waitEvent('proto');
+  report({ step: 'proto', own: Object.keys(proto), plain: Object.getPrototypeOf(proto) === Object.prototype,
+           inner: proto['__proto__'] });
+
   // Window size, always-on-top and the resize event of the window's own page.
   await call('plugin:event|listen', { event: 'window-resized' });
   const setSize = await call('plugin:window|set_size', { width: 900, height: 700, logical: true });

@@ -103,6 +103,14 @@ try:
     assert nested["nested"] == {"error": "IPC call refused: the arguments nest deeper than 128 levels"}, nested
     assert nested["after"] == {"ok": "windows"}, nested
 
+    surrogate = shell.report(where=lambda r: r.get("step") == "surrogate")
+    assert surrogate["surrogate"] == {"error": "IPC call refused: a text in the arguments holds a lone UTF-16 "
+                                               "surrogate, which is not valid Unicode"}, surrogate
+    assert surrogate["after"] == {"ok": "windows"}, surrogate
+
+    proto = shell.report(where=lambda r: r.get("step") == "proto")
+    assert proto == {"step": "proto", "own": ["__proto__", "n"], "plain": True, "inner": {"polluted": 1}}, proto
+
     window = shell.report(where=lambda r: r.get("step") == "window")
     assert window["setSize"] == {"ok": None} and window["resized"] == {"width": 900, "height": 700}, window
     assert window["onTop"] == [{"ok": None}, {"ok": True}], window
