@@ -8,7 +8,8 @@ export interface ShellBridge {
   readonly webviewLabel: string;
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   setEventSink(sink: (event: string, payload: unknown) => void): void;
-  __deliver(event: string, payload: unknown): void;
+  /** Called by the shell only: one event, its payload as JSON text. */
+  __deliver(event: string, payloadJson: string): void;
 }
 
 declare global {

@@ -38,8 +38,8 @@ export function installFakeShell(windowLabel = 'main'): FakeShell {
     setEventSink(next) {
       sink = next;
     },
-    __deliver(event, payload) {
-      sink?.(event, payload);
+    __deliver(event, payloadJson) {
+      sink?.(event, JSON.parse(payloadJson));
     },
   };
   window.__ORVANE_IPC__ = bridge;
@@ -47,7 +47,7 @@ export function installFakeShell(windowLabel = 'main'): FakeShell {
     bridge,
     calls,
     handle: (cmd, handler) => void handlers.set(cmd, handler),
-    fire: (event, payload) => bridge.__deliver(event, payload),
+    fire: (event, payload) => bridge.__deliver(event, JSON.stringify(payload ?? null)),
     uninstall: () => {
       delete window.__ORVANE_IPC__;
     },
