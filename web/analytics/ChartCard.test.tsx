@@ -60,10 +60,11 @@ describe('chart sizing and the drawn option', () => {
     expect(effectiveHeight(height, isNarrow)).toBe(expected);
   });
 
-  it('copies the option, stills it under reduced motion and confines its tooltip', () => {
+  it('copies the option, stills it under reduced motion and confines its tooltip, wrapped within the chart', () => {
     const option = { tooltip: { trigger: 'item' }, series: [] };
-    expect(drawnOption(option, true)).toEqual({ tooltip: { trigger: 'item', confine: true }, series: [], animation: false });
-    expect(drawnOption(option, false)).toEqual({ tooltip: { trigger: 'item', confine: true }, series: [] });
+    const tooltip = { trigger: 'item', confine: true, extraCssText: expect.stringContaining('max-width:100%;white-space:normal;') };
+    expect(drawnOption(option, true)).toEqual({ tooltip, series: [], animation: false });
+    expect(drawnOption(option, false)).toEqual({ tooltip, series: [] });
     expect(option).toEqual({ tooltip: { trigger: 'item' }, series: [] });
     expect(drawnOption(null, false)).toEqual({});
   });
@@ -93,6 +94,8 @@ describe('chart sizing and the drawn option', () => {
     expect(resizes).not.toHaveBeenCalled();
     act(() => void vi.advanceTimersByTime(50));
     expect(resizes).toHaveBeenCalledTimes(1);
+    // The chart measures its box again instead of keeping the size of its first draw.
+    expect(resizes).toHaveBeenCalledWith({ width: 'auto', height: 'auto' });
   });
 });
 

@@ -35,12 +35,18 @@ export function effectiveHeight(height: number, narrow: boolean): number {
   return narrow ? Math.min(NARROW_HEIGHT.max, Math.max(NARROW_HEIGHT.min, height)) : height;
 }
 
+/** A tooltip never grows wider than its chart: long texts wrap inside it. */
+const TOOLTIP_WRAP_CSS = 'box-sizing:border-box;max-width:100%;white-space:normal;overflow-wrap:anywhere;';
+
 /** The option as drawn: a shallow copy, still under reduced motion, its tooltip kept inside the chart. */
 export function drawnOption(option: object | null | undefined, reducedMotion: boolean): Record<string, unknown> {
   const drawn: Record<string, unknown> = { ...(option ?? {}) };
   if (reducedMotion) drawn.animation = false;
   const tooltip = drawn.tooltip;
-  if (typeof tooltip === 'object' && tooltip !== null && !Array.isArray(tooltip)) drawn.tooltip = { ...tooltip, confine: true };
+  if (typeof tooltip === 'object' && tooltip !== null && !Array.isArray(tooltip)) {
+    const extraCssText = `${(tooltip as { extraCssText?: string }).extraCssText ?? ''}${TOOLTIP_WRAP_CSS}`;
+    drawn.tooltip = { ...tooltip, confine: true, extraCssText };
+  }
   return drawn;
 }
 
@@ -113,7 +119,8 @@ export function ChartCard({
     [palette.primary, palette.muted],
   );
 
-  const resize = () => chart.current?.getEchartsInstance()?.resize();
+  // The chart was first drawn at a fixed size; "auto" measures its box again.
+  const resize = () => chart.current?.getEchartsInstance()?.resize({ width: 'auto', height: 'auto' });
   const drawnHeight = useRef(chartHeight);
   useEffect(() => {
     if (drawnHeight.current === chartHeight) return;
