@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { themePalette } from '../core/theme';
 import {
+  categoryOption,
   categoryRates,
   cloudWords,
   completionHeatOption,
@@ -13,23 +14,43 @@ import {
   QUADRANT_TABLE,
   radarValues,
   trendOption,
+  trendRate,
   TREND_UNITS,
   unitTooltip,
   weekdayCounts,
 } from './analyticsOptions';
+import { deriveChartTable } from './chartTable';
 import { bucket, day, focus, note, plan, stats } from './testData';
 
 const palette = themePalette('modern-blue');
 
 describe('trend', () => {
   it('draws the buckets oldest first, done as bars and rate as a line', () => {
-    const option = trendOption(stats({ buckets: [bucket({ label: '03-11', done: 3, rate: 60 }), bucket({ label: '03-04', done: 5, rate: 100 })] }), palette) as any;
+    const asked = [day('2024-03-11', 1, 2, 60)];
+    const buckets = [bucket({ label: '03-11', done: 3, rate: 60, days: asked }), bucket({ label: '03-04', done: 5, rate: 100, days: asked })];
+    const option = trendOption(stats({ buckets }), palette) as any;
     expect(option.xAxis.data).toEqual(['03-04', '03-11']);
     expect(option.series.map((s: any) => [s.type, s.name, s.yAxisIndex, s.data])).toEqual([
       ['bar', '完成数', 1, [5, 3]],
       ['line', '完成率', 0, [100, 60]],
     ]);
     expect(option.grid).toEqual({ left: 40, right: 44, top: 34, bottom: 28 });
+  });
+
+  it.each([
+    ['a day with a requirement', { days: [day('2024-03-04', 1, 0, 0), day('2024-03-05', 2, 1, 0)] }, 0],
+    ['a habit entry with a requirement', { habits: [{ category: 'reading', done: 0, required: 2 }] }, 0],
+    ['nothing required on any day', { days: [day('2024-03-04', 1, 0, 0)], habits: [{ category: 'reading', done: 0, required: 0 }] }, null],
+    ['no days and no habits', {}, null],
+  ])('a bucket with %s has the rate %s (0 of 0 is a gap)', (_case, fields, rate) => {
+    expect(trendRate(bucket({ rate: 0, ...fields }))).toBe(rate);
+  });
+
+  it('a gap shows "—" in the table and the tooltip', () => {
+    const option = trendOption(stats({ buckets: [bucket({ label: '03-04', done: 0, rate: 0 })] }), palette);
+    expect(deriveChartTable(option, TREND_UNITS)?.rows).toEqual([['03-04', '0', null]]);
+    const text = unitTooltip(TREND_UNITS)([{ axisValueLabel: '03-04', marker: '○', seriesName: '完成率', value: null }]);
+    expect(text).toBe('03-04<br/>○完成率：—');
   });
 
   it('is empty without statistics', () => {
@@ -42,6 +63,23 @@ describe('trend', () => {
       { axisValueLabel: '<b>03-04</b>', marker: '○', seriesName: '完成率', value: 62.5 },
     ]);
     expect(text).toBe('&#60;b&#62;03-04&#60;/b&#62;<br/>●完成数：0 项<br/>○完成率：62.5%');
+  });
+});
+
+describe('category labels', () => {
+  const categories = ['reading', 'fitness', 'mindfulness', 'health', 'finance'];
+  const option = categoryOption(stats({ buckets: [bucket({ habits: categories.map((category) => ({ category, done: 1, required: 2 })) })] }), palette) as any;
+  const [upright, turned] = option.media;
+
+  it('labels every bar: none is skipped', () => {
+    expect(option.xAxis.axisLabel.interval).toBe(0);
+  });
+
+  it('turns the labels inside a grid that holds them while the chart is narrower than the labels side by side', () => {
+    // 36 + 16 of margins, five slots of the widest label (mindfulness, 11 × 6.5 px) and a 4 px gap.
+    expect(turned.query).toEqual({ maxWidth: 36 + 16 + 5 * (71.5 + 4) - 1 });
+    expect(turned.option).toEqual({ grid: { left: 8, right: 16, top: 20, bottom: 8, containLabel: true }, xAxis: { axisLabel: { rotate: 30 } } });
+    expect(upright).toEqual({ option: { grid: { ...option.grid, containLabel: false }, xAxis: { axisLabel: { rotate: 0 } } } });
   });
 });
 

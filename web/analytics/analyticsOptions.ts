@@ -7,8 +7,8 @@ import { parseServerTime } from '../core/utils';
 import { GRADE_LABELS, type FocusSession, type Grade, type Note, type Plan } from '../today/records';
 import { quadrantAxes, quadrantMarkLine, seriesColor } from './chartOptions';
 import type { ScatterTable, TableUnits } from './chartTable';
-import { TOP_CORNERS, categoryAxis, daysBetween, grid, heatCells, heatmapOption, valueAxis, type TooltipParam } from './optionParts';
-import { WEEKDAY_LABELS, escapeHtml } from './pageKit';
+import { TOP_CORNERS, categoryAxis, daysBetween, everyCategoryLabelled, grid, heatCells, heatmapOption, valueAxis, type TooltipParam } from './optionParts';
+import { NO_FIGURE, WEEKDAY_LABELS, escapeHtml } from './pageKit';
 import type { Stats, StatsBucket } from './stats';
 
 export const TREND_UNITS: TableUnits = { 完成率: '%', 完成数: ' 项' };
@@ -36,7 +36,9 @@ export function unitTooltip(units: TableUnits) {
     const category = list[0]?.axisValueLabel ?? list[0]?.name ?? '';
     const lines = list.map((p) => {
       const name = p.seriesName ?? '';
-      return `${p.marker ?? ''}${escapeHtml(name)}：${escapeHtml(p.value ?? 0)}${units[name] ?? ''}`;
+      // A gap (null) is a period that asked nothing: no figure, not a zero.
+      const figure = p.value === null ? NO_FIGURE : `${escapeHtml(p.value ?? 0)}${units[name] ?? ''}`;
+      return `${p.marker ?? ''}${escapeHtml(name)}：${figure}`;
     });
     return [escapeHtml(category), ...lines].join('<br/>');
   };
@@ -61,6 +63,13 @@ const hasStats = (stats: Stats | null): stats is Stats => stats !== null;
 const bucketsOf = (stats: Stats): StatsBucket[] => stats.buckets ?? [];
 const requiredDays = (stats: Stats) => bucketsOf(stats).flatMap((bucket) => (bucket.days ?? []).filter((day) => day.required > 0));
 
+/** Whether a bucket asked for anything: a day or a habit entry with a requirement. */
+const askedAnything = (bucket: StatsBucket) =>
+  (bucket.days ?? []).some((day) => day.required > 0) || (bucket.habits ?? []).some((habit) => habit.required > 0);
+
+/** A bucket's completion rate, or null (a gap in the line) when it asked nothing: 0 of 0 is no failure. */
+export const trendRate = (bucket: StatsBucket): number | null => (askedAnything(bucket) ? bucket.rate : null);
+
 /** "完成率趋势": buckets oldest first, done as bars on the right axis, rate as a line on the left. */
 export function trendOption(stats: Stats | null, palette: ThemePalette) {
   if (!hasStats(stats)) return {};
@@ -74,7 +83,7 @@ export function trendOption(stats: Stats | null, palette: ThemePalette) {
     yAxis: [valueAxis(palette, { min: 0, max: 100, axisLabel: { color: palette.muted, formatter: '{value}%' } }), rightCountAxis(palette, '项')],
     series: [
       { ...bar, data: buckets.map((bucket) => bucket.done) },
-      { ...line, data: buckets.map((bucket) => bucket.rate) },
+      { ...line, data: buckets.map(trendRate) },
     ],
   };
 }
@@ -101,14 +110,18 @@ function singleBarOption(palette: ThemePalette, left: number, categories: string
   };
 }
 
-/** "分类执行对比". */
+/** "分类执行对比": every bar keeps its label, turned while the chart is too narrow. */
 export function categoryOption(stats: Stats | null, palette: ThemePalette) {
   if (!hasStats(stats)) return {};
   const rates = categoryRates(stats);
-  return singleBarOption(palette, 36, rates.map((r) => r.category), rates.map((r) => r.rate), '50%', {
+  const categories = rates.map((r) => r.category);
+  const labels = everyCategoryLabelled(categories, grid(36, 16, 20, 28));
+  const option = singleBarOption(palette, 36, categories, rates.map((r) => r.rate), '50%', {
     tooltip: { valueFormatter: (value: unknown) => `${value}%` },
+    axisLabel: labels.axisLabel,
     valueAxis: { max: 100, axisLabel: { color: palette.muted, formatter: '{value}%' } },
   });
+  return { ...option, media: labels.media };
 }
 
 /** Days with a requirement per weekday, Monday first. */

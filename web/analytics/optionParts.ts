@@ -27,6 +27,40 @@ export function categoryAxis(palette: ThemePalette, data: string[], axisLabel: o
   };
 }
 
+/** Rough width of an axis label at 12 px: a wide (CJK, full-width) character 12 px, any other 6.5 px. */
+export function labelWidth(text: string): number {
+  let width = 0;
+  for (const char of text) width += char.codePointAt(0)! >= 0x2e80 ? 12 : 6.5;
+  return width;
+}
+
+const LABEL_GAP = 4;
+const TURNED_LABEL_DEGREES = 30;
+
+/**
+ * Axis labels of a category axis on which every category keeps its label:
+ * none is skipped, and while the chart is too narrow for them side by side
+ * (by the chart's own width) they turn by 30° inside a grid that holds them.
+ * The query-less entry brings the upright labels back when the chart widens.
+ */
+export function everyCategoryLabelled(categories: string[], margins: ReturnType<typeof grid>) {
+  const widest = Math.max(0, ...categories.map(labelWidth));
+  const sideBySide = margins.left + margins.right + categories.length * (widest + LABEL_GAP);
+  return {
+    axisLabel: { interval: 0 },
+    media: [
+      { option: { grid: { ...margins, containLabel: false }, xAxis: { axisLabel: { rotate: 0 } } } },
+      {
+        query: { maxWidth: sideBySide - 1 },
+        option: {
+          grid: { ...margins, left: 8, bottom: 8, containLabel: true },
+          xAxis: { axisLabel: { rotate: TURNED_LABEL_DEGREES } },
+        },
+      },
+    ],
+  };
+}
+
 export function valueAxis(palette: ThemePalette, extra: object = {}) {
   return {
     type: 'value',

@@ -5,6 +5,9 @@ import { WEEKDAY_CHARS } from '../core/utils';
 /** Weekday labels, Monday first. */
 export const WEEKDAY_LABELS: readonly string[] = WEEKDAY_CHARS.map((char) => `周${char}`);
 
+/** A missing figure, in tooltips as in the charts' table view. */
+export const NO_FIGURE = '—';
+
 export const LOAD_FAILED_TEXT = '加载失败，请稍后重试';
 
 /** The text of a failed load: the error's own message, else the generic one. */
