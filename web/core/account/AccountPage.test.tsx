@@ -23,7 +23,7 @@ function signIn(): User {
 function renderPage() {
   return render(
     <MemoryRouter>
-      <TopBar onMenu={() => {}} />
+      <TopBar drawerOpen={false} onMenu={() => {}} />
       <AccountPage />
     </MemoryRouter>,
   );

@@ -1,8 +1,8 @@
 import { Suspense, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useLocation } from 'react-router-dom';
-import { CONTENT_AREA_ID } from '../ui/focus';
-import { useLayer } from '../ui/layers';
+import { CONTENT_AREA_ID, useFocusTrap } from '../ui/focus';
 import { Loading } from '../ui/Loading';
+import { NARROW_VIEWPORT_QUERY } from '../ui/viewport';
 import { BottomNav } from './BottomNav';
 import { Sidebar } from './Sidebar';
 import { TOPBAR_TITLE_ID, TopBar } from './TopBar';
@@ -10,15 +10,18 @@ import { TOPBAR_TITLE_ID, TopBar } from './TopBar';
 /** The frame around every signed-in page: sidebar (a drawer on phones), top bar, content, bottom bar. */
 export function AppShell({ children }: { children: ReactNode }) {
   const { pathname } = useLocation();
-  const [drawerOpen, setDrawerOpen] = useState(false);
+  // The drawer belongs to the path it was opened on: any path change closes it in the same render.
+  const [drawerPath, setDrawerPath] = useState<string | null>(null);
+  const drawerOpen = drawerPath === pathname;
   const content = useRef<HTMLElement>(null);
-  const shownPath = useRef(pathname);
+  const sidebar = useRef<HTMLElement>(null);
+  // Null until the first path is shown: entering the frame (after signing in, say) counts as a path change.
+  const shownPath = useRef<string | null>(null);
+  const closeDrawer = () => setDrawerPath(null);
 
-  useLayer(drawerOpen, (event) => {
-    if (event.key !== 'Escape') return false;
-    setDrawerOpen(false);
-    return true;
-  });
+  // An open drawer takes the focus and keeps Tab inside; closing it hands the focus back to the menu button.
+  useFocusTrap(drawerOpen, sidebar, 'first', closeDrawer);
+  useCloseWhenWide(drawerOpen, closeDrawer);
 
   useLayoutEffect(() => {
     if (shownPath.current === pathname) return;
@@ -28,17 +31,15 @@ export function AppShell({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (shownPath.current === pathname) return;
     shownPath.current = pathname;
-    setDrawerOpen(false);
     if (!content.current?.contains(document.activeElement)) document.getElementById(TOPBAR_TITLE_ID)?.focus();
   }, [pathname]);
 
-  const closeDrawer = () => setDrawerOpen(false);
   return (
     <div className="app-shell">
       {drawerOpen && <div className="sidebar-backdrop" onClick={closeDrawer} />}
-      <Sidebar open={drawerOpen} onNavigate={closeDrawer} />
+      <Sidebar ref={sidebar} open={drawerOpen} onNavigate={closeDrawer} />
       <div className="app-main">
-        <TopBar onMenu={() => setDrawerOpen(true)} />
+        <TopBar drawerOpen={drawerOpen} onMenu={() => setDrawerPath(pathname)} />
         <main ref={content} id={CONTENT_AREA_ID} className="content" tabIndex={-1}>
           <Suspense fallback={<Loading />}>{children}</Suspense>
         </main>
@@ -46,4 +47,19 @@ export function AppShell({ children }: { children: ReactNode }) {
       <BottomNav />
     </div>
   );
+}
+
+/** The drawer exists only in the phone layout: widening the window past it closes the drawer. */
+function useCloseWhenWide(open: boolean, close: () => void): void {
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  useEffect(() => {
+    if (!open || typeof window.matchMedia !== 'function') return;
+    const phone = window.matchMedia(NARROW_VIEWPORT_QUERY);
+    const onChange = () => {
+      if (!phone.matches) closeRef.current();
+    };
+    phone.addEventListener('change', onChange);
+    return () => phone.removeEventListener('change', onChange);
+  }, [open]);
 }

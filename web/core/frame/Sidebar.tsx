@@ -1,3 +1,4 @@
+import { forwardRef } from 'react';
 import { NavLink } from 'react-router-dom';
 import { authStore } from '../auth/authStore';
 import { NavIcon, type NavIconName } from '../ui/NavIcon';
@@ -22,19 +23,24 @@ function ItemFace({ icon, label }: { icon: NavIconName; label: string }) {
   );
 }
 
-/** An in-app entry: pointing at it starts loading its page, choosing it closes the drawer. */
+/**
+ * An in-app entry: pointing at it starts loading its page, choosing it closes the drawer.
+ * Its tooltip names it where the icon rail hides the label.
+ */
 function SidebarLink({ path, icon, label, onNavigate }: { path: string; icon: NavIconName; label: string; onNavigate: () => void }) {
   return (
-    <NavLink to={path} end={path === '/'} className={itemClass} onMouseEnter={() => prefetchRoute(path)} onClick={onNavigate}>
+    <NavLink to={path} end={path === '/'} className={itemClass} title={label} onMouseEnter={() => prefetchRoute(path)} onClick={onNavigate}>
       <ItemFace icon={icon} label={label} />
     </NavLink>
   );
 }
 
-export function Sidebar({ open, onNavigate }: SidebarProps) {
+export const SIDEBAR_ID = 'app-sidebar';
+
+export const Sidebar = forwardRef<HTMLElement, SidebarProps>(function Sidebar({ open, onNavigate }, ref) {
   const isAdmin = authStore((state) => state.user?.is_admin === true);
   return (
-    <aside className={open ? 'sidebar open' : 'sidebar'}>
+    <aside ref={ref} id={SIDEBAR_ID} className={open ? 'sidebar open' : 'sidebar'}>
       <a className="brand" href="/" target="_blank" rel="noopener noreferrer" title="前往Kelvra官网" aria-label="前往Kelvra官网">
         <span className="brand__logo">{PRODUCT_NAME[0]}</span>
         <span className="brand__name">Kelvra Orvane</span>
@@ -61,4 +67,4 @@ export function Sidebar({ open, onNavigate }: SidebarProps) {
       <div className="sidebar__footer sidebar__tagline">目标清晰，每天向前一步。</div>
     </aside>
   );
-}
+});

@@ -4,12 +4,13 @@ import { useWindowDrag, WindowControls } from '../chrome';
 import { useLevel } from '../account/level';
 import { ThemeDots } from '../account/ThemeDots';
 import { avatarLetter, pageTitle } from './navigation';
+import { SIDEBAR_ID } from './Sidebar';
 
 export const TOPBAR_TITLE_ID = 'topbar-title';
 
 const DRAG_EXCLUSION = 'button, a, input, select, textarea';
 
-export function TopBar({ onMenu }: { onMenu: () => void }) {
+export function TopBar({ drawerOpen, onMenu }: { drawerOpen: boolean; onMenu: () => void }) {
   const { pathname } = useLocation();
   const navigate = useNavigate();
   const nickname = authStore((state) => state.user?.nickname);
@@ -22,7 +23,14 @@ export function TopBar({ onMenu }: { onMenu: () => void }) {
 
   return (
     <header className="topbar" {...drag}>
-      <button type="button" className="menu-btn" aria-label="打开导航" onClick={onMenu}>
+      <button
+        type="button"
+        className="menu-btn"
+        aria-label="打开导航"
+        aria-expanded={drawerOpen}
+        aria-controls={SIDEBAR_ID}
+        onClick={onMenu}
+      >
         ☰
       </button>
       <h1 id={TOPBAR_TITLE_ID} className="topbar__title" tabIndex={-1}>
