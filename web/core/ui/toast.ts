@@ -31,10 +31,12 @@ function toastHost(): HTMLElement {
   host.setAttribute('role', 'status');
   host.setAttribute('aria-live', 'polite');
   Object.assign(host.style, {
+    // Spans the viewport and centres its column: a host anchored at 50 % would leave
+    // the toasts only half the width to grow into, short of their 80 % maximum.
     position: 'fixed',
     top: '18px',
-    left: '50%',
-    transform: 'translateX(-50%)',
+    left: '0',
+    right: '0',
     zIndex: '9999',
     display: 'flex',
     flexDirection: 'column',
