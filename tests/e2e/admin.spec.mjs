@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { signIn } from './signedIn.mjs';
+import { injectFault, openSignedIn, signIn } from './signedIn.mjs';
 
 /** A silent 8 kHz mono WAV of 100 samples. */
 function tinyWav() {
@@ -82,4 +82,43 @@ test('a non-administrator never sees the console', async ({ page, env }) => {
   assert.equal(await page.getByRole('tab', { name: '专注背景音' }).count(), 0);
   const log = await (await fetch(`${env.service.origin}/__test/requests`)).json();
   assert.deepEqual(log.filter((entry) => entry.path.includes('/admin/')), []);
+});
+
+/** Texts of the matched elements that their layout breaks over more than one line. */
+const brokenTexts = (page, selector) =>
+  page.$$eval(selector, (elements) =>
+    elements.filter((element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size > 1;
+    }).map((element) => element.textContent),
+  );
+
+test('console at 1280 and 375 px: headers and names stay whole, a disabled 发布 looks disabled, a long toast spans 80 %', async ({ page, env }) => {
+  const sound = {
+    id: 1, slug: 'thunder', label: '远方的雷声与连绵不断的夏夜大雨', icon: '⛈️', sort_order: 10, enabled: true, filename: 'thunder.wav', url: `${env.service.origin}/releases/none.wav`,
+    hint: '远雷与大雨，掩蔽杂音，适合长时间的专注阅读与写作，也适合午后小憩时放松心情，让注意力慢慢回到眼前要做的事情上来',
+    credit: 'Freesound CC0 录音作者 thunder-lover 在二〇二一年夏天于江南小镇录制的现场素材，经过降噪与循环处理',
+  };
+  await injectFault(env, { method: 'GET', path: '/admin/ambient-sounds', status: 200, count: 10, body: [sound] });
+  await openSignedIn(page, env, '/admin?tab=sounds', DEMO.admin);
+  await page.locator('tr', { hasText: 'thunder.wav' }).waitFor();
+  assert.deepEqual(await brokenTexts(page, 'div:not([hidden]) > .adm-tab .adm-table th'), []);
+
+  await page.setViewportSize({ width: 375, height: 740 });
+  await page.getByRole('tab', { name: '习惯模板' }).click();
+  await page.locator('tr', { hasText: '晨读 20 分钟' }).waitFor();
+  assert.deepEqual(await brokenTexts(page, 'div:not([hidden]) > .adm-tab .adm-name'), []);
+
+  await page.getByRole('tab', { name: '应用更新' }).click();
+  const publish = page.getByRole('button', { name: '发布', exact: true });
+  assert.equal(await publish.isDisabled(), true);
+  assert.deepEqual(await publish.evaluate((button) => [getComputedStyle(button).opacity, getComputedStyle(button).cursor]), ['0.55', 'not-allowed']);
+
+  const refusal = '发布失败：服务器上找不到这个版本对应的安装包，请先用上传脚本把 Windows 和 Android 两个安装包都放到 /releases/ 目录下再试';
+  await injectFault(env, { method: 'POST', path: '/admin/app/updates', status: 409, body: { detail: refusal } });
+  await page.getByLabel('版本号').fill('9.8.7');
+  await publish.click();
+  const box = await page.locator('#dash-toast-host').getByText(`✕ ${refusal}`).boundingBox();
+  assert.ok(Math.abs(box.width - 300) <= 1 && Math.abs(box.x + box.width / 2 - 375 / 2) <= 1, `toast ${JSON.stringify(box)}`);
 });
