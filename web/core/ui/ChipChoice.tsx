@@ -1,3 +1,6 @@
+import type { ReactNode } from 'react';
+import { useFieldLabel } from './Field';
+
 export interface ChipOption {
   value: string;
   label: string;
@@ -11,10 +14,20 @@ interface ChipChoiceProps {
   disabled?: boolean;
 }
 
+/** A row of chips, announced as a group named by the field it stands in. */
+function ChipRow({ children }: { children: ReactNode }) {
+  const label = useFieldLabel();
+  return (
+    <div className="chip-row" role={label ? 'group' : undefined} aria-label={label}>
+      {children}
+    </div>
+  );
+}
+
 /** Single choice among pill buttons; choosing the active one again keeps it chosen. */
 export function ChipChoice({ options, value, onChange, disabled = false }: ChipChoiceProps) {
   return (
-    <div className="chip-row">
+    <ChipRow>
       {options.map((option) => (
         <button
           key={option.value}
@@ -28,7 +41,7 @@ export function ChipChoice({ options, value, onChange, disabled = false }: ChipC
           {option.label}
         </button>
       ))}
-    </div>
+    </ChipRow>
   );
 }
 
@@ -40,7 +53,7 @@ interface IconChipsProps {
 
 export function IconChips({ icons, value, onChange }: IconChipsProps) {
   return (
-    <div className="chip-row">
+    <ChipRow>
       {icons.map((icon) => (
         <button
           key={icon}
@@ -52,7 +65,7 @@ export function IconChips({ icons, value, onChange }: IconChipsProps) {
           {icon}
         </button>
       ))}
-    </div>
+    </ChipRow>
   );
 }
 
@@ -66,7 +79,7 @@ interface ColorChipsProps {
 /** Colour dots, optionally led by a "默认" chip that stands for the empty value. */
 export function ColorChips({ colors, value, onChange, allowDefault = false }: ColorChipsProps) {
   return (
-    <div className="chip-row">
+    <ChipRow>
       {allowDefault && (
         <button
           type="button"
@@ -89,6 +102,6 @@ export function ColorChips({ colors, value, onChange, allowDefault = false }: Co
           onClick={() => onChange(color)}
         />
       ))}
-    </div>
+    </ChipRow>
   );
 }

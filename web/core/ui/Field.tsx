@@ -1,5 +1,10 @@
-import type { ReactNode } from 'react';
+import { createContext, useContext, type ReactNode } from 'react';
 import { InfoHint } from './InfoHint';
+
+/** The label of the `Field` around a control, so that a group of choices can carry it. */
+const FieldLabel = createContext<string | undefined>(undefined);
+
+export const useFieldLabel = (): string | undefined => useContext(FieldLabel);
 
 interface FieldProps {
   label: string;
@@ -19,7 +24,9 @@ export function Field({ label, hint, row = true, stack = false, reserveHint = tr
           <span>{label}</span>
           {hint && <InfoHint text={hint} label={label} />}
         </div>
-        <div className="form-field__control">{children}</div>
+        <div className="form-field__control">
+          <FieldLabel.Provider value={label}>{children}</FieldLabel.Provider>
+        </div>
       </div>
     );
   }
@@ -27,7 +34,9 @@ export function Field({ label, hint, row = true, stack = false, reserveHint = tr
     <div className="form-field form-field--row">
       <span className="form-field__label">{label}</span>
       {hint ? <InfoHint text={hint} label={label} /> : reserveHint && <InfoHint text="" mark="" />}
-      <div className="form-field__control">{children}</div>
+      <div className="form-field__control">
+        <FieldLabel.Provider value={label}>{children}</FieldLabel.Provider>
+      </div>
     </div>
   );
 }

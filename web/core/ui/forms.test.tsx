@@ -2,7 +2,8 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ColorChips } from './ChipChoice';
+import { ChipChoice, ColorChips } from './ChipChoice';
+import { Field } from './Field';
 import { ConfirmModal } from './ConfirmModal';
 import { FormSheet } from './FormSheet';
 import { SelectPicker } from './SelectPicker';
@@ -236,5 +237,37 @@ describe('ColorChips', () => {
     render(<ColorChips colors={['#f00', '#0f0']} value="" onChange={() => {}} allowDefault />);
     expect(screen.getByRole('button', { name: '默认' })).toHaveAttribute('aria-pressed', 'true');
     expect(screen.getByRole('button', { name: '颜色 #f00' })).toHaveAttribute('aria-pressed', 'false');
+  });
+});
+
+describe('chip groups', () => {
+  const GRADES = [
+    { value: '', label: '不设' },
+    { value: '3', label: '高' },
+  ];
+
+  it('carry the label of their field, so two rows of the same chips are told apart', () => {
+    render(
+      <>
+        <Field label="重要程度">
+          <ChipChoice options={GRADES} value="" onChange={() => {}} />
+        </Field>
+        <Field label="紧急程度" stack>
+          <ChipChoice options={GRADES} value="" onChange={() => {}} />
+        </Field>
+        <Field label="颜色">
+          <ColorChips colors={['#f00']} value="" onChange={() => {}} allowDefault />
+        </Field>
+      </>,
+    );
+    for (const name of ['重要程度', '紧急程度']) {
+      expect(within(screen.getByRole('group', { name })).getByRole('button', { name: '不设' })).toHaveAttribute('aria-pressed', 'true');
+    }
+    expect(within(screen.getByRole('group', { name: '颜色' })).getAllByRole('button')).toHaveLength(2);
+  });
+
+  it('outside a field a chip row is no group', () => {
+    render(<ChipChoice options={GRADES} value="" onChange={() => {}} />);
+    expect(screen.queryByRole('group')).toBeNull();
   });
 });
