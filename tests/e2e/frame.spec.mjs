@@ -56,6 +56,15 @@ test('phone frame: signing in focuses the title, a closed drawer is out of the T
   assert.equal(await menu.getAttribute('aria-expanded'), 'false');
   assert.equal((await focused(page)).name, '打开导航');
 
+  // Choosing a page in the drawer closes it and puts the focus on the new page's title.
+  await page.keyboard.press('Enter');
+  await page.getByRole('link', { name: '复盘分析' }).first().waitFor();
+  await until(page, () => document.querySelector('aside.sidebar').getBoundingClientRect().left === 0, 'the drawer slid in again');
+  await page.locator('aside.sidebar').getByRole('link', { name: '复盘分析' }).press('Enter');
+  await title.filter({ hasText: '复盘分析' }).waitFor();
+  assert.equal(await menu.getAttribute('aria-expanded'), 'false');
+  await until(page, () => document.activeElement?.id === 'topbar-title', 'the focus on the new title');
+
   // The level badge sits beside the avatar's letter, not over it.
   const badge = page.locator('.account-btn .level-badge');
   await badge.waitFor();
