@@ -12,9 +12,13 @@ const FREE_UNTITLED: FocusTarget = { kind: 'free' };
 let fake: FakeShell;
 let cardOpen: boolean;
 
-type Answer = 'ok' | Error | 'plain-failure';
+/** How the service answers a POST: stored, refused, or stored with the answer lost on the way back. */
+type Answer = 'ok' | Error | 'plain-failure' | 'stored-then-timeout';
 
-/** A fresh focus timer module over a fake shell, with the POST answered as told. */
+/**
+ * A fresh focus timer module over a fake shell and a fake service: each POST is
+ * answered as told, and GET /focus-sessions lists what the POSTs stored.
+ */
 async function load(platform: unknown = 'windows', answers: Answer[] = []) {
   vi.resetModules();
   fake = installFakeShell('main');
@@ -34,21 +38,27 @@ async function load(platform: unknown = 'windows', answers: Answer[] = []) {
   });
   const api = await import('../../core/api');
   let postCount = 0;
+  const stored: Record<string, unknown>[] = [];
   const create = vi.spyOn(api.focusApi, 'create').mockImplementation(async (body) => {
     const answer = answers[postCount++] ?? 'ok';
     if (answer instanceof Error) throw answer;
     if (answer === 'plain-failure') throw 'down';
-    return { id: `s${postCount}`, ...body };
+    const session = { id: `s${postCount}`, ...body };
+    stored.push(session);
+    if (answer === 'stored-then-timeout') throw new api.ApiError('请求超时，请稍后重试', 0);
+    return session;
   });
+  const list = vi.spyOn(api.focusApi, 'list').mockImplementation(async () => ({ total_minutes: 0, items: stored as never[] }));
   const mod = await import('./focusSession');
   await settle();
-  return { ...mod, create, machine: mod.focusSession };
+  return { ...mod, create, list, stored, machine: mod.focusSession };
 }
 
 async function settle() {
   for (let i = 0; i < 30; i += 1) await Promise.resolve();
 }
 
+/** The stored recovery list, or null when the key is gone. */
 const pending = () => JSON.parse(localStorage.getItem(PENDING_FOCUS_KEY) ?? 'null');
 const eventsSent = (name: string) =>
   fake.calls.filter((c) => c.cmd === 'plugin:event|emit' && c.args.event === name).map((c) => c.args.payload);
@@ -254,7 +264,7 @@ describe('save failures and the recovery record', () => {
     machine.setPlannedMinutes(30);
     machine.openSetup(HABIT);
     machine.start();
-    expect(pending()).toEqual({ startedAtMs: T0, plannedMinutes: 30, target: HABIT, sound: null });
+    expect(pending()).toEqual([{ startedAtMs: T0, plannedMinutes: 30, target: HABIT, sound: null, aliveAtMs: T0 }]);
     machine.finishEarly();
     await settle();
     expect(pending()).toBeNull();
@@ -275,7 +285,7 @@ describe('save failures and the recovery record', () => {
     expect(failed.result).toMatchObject({ saved: null, error: message, followUp: 'none', actualSeconds: 10 });
     const body = failed.result!.pendingPayload;
     expect(body).toMatchObject({ actual_seconds: 10, completed: false, habit_id: 7 });
-    expect(pending()).toMatchObject({ startedAtMs: T0, target: HABIT, body });
+    expect(pending()).toMatchObject([{ startedAtMs: T0, target: HABIT, body }]);
 
     machine.retrySave();
     await settle();
@@ -299,7 +309,7 @@ describe('save failures and the recovery record', () => {
     machine.closeFinished();
     await settle();
     expect(machine.getState()).toMatchObject({ phase: 'idle', saving: false, result: null });
-    expect(pending() && { startedAtMs: pending().startedAtMs, target: pending().target }).toEqual(record);
+    expect(pending() && { startedAtMs: pending()[0].startedAtMs, target: pending()[0].target }).toEqual(record);
     machine.openSetup(PLAN);
     expect(machine.getState()).toMatchObject({ phase: 'setup', target: PLAN });
   });
@@ -363,14 +373,14 @@ describe('recovering a period lost with the page', () => {
     await vi.advanceTimersByTimeAsync(120_000);
     expect(await machine.recoverPending()).toBeNull();
     expect(create).not.toHaveBeenCalled();
-    expect(pending()).toMatchObject({ startedAtMs: T0 });
+    expect(pending()).toMatchObject([{ startedAtMs: T0 }]);
   });
 
   it('rejects with the API error and keeps the record when the save fails', async () => {
     localStorage.setItem(PENDING_FOCUS_KEY, record(600_000));
     const { machine } = await load('windows', [new Error('登录已过期，请重新登录')]);
     await expect(machine.recoverPending()).rejects.toThrow('登录已过期，请重新登录');
-    expect(pending()).toMatchObject({ startedAtMs: T0 - 600_000 });
+    expect(pending()).toMatchObject([{ startedAtMs: T0 - 600_000 }]);
   });
 
   it('keeps the record of a period started while the recovery was saving', async () => {
@@ -380,12 +390,145 @@ describe('recovering a period lost with the page', () => {
     create.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
     const recovery = machine.recoverPending();
     expect(machine.recoverPending()).toBe(recovery);
+    await settle();
     machine.openSetup(PLAN);
     machine.start();
     answer({ id: 'old' });
     await recovery;
     expect(create).toHaveBeenCalledTimes(1);
-    expect(pending()).toMatchObject({ startedAtMs: T0, target: PLAN });
+    expect(pending()).toMatchObject([{ startedAtMs: T0, target: PLAN }]);
+  });
+});
+
+describe('every unsaved period reaches the service once', () => {
+  const STARTED = '2026-03-14T07:50:00.000Z';
+  const lost = (ageMs: number, extra: object = {}) => ({
+    startedAtMs: T0 - ageMs,
+    plannedMinutes: 25,
+    target: HABIT,
+    sound: null,
+    ...extra,
+  });
+  const store = (value: unknown) => localStorage.setItem(PENDING_FOCUS_KEY, JSON.stringify(value));
+
+  it('a retry after a save that landed but whose answer was lost finds it instead of posting again', async () => {
+    const { machine, create, stored } = await load('windows', ['stored-then-timeout']);
+    machine.openSetup(HABIT);
+    machine.start();
+    await vi.advanceTimersByTimeAsync(10_000);
+    machine.finishEarly();
+    await settle();
+    expect(machine.getState().result).toMatchObject({ saved: null, error: '请求超时，请稍后重试' });
+    machine.retrySave();
+    await settle();
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(stored).toHaveLength(1);
+    expect(machine.getState()).toMatchObject({ phase: 'finished', savedVersion: 1, result: { saved: { id: 's1' }, error: null } });
+    expect(pending()).toBeNull();
+  });
+
+  it('a retry whose look-up fails posts nothing and reports the failure', async () => {
+    const { machine, create, list } = await load('windows', [new Error('网络异常，请稍后重试')]);
+    machine.openSetup(HABIT);
+    machine.start();
+    machine.finishEarly();
+    await settle();
+    list.mockRejectedValueOnce(new Error('服务器繁忙，请稍后重试'));
+    machine.retrySave();
+    await settle();
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(machine.getState().result).toMatchObject({ saved: null, error: '服务器繁忙，请稍后重试' });
+    expect(pending()).toHaveLength(1);
+  });
+
+  // Each case stores records as a window would have left them, then recovers.
+  it.each([
+    {
+      name: 'a period another window still holds is left alone',
+      records: [lost(600_000, { aliveAtMs: T0 - 20_000 })],
+      already: false,
+      posts: 0,
+      left: [T0 - 600_000],
+    },
+    {
+      name: 'a period whose window stopped marking it alive is recovered',
+      records: [lost(600_000, { aliveAtMs: T0 - 200_000 })],
+      already: false,
+      posts: 1,
+      left: [],
+    },
+    {
+      name: 'a period whose save went out moments ago is left for later',
+      records: [lost(600_000, { sendingSinceMs: T0 - 5_000 })],
+      already: false,
+      posts: 0,
+      left: [T0 - 600_000],
+    },
+    {
+      name: 'a period whose save landed after the page went away is only dropped',
+      records: [lost(600_000, { sendingSinceMs: T0 - 90_000 })],
+      already: true,
+      posts: 0,
+      left: [],
+    },
+    {
+      name: 'several periods are each recovered, oldest first',
+      records: [lost(600_000, { body: { planned_minutes: 25, actual_seconds: 10, started_at: STARTED, completed: false, sound: null } }), lost(3600_000)],
+      already: false,
+      posts: 2,
+      left: [],
+    },
+    {
+      name: 'the single record of the earlier version is read as a list of one',
+      records: lost(600_000),
+      already: false,
+      posts: 1,
+      left: [],
+    },
+  ])('$name', async ({ records, already, posts, left }) => {
+    store(records);
+    const { machine, create, stored } = await load();
+    if (already) stored.push({ id: 'earlier', started_at: STARTED, planned_minutes: 25, actual_seconds: 600, completed: false });
+    const saved = await machine.recoverPending();
+    expect(create).toHaveBeenCalledTimes(posts);
+    if (already) expect(saved).toMatchObject({ id: 'earlier' });
+    if (posts === 2) expect(create.mock.calls.map((call) => (call[0] as { started_at: string }).started_at)).toEqual(['2026-03-14T07:00:00.000Z', STARTED]);
+    expect((pending() ?? []).map((r: { startedAtMs: number }) => r.startedAtMs)).toEqual(left);
+  });
+
+  it('one failed recovery keeps its record, saves the others and then rejects', async () => {
+    store([lost(3600_000), lost(600_000)]);
+    const { machine, create } = await load('windows', [new Error('服务器繁忙，请稍后重试'), 'ok']);
+    await expect(machine.recoverPending()).rejects.toThrow('服务器繁忙，请稍后重试');
+    expect(create).toHaveBeenCalledTimes(2);
+    expect(pending()).toEqual([lost(3600_000)]);
+  });
+
+  it('a failed save closed with "later" survives the next period and is recovered with it kept apart', async () => {
+    const first = await load('windows', [new Error('服务器繁忙，请稍后重试'), 'ok']);
+    first.machine.openSetup(HABIT);
+    first.machine.start();
+    await vi.advanceTimersByTimeAsync(10_000);
+    first.machine.finishEarly();
+    await settle();
+    first.machine.closeFinished();
+    first.machine.openSetup(PLAN);
+    first.machine.start();
+    expect(pending().map((r: { startedAtMs: number }) => r.startedAtMs)).toEqual([T0, T0 + 10_000]);
+    expect(await first.machine.recoverPending()).toMatchObject({ id: 's2' });
+    expect(first.create.mock.calls[1][0]).toMatchObject({ actual_seconds: 10, habit_id: 7 });
+    expect(pending()).toMatchObject([{ startedAtMs: T0 + 10_000, target: PLAN }]);
+  });
+
+  it('the running window keeps its record alive, and lets it go when the page goes away', async () => {
+    const { machine } = await load();
+    machine.openSetup(HABIT);
+    machine.start();
+    machine.togglePause();
+    await vi.advanceTimersByTimeAsync(300_000);
+    expect(pending()[0].aliveAtMs).toBeGreaterThanOrEqual(T0 + 290_000);
+    window.dispatchEvent(new Event('pagehide'));
+    expect(pending()[0]).not.toHaveProperty('aliveAtMs');
   });
 });
 

@@ -3,7 +3,14 @@ import { listen } from '../../core/shell';
 import type { FocusSession, FocusSessionBody } from '../records';
 import { FOCUS_CARD_DONE_EVENT } from './cardBridge';
 import { hideCountdown, showCountdown, showPaused, type CountdownLabel } from './countdown';
-import { readPendingFocus, removePendingFocus, writePendingFocus, type PendingFocusSession } from './pendingRecord';
+import {
+  markPendingFocus,
+  putPendingFocus,
+  readPendingFocusList,
+  removePendingFocus,
+  type PendingFocusSession,
+} from './pendingRecord';
+import { saveFocusOnce } from './saveOnce';
 
 export { formatClock, formatDuration } from './clock';
 export type { PendingFocusSession } from './pendingRecord';
@@ -22,6 +29,16 @@ export const FOCUS_MAX_MINUTES = 180;
 export const FOCUS_TICK_MS = 1000;
 /** A period lost younger than this is not worth saving. */
 export const RECOVER_MIN_SECONDS = 60;
+/** How often the window whose timer holds a period marks its record alive. */
+export const FOCUS_ALIVE_BEAT_MS = 10_000;
+/**
+ * A record marked alive more recently than this belongs to a period still held
+ * by another window. Generous, because browsers slow the timers of hidden
+ * windows to about one a minute; a window that closes normally clears its mark.
+ */
+export const FOCUS_ALIVE_GRACE_MS = 150_000;
+/** A save sent less than this long ago may still land: it is not sent again meanwhile. */
+export const FOCUS_SAVE_IN_FLIGHT_MS = 60_000;
 
 /** What a period is for. */
 export interface FocusTarget {
@@ -84,6 +101,7 @@ let state: FocusSessionState = {
 };
 const subscribers: FocusSubscriber[] = [];
 let tickTimer: ReturnType<typeof setInterval> | null = null;
+let aliveTimer: ReturnType<typeof setInterval> | null = null;
 let recovering: Promise<FocusSession | null> | null = null;
 /** Counts resets, so a save answered after its period was closed changes nothing shown. */
 let periodsClosed = 0;
@@ -120,7 +138,7 @@ function remainingSeconds(now: number): number {
   return Math.max(0, state.plannedMinutes * 60 - elapsed);
 }
 
-type PeriodRecord = Omit<PendingFocusSession, 'body'>;
+type PeriodRecord = Pick<PendingFocusSession, 'startedAtMs' | 'plannedMinutes' | 'target' | 'sound'>;
 
 function buildFocusBody(
   record: PeriodRecord,
@@ -163,6 +181,32 @@ function stopTick(): void {
   tickTimer = null;
 }
 
+/** The start of the period this window's timer holds (running, paused or finished), or null. */
+function heldPeriod(): number | null {
+  return state.phase === 'running' || state.phase === 'paused' || state.phase === 'finished' ? state.startedAtMs : null;
+}
+
+function markAlive(): void {
+  const startedAtMs = heldPeriod();
+  if (startedAtMs !== null) markPendingFocus(startedAtMs, { aliveAtMs: Date.now() });
+}
+
+/** The held period's record is no longer kept alive by this window: another window may recover it. */
+function releaseHeldPeriod(): void {
+  const startedAtMs = heldPeriod();
+  if (startedAtMs !== null) markPendingFocus(startedAtMs, { aliveAtMs: undefined });
+}
+
+function startAliveBeat(): void {
+  stopAliveBeat();
+  aliveTimer = setInterval(markAlive, FOCUS_ALIVE_BEAT_MS);
+}
+
+function stopAliveBeat(): void {
+  if (aliveTimer !== null) clearInterval(aliveTimer);
+  aliveTimer = null;
+}
+
 function onTick(): void {
   if (state.startedAtMs === null || (state.phase !== 'running' && state.phase !== 'paused')) return;
   notify();
@@ -171,6 +215,8 @@ function onTick(): void {
 
 function reset(): void {
   periodsClosed += 1;
+  releaseHeldPeriod();
+  stopAliveBeat();
   stopTick();
   hideCountdown();
   update({ phase: 'idle', target: null, result: null, startedAtMs: null, pauseStartedAtMs: null, pausedMs: 0 });
@@ -180,7 +226,7 @@ function reset(): void {
 function finish(completed: boolean): void {
   if ((state.phase !== 'running' && state.phase !== 'paused') || state.saving || state.startedAtMs === null) return;
   const record = { startedAtMs: state.startedAtMs, plannedMinutes: state.plannedMinutes, target: currentTarget(), sound: null };
-  save(buildFocusBody(record, state.pausedMs, state.pauseStartedAtMs, completed, Date.now()));
+  save(buildFocusBody(record, state.pausedMs, state.pauseStartedAtMs, completed, Date.now()), 'first');
 }
 
 function resultOf(body: FocusSessionBody): Omit<FocusResult, 'saved' | 'pendingPayload' | 'error' | 'followUp'> {
@@ -192,14 +238,21 @@ function resultOf(body: FocusSessionBody): Omit<FocusResult, 'saved' | 'pendingP
   };
 }
 
-function save(body: FocusSessionBody): void {
+/**
+ * Sends the period's body. The first attempt simply posts it; a retry first
+ * looks whether an earlier attempt landed after all. While the request is out
+ * the record says so, so that no other window sends the period meanwhile.
+ */
+function save(body: FocusSessionBody, attempt: 'first' | 'again'): void {
   if (state.saving) return;
   const startedAtMs = state.startedAtMs;
   const period = periodsClosed;
   const target = currentTarget();
   update({ saving: true });
   notify();
-  focusApi.create<FocusSession>(body).then(
+  if (startedAtMs !== null) markPendingFocus(startedAtMs, { sendingSinceMs: Date.now() });
+  const request = attempt === 'first' ? focusApi.create<FocusSession>(body) : saveFocusOnce(body);
+  request.then(
     (answer) => {
       if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, body, target, true);
       stopTick();
@@ -218,7 +271,7 @@ function save(body: FocusSessionBody): void {
       if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, body, target, false);
       stopTick();
       hideCountdown();
-      keepForRecovery(startedAtMs, body, target);
+      keepForRecovery(startedAtMs, body, target, true);
       const message = (error instanceof Error && error.message) || SAVE_FAILED;
       update({
         phase: 'finished',
@@ -230,9 +283,14 @@ function save(body: FocusSessionBody): void {
   );
 }
 
-/** The record keeps the finished body, so a later recovery sends what was measured. */
-function keepForRecovery(startedAtMs: number | null, body: FocusSessionBody, target: FocusTarget): void {
-  if (startedAtMs !== null) writePendingFocus({ startedAtMs, plannedMinutes: body.planned_minutes, target, sound: null, body });
+/**
+ * The record keeps the finished body, so a later recovery sends what was measured.
+ * It stays alive while this window still shows the failed period (for a retry).
+ */
+function keepForRecovery(startedAtMs: number | null, body: FocusSessionBody, target: FocusTarget, held: boolean): void {
+  if (startedAtMs === null) return;
+  const aliveAtMs = held ? Date.now() : undefined;
+  putPendingFocus({ startedAtMs, plannedMinutes: body.planned_minutes, target, sound: null, body, aliveAtMs });
 }
 
 /**
@@ -244,15 +302,28 @@ function settleClosedPeriod(startedAtMs: number | null, body: FocusSessionBody, 
   if (saved) {
     if (startedAtMs !== null) removePendingFocus(startedAtMs);
   } else {
-    keepForRecovery(startedAtMs, body, target);
+    keepForRecovery(startedAtMs, body, target, false);
   }
   update({ saving: false });
   notify();
 }
 
-async function recover(): Promise<FocusSession | null> {
-  const record = readPendingFocus();
-  if (!record) return null;
+const isRecent = (at: number | undefined, windowMs: number, now: number) =>
+  typeof at === 'number' && Math.abs(now - at) < windowMs;
+
+/**
+ * A record another window still holds, or whose save may still land, is left
+ * for a later recovery; so is the record of this window's own period.
+ */
+function isLost(record: PendingFocusSession, now: number): boolean {
+  return (
+    record.startedAtMs !== heldPeriod() &&
+    !isRecent(record.aliveAtMs, FOCUS_ALIVE_GRACE_MS, now) &&
+    !isRecent(record.sendingSinceMs, FOCUS_SAVE_IN_FLIGHT_MS, now)
+  );
+}
+
+async function recoverOne(record: PendingFocusSession): Promise<FocusSession | null> {
   let body = record.body;
   if (!body) {
     // Pauses of the lost period were never recorded: they count as focus time.
@@ -264,9 +335,31 @@ async function recover(): Promise<FocusSession | null> {
     }
     body = buildFocusBody(record, 0, null, elapsed >= record.plannedMinutes * 60, now);
   }
-  const saved = await focusApi.create<FocusSession>(body);
-  removePendingFocus(record.startedAtMs);
-  return saved || null;
+  markPendingFocus(record.startedAtMs, { sendingSinceMs: Date.now() });
+  try {
+    const saved = await saveFocusOnce(body);
+    removePendingFocus(record.startedAtMs);
+    return saved;
+  } catch (error) {
+    markPendingFocus(record.startedAtMs, { sendingSinceMs: undefined });
+    throw error;
+  }
+}
+
+/** Saves every lost period in turn; the first failure is reported once all were tried. */
+async function recover(): Promise<FocusSession | null> {
+  let last: FocusSession | null = null;
+  let failure: { error: unknown } | null = null;
+  for (const record of readPendingFocusList()) {
+    if (!isLost(record, Date.now())) continue;
+    try {
+      last = (await recoverOne(record)) ?? last;
+    } catch (error) {
+      failure ??= { error };
+    }
+  }
+  if (failure) throw failure.error;
+  return last;
 }
 
 export const focusSession = {
@@ -314,7 +407,8 @@ export const focusSession = {
     const target = currentTarget();
     const total = state.plannedMinutes * 60;
     update({ phase: 'running', target, startedAtMs: now, pausedMs: 0, pauseStartedAtMs: null });
-    writePendingFocus({ startedAtMs: now, plannedMinutes: state.plannedMinutes, target, sound: null });
+    putPendingFocus({ startedAtMs: now, plannedMinutes: state.plannedMinutes, target, sound: null, aliveAtMs: now });
+    startAliveBeat();
     showCountdown(total, total, countdownLabel());
     startTick();
     notify();
@@ -344,7 +438,7 @@ export const focusSession = {
   retrySave(): void {
     const result = state.result;
     if (state.phase === 'finished' && result && result.saved === null && result.pendingPayload) {
-      save(result.pendingPayload);
+      save(result.pendingPayload, 'again');
     }
   },
 
@@ -353,21 +447,25 @@ export const focusSession = {
   },
 
   /**
-   * Saves the period a closed page left behind in its recovery record. Answers
-   * null when there is none, when it belongs to this page's own period or when
-   * it is too young to keep; rejects with the API error when the save fails
-   * (the record then stays for the next attempt).
+   * Saves the periods that closed pages and failed saves left behind, each once:
+   * a period the service already has is only dropped from the list. Answers the
+   * last session saved, or null when none was (none lost, each too young to
+   * keep, held by a window or still being sent); rejects with the first API
+   * error when a save fails (that record then stays for the next attempt).
    */
   recoverPending(): Promise<FocusSession | null> {
-    if (state.phase === 'running' || state.phase === 'paused' || state.phase === 'finished') {
-      return Promise.resolve(null);
-    }
     recovering ??= recover().finally(() => {
       recovering = null;
     });
     return recovering;
   },
 };
+
+// A window that goes away no longer holds its period, so the next page may recover it at once.
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', releaseHeldPeriod);
+  window.addEventListener('pageshow', markAlive);
+}
 
 // The card reports that its deadline has passed.
 listen(FOCUS_CARD_DONE_EVENT, () => {
