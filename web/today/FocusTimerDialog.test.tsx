@@ -9,6 +9,7 @@ const FREE = { kind: 'free' as const, title: '写作' };
 beforeEach(() => {
   localStorage.clear();
   vi.useFakeTimers({ shouldAdvanceTime: true });
+  vi.spyOn(focusApi, 'list').mockResolvedValue({ total_minutes: 0, items: [] });
 });
 afterEach(() => {
   vi.restoreAllMocks();
@@ -26,6 +27,8 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
   const dialog = screen.getByRole('dialog', { name: '专注 · 写作' });
   expect(dialog).toHaveTextContent('选一个时长，开始一段写作专注');
   fireEvent.change(within(dialog).getByRole('spinbutton'), { target: { value: '3' } });
+  expect(within(dialog).getByRole('spinbutton')).toHaveValue(3);
+  fireEvent.blur(within(dialog).getByRole('spinbutton'));
   expect(within(dialog).getByRole('spinbutton')).toHaveValue(5);
   fireEvent.click(within(dialog).getByRole('button', { name: '开始专注' }));
   await act(async () => {
@@ -46,6 +49,7 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
     fireEvent.click(within(dialog).getByRole('button', { name: '重试保存' }));
   });
   expect(dialog).toHaveTextContent('已记录到今日专注');
+  expect(focusApi.list).toHaveBeenCalledOnce();
   expect(within(dialog).queryByRole('button', { name: '去打卡' })).toBeNull();
   expect(onSaved).toHaveBeenCalledOnce();
   fireEvent.keyDown(window, { key: 'Escape' });
@@ -60,4 +64,32 @@ it('a period prepared but not started ends with the page: the next dialog prepar
   const reading = { kind: 'habit' as const, id: 9, title: '阅读', icon: '📖' };
   render(<FocusTimerDialog open target={reading} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
   expect(screen.getByRole('dialog', { name: '专注 · 阅读' })).toHaveTextContent('选一个时长，开始一段阅读专注');
+});
+
+// The custom minutes: each keystroke stands as typed; blur or start clamps.
+it.each([
+  { keys: ['1', '12'], shown: '12', then: 'blur', planned: 12 },
+  { keys: ['2', '20', '200'], shown: '200', then: 'blur', planned: 180 },
+  { keys: [''], shown: '', then: 'blur', planned: 30 },
+  { keys: ['4'], shown: '4', then: 'start', planned: 5 },
+  { keys: ['9', '90'], shown: '90', then: 'start', planned: 90 },
+])('typing $keys then $then plans $planned minutes', async ({ keys, shown, then, planned }) => {
+  vi.spyOn(focusApi, 'create').mockResolvedValue({ id: 's9' });
+  focusSession.setPlannedMinutes(30);
+  render(<FocusTimerDialog open target={FREE} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
+  const field = screen.getByRole('spinbutton');
+  for (const key of keys) fireEvent.change(field, { target: { value: key } });
+  expect(field).toHaveDisplayValue(shown);
+  expect(focusSession.getState().plannedMinutes).toBe(30);
+  if (then === 'blur') {
+    fireEvent.blur(field);
+    expect(field).toHaveValue(planned);
+  } else {
+    fireEvent.click(screen.getByRole('button', { name: '开始专注' }));
+    expect(screen.getByRole('dialog')).toHaveTextContent(`计划 ${planned} 分钟`);
+  }
+  expect(focusSession.getState().plannedMinutes).toBe(planned);
+  await act(async () => focusSession.finishEarly());
+  focusSession.closeFinished();
+  focusSession.cancelSetup();
 });

@@ -56,7 +56,26 @@ function subtitle(state: FocusSessionState, title: string): string {
   }
 }
 
+/**
+ * The custom minutes as typed: kept as text while the user types, clamped when
+ * the field loses the focus or the period starts. A blank field keeps the
+ * planned minutes.
+ */
+function useCustomMinutes(plannedMinutes: number) {
+  const [typed, setTyped] = useState<string | null>(null);
+  const commit = () => {
+    if (typed !== null && typed.trim() !== '') focusSession.setPlannedMinutes(typed);
+    setTyped(null);
+  };
+  return { text: typed ?? String(plannedMinutes), type: setTyped, commit, drop: () => setTyped(null) };
+}
+
 function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: () => void }) {
+  const custom = useCustomMinutes(state.plannedMinutes);
+  const start = () => {
+    custom.commit();
+    focusSession.start();
+  };
   return (
     <>
       <div className="sheet-field__label">专注时长（分钟）</div>
@@ -67,7 +86,10 @@ function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: ()
             type="button"
             className={minutes === state.plannedMinutes ? 'chip active' : 'chip'}
             aria-pressed={minutes === state.plannedMinutes}
-            onClick={() => focusSession.setPlannedMinutes(minutes)}
+            onClick={() => {
+              custom.drop();
+              focusSession.setPlannedMinutes(minutes);
+            }}
           >
             {minutes}
           </button>
@@ -80,8 +102,9 @@ function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: ()
           type="number"
           min={FOCUS_MIN_MINUTES}
           max={FOCUS_MAX_MINUTES}
-          value={state.plannedMinutes}
-          onChange={(event) => focusSession.setPlannedMinutes(event.target.value)}
+          value={custom.text}
+          onChange={(event) => custom.type(event.target.value)}
+          onBlur={custom.commit}
         />
         <span className="muted">{`${FOCUS_MIN_MINUTES}–${FOCUS_MAX_MINUTES} 分钟`}</span>
       </label>
@@ -90,7 +113,7 @@ function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: ()
         <button type="button" className="btn" onClick={onCancel}>
           取消
         </button>
-        <button type="button" className="btn primary" onClick={() => focusSession.start()}>
+        <button type="button" className="btn primary" onClick={start}>
           开始专注
         </button>
       </div>
