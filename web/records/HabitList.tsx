@@ -17,7 +17,9 @@ export function HabitList() {
     removedText: '已归档',
   });
   const [today, setToday] = useState<TodayItems>(new Map());
+  const [serviceDay, setServiceDay] = useState('');
   const checkIn = useCheckIn({
+    today: serviceDay,
     onCheckedIn: (habitId, answer) => setToday((items) => withCheckIn(items, habitId, answer)),
     onUndone: (habitId) => setToday((items) => withoutCheckIn(items, habitId)),
   });
@@ -27,7 +29,9 @@ export function HabitList() {
     let current = true;
     todayApi.view<TodayView>().then(
       (view) => {
-        if (current) setToday(new Map((view.items ?? []).map((item) => [item.habit.id, item])));
+        if (!current) return;
+        setToday(new Map((view.items ?? []).map((item) => [item.habit.id, item])));
+        setServiceDay(view.today ?? '');
       },
       () => {},
     );

@@ -158,9 +158,11 @@ describe('record tab', () => {
 });
 
 describe('HabitList', () => {
+  // The service's day, not the device's: an undo takes back this day's check-in.
+  const SERVICE_DAY = '2031-07-01';
   function setUp(habits: Habit[], items: TodayHabitItem[]) {
     vi.spyOn(habitApi, 'list').mockResolvedValue(habits);
-    vi.spyOn(todayApi, 'view').mockResolvedValue({ items });
+    vi.spyOn(todayApi, 'view').mockResolvedValue({ today: SERVICE_DAY, items });
     renderAt('/', <HabitList />);
   }
 
@@ -202,7 +204,7 @@ describe('HabitList', () => {
     await userEvent.click(screen.getByRole('button', { name: '撤销这次打卡' }));
     await userEvent.click(screen.getByRole('button', { name: '仍要撤销' }));
     await waitFor(() => expect(toasts()).toContain('✓ 已取消今天的打卡'));
-    expect(cancel.mock.calls[0][0]).toBe(5);
+    expect(cancel).toHaveBeenCalledWith(5, SERVICE_DAY);
     expect(screen.queryByText('😄 超棒')).toBeNull();
     expect(screen.getByRole('button', { name: '打卡「早起」' })).toHaveTextContent('');
   });

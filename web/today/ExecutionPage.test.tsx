@@ -5,6 +5,8 @@ import { ApiError, checkInApi, focusApi, todayApi } from '../core/api';
 import type { CheckInResult, FocusSession, TodayView } from './records';
 import { makeItem, makeView } from './testDay';
 import { useTodayData } from './useTodayData';
+import { useCheckIn } from './useCheckIn';
+import { todayLocal } from '../core/utils';
 import ExecutionPage from './ExecutionPage';
 import { deferred } from '../core/testing';
 
@@ -76,7 +78,9 @@ describe('loading the day', () => {
     expect(retry.parentElement).toHaveTextContent(text);
     fireEvent.click(retry);
     expect(await screen.findByText('今日习惯')).toBeInTheDocument();
-    expect(focusApi.list).toHaveBeenCalledTimes(2);
+    // The sessions are asked for the view's day, so not before a view exists.
+    await waitFor(() => expect(focusApi.list).toHaveBeenCalledTimes(1));
+    expect(focusApi.list).toHaveBeenCalledWith('2026-03-14', '2026-03-14');
   });
 
   it('shows only the welcome card on an empty day, with its note editor', async () => {
@@ -171,6 +175,37 @@ describe('check-ins', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(habitCounter()).toBe('0/2 项');
     expect(within(habitCard()).getByText('待打卡 2 项')).toBeInTheDocument();
+  });
+});
+
+// The device's day is not the service's (another zone, or past midnight since the view loaded).
+describe.each(['2026-03-14', '2031-07-01'])('on the service day %s', (day) => {
+  it('the timeline and the undo use the day view\'s day', async () => {
+    const cancel = vi.spyOn(checkInApi, 'cancel').mockResolvedValue({ streak: { current_streak: 0 } });
+    await renderPage(makeView({ today: day }));
+    await waitFor(() => expect(focusApi.list).toHaveBeenCalledWith(day, day));
+    showHabitList();
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /已打卡 1 项/ }));
+    fireEvent.click(within(habitCard()).getByRole('button', { name: /习惯2/ }));
+    fireEvent.click(screen.getByRole('button', { name: '撤销这次打卡' }));
+    fireEvent.click(screen.getByRole('button', { name: '仍要撤销' }));
+    await waitFor(() => expect(cancel).toHaveBeenCalledWith(2, day));
+  });
+});
+
+describe('the day an undo takes back', () => {
+  it.each([
+    { name: 'the view\'s day at the pick, though the view has moved on since', atPick: '2026-03-14', later: '2026-03-15', undone: '2026-03-14' },
+    { name: 'the device\'s day without a view', atPick: undefined, later: undefined, undone: todayLocal() },
+  ])('is $name', async ({ atPick, later, undone }) => {
+    const cancel = vi.spyOn(checkInApi, 'cancel').mockResolvedValue({ streak: { current_streak: 0 } });
+    const { result, rerender } = renderHook((today: string | undefined) => useCheckIn({ today, onCheckedIn: () => {}, onUndone: () => {} }), {
+      initialProps: atPick,
+    });
+    act(() => result.current.pick(makeItem(5, { done_today: true })));
+    rerender(later);
+    await act(async () => result.current.sheet.onUndo());
+    expect(cancel).toHaveBeenCalledWith(5, undone);
   });
 });
 

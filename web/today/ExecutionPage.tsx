@@ -107,6 +107,7 @@ export default function ExecutionPage() {
   const [expanded, setExpanded] = useState<ReadonlySet<FocusSession['id']>>(new Set());
 
   const checkIn = useCheckIn({
+    today: view?.today,
     onCheckedIn: (habitId, answer) => setView((current) => mergeCheckIn(current, habitId, answer)),
     onUndone: (habitId, answer) => setView((current) => mergeCheckInUndo(current, habitId, answer)),
   });
@@ -144,7 +145,8 @@ export default function ExecutionPage() {
   if (!view) return <Loading />;
 
   const noteEditor = <NoteEditor target={noteTarget} today={view.today} onClose={() => setNoteTarget(null)} onSaved={noteSaved} />;
-  if (isEmptyDay(view, sessions.length)) {
+  // The view's own count stands in until the day's sessions have come.
+  if (isEmptyDay(view, Math.max(sessions.length, view.focus_today_count))) {
     return (
       <div className="grid-hero">
         <WelcomeCard onWrite={() => setNoteTarget(NEW_NOTE)} />

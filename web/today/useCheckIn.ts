@@ -8,6 +8,12 @@ import type { CheckInBody, CheckInResult, CheckInUndoResult, MoodValue, Streak, 
 import { checkInValue } from './todayView';
 
 interface CheckInHost {
+  /**
+   * The service's day of the day view the items come from. Undo takes back the
+   * check-in of this day as it stood when the item was picked, whatever the
+   * device's own day is by then. Without it, the device's day.
+   */
+  today?: string;
   /** Today's check-in as the service answered it. */
   onCheckedIn: (habitId: RecordId, answer: CheckInResult) => void;
   /** Today's check-in taken back. */
@@ -26,6 +32,7 @@ export function useCheckIn(host: CheckInHost) {
   const [item, setItemState] = useState<TodayHabitItem | null>(null);
   const [busy, setBusyState] = useState(false);
   const itemRef = useRef<TodayHabitItem | null>(null);
+  const pickedDay = useRef('');
   const busyRef = useRef(false);
   const hostRef = useRef(host);
   hostRef.current = host;
@@ -65,12 +72,15 @@ export function useCheckIn(host: CheckInHost) {
 
   const undo = () =>
     run(async (picked) => {
-      const answer = await checkInApi.cancel<Streak>(picked.habit.id, todayLocal());
+      const answer = await checkInApi.cancel<Streak>(picked.habit.id, pickedDay.current);
       hostRef.current.onUndone(picked.habit.id, answer);
       toastSuccess('已取消今天的打卡');
     });
 
-  const pick = useCallback((next: TodayHabitItem) => setItem(next), []);
+  const pick = useCallback((next: TodayHabitItem) => {
+    pickedDay.current = hostRef.current.today || todayLocal();
+    setItem(next);
+  }, []);
   const close = useCallback(() => {
     if (!busyRef.current) setItem(null);
   }, []);
