@@ -1,21 +1,24 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { focusApi, todayApi } from '../core/api';
 import { toastError } from '../core/ui';
-import { todayLocal } from '../core/utils';
 import { loadErrorText } from '../analytics/pageKit';
 import type { FocusSession, TodayView } from './records';
 
 /**
  * The day view and today's focus sessions. Loads are numbered: only the newest
- * answer of the day view is applied, and a failure shows the error state only
- * while no view has ever been loaded (later failures are only toasted).
+ * answer of the day view (and of the sessions) is applied, and a failure shows
+ * the error state only while no view has ever been loaded (later failures are
+ * only toasted). "Today" is the service's day of the view, never the device's:
+ * the sessions are asked for once the view is known.
  */
 export function useTodayData() {
   const [view, setView] = useState<TodayView | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [sessions, setSessions] = useState<FocusSession[]>([]);
   const requests = useRef(0);
+  const sessionRequests = useRef(0);
   const loadedOnce = useRef(false);
+  const shownDay = useRef<string | null>(null);
 
   useEffect(
     () => () => {
@@ -31,6 +34,7 @@ export function useTodayData() {
       const answer = await todayApi.view<TodayView>();
       if (mine !== requests.current) return;
       loadedOnce.current = true;
+      shownDay.current = answer.today;
       setView(answer);
       setError(null);
     } catch (failure) {
@@ -39,11 +43,19 @@ export function useTodayData() {
     }
   }, []);
 
+  const loadSessions = useCallback((day: string) => {
+    sessionRequests.current += 1;
+    const mine = sessionRequests.current;
+    focusApi.list<FocusSession>(day, day).then((answer) => {
+      if (mine === sessionRequests.current) setSessions(answer.items);
+    }, toastError);
+  }, []);
+
   const reloadToday = useCallback(() => {
-    void loadToday();
-    const day = todayLocal();
-    focusApi.list<FocusSession>(day, day).then((answer) => setSessions(answer.items), toastError);
-  }, [loadToday]);
+    void loadToday().then(() => {
+      if (shownDay.current) loadSessions(shownDay.current);
+    });
+  }, [loadToday, loadSessions]);
 
   const retry = useCallback(() => {
     setError(null);
