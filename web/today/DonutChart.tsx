@@ -15,8 +15,12 @@ export const DONUT_HEIGHT_NARROW = 180;
 export const NARROW_QUERY = '(max-width: 576px)';
 export const REDUCED_MOTION_QUERY = '(prefers-reduced-motion: reduce)';
 
-/** A ring of slices with a value over its caption in the centre. */
+/**
+ * A ring of slices with a value over its caption in the centre. Slices that sum
+ * to nothing draw an empty ring in the border colour, not equal shares.
+ */
 export function donutOption(slices: DonutSlice[], value: string, caption: string, palette: ThemePalette, animate: boolean) {
+  const empty = slices.every((slice) => slice.value <= 0);
   return {
     animation: animate,
     tooltip: { trigger: 'item', formatter: '{b}：{c}' },
@@ -36,7 +40,8 @@ export function donutOption(slices: DonutSlice[], value: string, caption: string
         center: ['50%', '50%'],
         label: { show: false },
         labelLine: { show: false },
-        data: slices.map((slice) => ({ name: slice.name, value: slice.value, itemStyle: { color: slice.color } })),
+        emptyCircleStyle: { color: palette.border },
+        data: empty ? [] : slices.map((slice) => ({ name: slice.name, value: slice.value, itemStyle: { color: slice.color } })),
       },
     ],
   };
