@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { CHECKIN_SUMMARY_MAX, normalizeMood, type TodayHabitItem } from '../records';
-import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm } from '../plans/BottomSheet';
-import { loadDraft, saveDraft } from '../plans/drafts';
+import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm, useDiscardGuard } from '../plans/BottomSheet';
+import { clearDraft, loadDraft, saveDraft } from '../plans/drafts';
 import { optionalText } from '../plans/planKit';
 
 export const CHECKIN_UNDO_TEXTS = {
@@ -36,26 +36,46 @@ export function CheckInSheet(props: CheckInSheetProps) {
   return <OpenCheckInSheet {...props} item={props.item} />;
 }
 
-function draftOf(item: TodayHabitItem): { mood: number; summary: string } {
+interface CheckInForm {
+  mood: number;
+  summary: string;
+}
+
+function draftOf(item: TodayHabitItem): CheckInForm {
   const draft = loadDraft(habitItemKey(item), { mood: item.mood, summary: item.note });
   return { mood: normalizeMood(draft.mood), summary: draft.summary };
 }
 
+/** What closing would throw away: another mood, or a summary typed since the sheet opened. */
+export function hasUnsavedCheckIn(form: CheckInForm, opened: CheckInForm): boolean {
+  return form.mood !== opened.mood || (form.summary !== opened.summary && form.summary.trim() !== '');
+}
+
 function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = false, onFocus }: CheckInSheetProps & { item: TodayHabitItem }) {
-  const [form, setForm] = useState(() => draftOf(item));
+  const [opened, setOpened] = useState(() => draftOf(item));
+  const [form, setForm] = useState(opened);
   const [confirmingUndo, setConfirmingUndo] = useState(false);
   const [shownItem, setShownItem] = useState(item);
   if (shownItem !== item) {
+    const fresh = draftOf(item);
     setShownItem(item);
-    setForm(draftOf(item));
+    setOpened(fresh);
+    setForm(fresh);
     setConfirmingUndo(false);
   }
 
   const itemKey = habitItemKey(item);
   const base = { mood: item.mood, summary: item.note };
   const name = item.habit.name;
+  // Discarding puts the draft back as the sheet found it.
+  const discard = () => {
+    if (opened.mood === normalizeMood(base.mood) && opened.summary === (base.summary ?? '')) clearDraft(itemKey);
+    else saveDraft(itemKey, opened, base);
+    onClose();
+  };
+  const guard = useDiscardGuard(hasUnsavedCheckIn(form, opened), discard);
   const close = () => {
-    if (!busy) onClose();
+    if (!busy) guard.requestClose();
   };
   const chooseMood = (mood: number) => {
     setForm((current) => ({ ...current, mood }));
@@ -107,6 +127,7 @@ function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = f
         )}
       </BottomSheet>
       <UndoConfirm open={confirmingUndo} texts={CHECKIN_UNDO_TEXTS} onClose={() => setConfirmingUndo(false)} onUndo={onUndo} />
+      {guard.confirm}
     </>
   );
 }

@@ -148,3 +148,66 @@ describe('CheckInSheet', () => {
     expect(onUndo).toHaveBeenCalledTimes(1);
   });
 });
+
+// Escape and a press outside ask before typed changes are thrown away.
+describe('closing with unsaved changes', () => {
+  beforeEach(() => localStorage.clear());
+
+  const sheets = {
+    'a new note': (onClose: () => void) => <NoteEditor target={{ kind: 'new' }} today="2024-03-13" onClose={onClose} onSaved={() => {}} />,
+    'a note being edited': (onClose: () => void) => <NoteEditor target={editTarget(note())} today="2024-03-13" onClose={onClose} onSaved={() => {}} />,
+    'a check-in': (onClose: () => void) => <CheckInSheet open item={item()} busy={false} onClose={onClose} onSubmit={() => {}} />,
+  };
+  const typeInto = (label: string, text: string) => () => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+  const closeBy = {
+    Escape: () => fireEvent.keyDown(window, { key: 'Escape' }),
+    'a press outside': () => {
+      const overlay = screen.getAllByRole('dialog')[0].parentElement!;
+      fireEvent.mouseDown(overlay);
+      fireEvent.click(overlay);
+    },
+  };
+
+  it.each([
+    { sheet: 'a new note', change: 'nothing', act: () => {}, by: 'Escape', asks: false },
+    { sheet: 'a new note', change: 'blanks only', act: typeInto('正文', '   '), by: 'a press outside', asks: false },
+    { sheet: 'a new note', change: 'a body', act: typeInto('正文', '记一笔'), by: 'Escape', asks: true },
+    { sheet: 'a new note', change: 'a title', act: typeInto('标题', '周记'), by: 'a press outside', asks: true },
+    { sheet: 'a note being edited', change: 'nothing', act: () => {}, by: 'a press outside', asks: false },
+    { sheet: 'a note being edited', change: 'its body', act: typeInto('正文', '今天跑了十公里'), by: 'Escape', asks: true },
+    { sheet: 'a check-in', change: 'nothing', act: () => {}, by: 'Escape', asks: false },
+    { sheet: 'a check-in', change: 'a summary', act: typeInto('写一句总结（选填）', '很累'), by: 'a press outside', asks: true },
+    { sheet: 'a check-in', change: 'the mood', act: () => fireEvent.click(screen.getByRole('button', { name: /超棒/ })), by: 'Escape', asks: true },
+  ] as const)('$sheet with $change, closed by $by, asks: $asks', ({ sheet, act, by, asks }) => {
+    const onClose = vi.fn();
+    render(sheets[sheet](onClose));
+    act();
+    closeBy[by]();
+    if (!asks) {
+      expect(screen.queryByText('放弃未保存的内容？')).toBeNull();
+      expect(onClose).toHaveBeenCalledOnce();
+      return;
+    }
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: '继续编辑' }));
+    expect(screen.queryByText('放弃未保存的内容？')).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    closeBy[by]();
+    fireEvent.click(screen.getByRole('button', { name: '放弃' }));
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ['no draft', null, ''],
+    ['the draft it opened on', '早', '早'],
+  ])('discarding a check-in puts back %s', (_name, draft, shown) => {
+    if (draft) saveDraft('habit:5', { mood: 5, summary: draft }, { mood: null, summary: null });
+    const first = render(<CheckInSheet open item={item()} busy={false} onClose={() => {}} onSubmit={() => {}} />);
+    fireEvent.change(screen.getByLabelText('写一句总结（选填）'), { target: { value: '早起跑步' } });
+    fireEvent.keyDown(window, { key: 'Escape' });
+    fireEvent.click(screen.getByRole('button', { name: '放弃' }));
+    first.unmount();
+    render(<CheckInSheet open item={item()} busy={false} onClose={() => {}} onSubmit={() => {}} />);
+    expect(screen.getByLabelText('写一句总结（选填）')).toHaveValue(shown);
+  });
+});

@@ -3,7 +3,7 @@ import { noteApi } from '../../core/api';
 import { ChipChoice, ConfirmModal, Field, toastError, toastSuccess } from '../../core/ui';
 import { addDays, wordCount } from '../../core/utils';
 import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX, type MoodValue, type Note, type NoteBody } from '../records';
-import { BottomSheet } from '../plans/BottomSheet';
+import { BottomSheet, useDiscardGuard } from '../plans/BottomSheet';
 import { DatePicker } from '../plans/DatePicker';
 import { codePointCount, cutCodePoints } from '../plans/planKit';
 import type { NoteEditTarget } from './noteView';
@@ -30,6 +30,16 @@ export function noteFormOf(target: NoteEditTarget | null): NoteForm {
     mood: note.mood ?? 0,
     date: note.note_date,
   };
+}
+
+const isBlankForm = (form: NoteForm) => !form.content.trim() && !form.title.trim() && form.mood === 0 && !form.date;
+
+const sameForm = (a: NoteForm, b: NoteForm) =>
+  a.content === b.content && a.title === b.title && a.mood === b.mood && a.date === b.date;
+
+/** Typed changes that closing would throw away: the form moved from where it opened and holds something. */
+export function hasUnsavedNote(form: NoteForm, target: NoteEditTarget | null): boolean {
+  return !sameForm(form, noteFormOf(target)) && !isBlankForm(form);
 }
 
 export function noteBody(form: NoteForm, content: string): NoteBody {
@@ -66,6 +76,7 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
     setSaving(false);
     setOverLimit(null);
   }
+  const guard = useDiscardGuard(hasUnsavedNote(form, target), onClose);
   if (!target) return null;
 
   const editing = target.kind === 'edit';
@@ -98,7 +109,7 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
 
   return (
     <>
-      <BottomSheet label={editing ? '编辑笔记' : '新建笔记'} className="note-editor" onClose={onClose}>
+      <BottomSheet label={editing ? '编辑笔记' : '新建笔记'} className="note-editor" onClose={guard.requestClose}>
         <div className="sheet-head">
           <div className="sheet-head__text">
             <div className="sheet-head__title">{editing ? '编辑笔记' : '新建笔记'}</div>
@@ -169,6 +180,7 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
         }}
         onClose={() => setOverLimit(null)}
       />
+      {guard.confirm}
     </>
   );
 }

@@ -1,4 +1,4 @@
-import { useRef, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { ConfirmModal, useFocusTrap } from '../../core/ui';
 import { useOverlayClose } from '../../core/ui/overlay';
 import { MOODS } from '../records';
@@ -149,4 +149,34 @@ export function CountedTextArea({ label, value, rows, maxLength, placeholder, di
       <span className="sheet-field__count">{`${codePointCount(value)}/${maxLength}`}</span>
     </div>
   );
+}
+
+export const DISCARD_TEXTS = { title: '放弃未保存的内容？', confirm: '放弃', cancel: '继续编辑' } as const;
+
+/**
+ * Closing a sheet that holds unsaved, non-empty changes asks first; without
+ * such changes it closes at once. `requestClose` is what Escape and a press
+ * outside call; `confirm` is the question, to be rendered with the sheet.
+ */
+export function useDiscardGuard(dirty: boolean, discard: () => void) {
+  const [asking, setAsking] = useState(false);
+  const requestClose = () => {
+    if (dirty) setAsking(true);
+    else discard();
+  };
+  const confirm = (
+    <ConfirmModal
+      open={asking}
+      title={DISCARD_TEXTS.title}
+      confirmText={DISCARD_TEXTS.confirm}
+      cancelText={DISCARD_TEXTS.cancel}
+      danger
+      onConfirm={() => {
+        setAsking(false);
+        discard();
+      }}
+      onClose={() => setAsking(false)}
+    />
+  );
+  return { requestClose, confirm };
 }
