@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from './lib.mjs';
-import { injectFault, openSignedIn, requestLog, until } from './signedIn.mjs';
+import { TOKEN_KEY, injectFault, openSignedIn, requestLog, until } from './signedIn.mjs';
 
 const requests = async (env, method, pattern) =>
   (await requestLog(env)).filter((r) => r.method === method && pattern.test(r.path));
@@ -66,4 +66,100 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   await habitCard.waitFor();
   assert.equal(await counter('计划完成率').locator('.stat__sub').textContent(), '2/3 项');
   assert.deepEqual(errors, []);
+});
+
+// The browser and the stand-in live in zones a day or more apart (UTC-11 and UTC+14),
+// so the device's day is never the service's.
+const SERVICE_ZONE = 'Pacific/Kiritimati';
+const BROWSER_ZONE = 'Pacific/Pago_Pago';
+
+async function setServiceZone(env, tz) {
+  const answer = await fetch(`${env.service.origin}/__test/clock`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ tz, now: null }),
+  });
+  if (!answer.ok) throw new Error(`clock not set: ${answer.status}`);
+  return (await answer.json()).today;
+}
+
+/** Calls the service as the signed-in page does, with the token it stored. */
+async function callAsPage(page, env, method, path, body) {
+  const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
+  const answer = await fetch(`${env.service.api}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status}`);
+  return answer.json();
+}
+
+test('today: the timeline and an undo use the service\'s day when the device\'s day is another', async ({ page, context, env }) => {
+  const serviceDay = await setServiceZone(env, SERVICE_ZONE);
+  try {
+    await env.service.reset();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setTimezoneOverride', { timezoneId: BROWSER_ZONE });
+    await openSignedIn(page, env, '/');
+    const deviceDay = await page.evaluate(() => new Date().toLocaleDateString('sv'));
+    assert.notEqual(deviceDay, serviceDay);
+
+    // A session of the service's day shows on the timeline.
+    const startedAt = new Date(Date.now() - 30 * 60_000).toISOString();
+    await callAsPage(page, env, 'POST', '/focus-sessions', { planned_minutes: 25, actual_seconds: 1500, started_at: startedAt, completed: true, sound: null, title: '晨读' });
+    await page.reload();
+    const focusCard = page.getByRole('region', { name: '今日专注' });
+    await focusCard.getByText('晨读').waitFor();
+    const [listed] = (await requests(env, 'GET', /^\/api\/v1\/focus-sessions$/)).slice(-1);
+    assert.deepEqual(listed.query, { start: serviceDay, end: serviceDay });
+
+    // Check the morning run in, then undo it: the service's day loses its check-in.
+    const habitCard = page.getByRole('region', { name: '今日习惯' });
+    await habitCard.getByRole('button', { name: '切换到待打卡明细' }).click();
+    await habitCard.getByRole('button', { name: /晨跑/ }).click();
+    await page.getByRole('dialog', { name: '为「晨跑」打卡' }).getByRole('button', { name: '打卡', exact: true }).click();
+    await page.getByText(/已打卡 · 第 \d+ 天/).waitFor();
+    await habitCard.getByRole('button', { name: /已打卡 \d+ 项/ }).click();
+    await habitCard.getByRole('button', { name: /晨跑.*查看 ▸/ }).click();
+    await page.getByRole('dialog', { name: '为「晨跑」打卡' }).getByRole('button', { name: '撤销这次打卡' }).click();
+    await page.getByRole('button', { name: '仍要撤销' }).click();
+    await page.getByText('已取消今天的打卡').waitFor();
+    const [undone] = await requests(env, 'DELETE', /^\/api\/v1\/habits\/1\/check-ins\//);
+    assert.equal(undone.path, `/api/v1/habits/1/check-ins/${serviceDay}`);
+    const day = await callAsPage(page, env, 'GET', '/today');
+    assert.equal(day.items.find((item) => item.habit.name === '晨跑').done_today, false);
+  } finally {
+    await setServiceZone(env, process.env.TZ || 'UTC');
+  }
+});
+
+test('today: a focus save that landed but timed out is saved once after 重试保存', async ({ page, env }) => {
+  await openSignedIn(page, env, '/');
+  const habitCard = page.getByRole('region', { name: '今日习惯' });
+  await habitCard.getByRole('button', { name: '切换到待打卡明细' }).click();
+  await habitCard.getByRole('button', { name: /晨跑/ }).click();
+  await page.getByRole('button', { name: '为「晨跑」开始专注' }).click();
+  const dialog = page.getByRole('dialog', { name: '专注 · 晨跑' });
+  await dialog.getByRole('button', { name: '开始专注' }).click();
+  await dialog.getByText('专注中 · 保持节奏').waitFor();
+
+  // The first save reaches the service and is stored; its answer never comes back.
+  let cut = false;
+  await page.route('**/api/v1/focus-sessions', async (route) => {
+    if (route.request().method() !== 'POST' || cut) return route.fallback();
+    cut = true;
+    await route.fetch();
+    await route.abort('timedout');
+  });
+  await dialog.getByRole('button', { name: '提前结束' }).click();
+  await dialog.getByText(/^保存失败：/).waitFor();
+  await dialog.getByRole('button', { name: '重试保存' }).click();
+  await dialog.getByText('已记录到今日专注').waitFor();
+
+  const posts = await requests(env, 'POST', /^\/api\/v1\/focus-sessions$/);
+  assert.equal(posts.length, 1);
+  const saved = await callAsPage(page, env, 'GET', '/focus-sessions');
+  assert.equal(saved.items.filter((session) => session.started_at === posts[0].body.started_at).length, 1);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'novaquill.focus.pending'), null);
 });
