@@ -2,10 +2,11 @@
 
 #include <jsc/jsc.h>
 
+#include <optional>
 #include <random>
-#include <string_view>
 
 #include "runtime/app.h"
+#include "runtime/ipc_message.h"
 #include "runtime/window.h"
 
 namespace orvane::runtime::ipc {
@@ -13,33 +14,6 @@ namespace orvane::runtime::ipc {
 namespace {
 
 constexpr const char* kHandler = "orvane_ipc";
-
-// Copying and printing a JSON value recurse once per level: arguments nested
-// deeper than this are refused, so no message can exhaust the main thread's stack.
-constexpr int kMaxNesting = 128;
-
-// What kept a message from being read as a whole.
-struct ParseTrouble {
-  bool too_deep = false;        // levels below kMaxNesting were dropped
-  bool lone_surrogate = false;  // a text held half of a UTF-16 surrogate pair
-};
-
-// The message's JSON (discarded when it is no JSON); levels below kMaxNesting
-// are dropped while parsing.
-json parse_message(const char* text, ParseTrouble& trouble) {
-  try {
-    return json::parse(text, [&trouble](int depth, json::parse_event_t event, json&) {
-      const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-      if (opens && depth > kMaxNesting) trouble.too_deep = true;
-      return !(opens && depth > kMaxNesting);
-    });
-  } catch (const json::parse_error& error) {
-    // JSON.stringify writes a lone surrogate as a "\ud800"-style escape, which
-    // is no Unicode text; everything else the page's bridge sends parses.
-    trouble.lone_surrogate = std::string_view(error.what()).find("surrogate") != std::string_view::npos;
-    return json(json::value_t::discarded);
-  }
-}
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -87,47 +61,38 @@ void refuse(WebKitScriptMessageReply* reply, const std::string& text) {
   return_text(reply, encode_answer({false, nullptr, text}));
 }
 
+// The message as text; none when the page posted anything else. WebKit hands
+// the value over already copied out of the page.
+std::optional<std::string> message_text(JSCValue* message) {
+  if (!jsc_value_is_string(message)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(message);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<Window*>(data);
-  json request;
-  ParseTrouble trouble;
-  if (jsc_value_is_string(message)) {
-    char* text = jsc_value_to_string(message);
-    request = parse_message(text, trouble);
-    g_free(text);
-  }
-  if (trouble.lone_surrogate) {
-    refuse(reply, "IPC call refused: a text in the arguments holds a lone UTF-16 surrogate, which is not valid Unicode");
+  const std::optional<std::string> text = message_text(message);
+  if (!text) {
+    refuse(reply, kRefusedSender);
     return TRUE;
   }
   const char* uri = webkit_web_view_get_uri(window.web_view());
-  const auto key = request.is_object() ? request.find("key") : request.end();
-  if (key == request.end() || !key->is_string() || key->get<std::string>() != window.ipc_key()) {
-    refuse(reply, "IPC call refused: it did not come from the top frame of the application's page");
-    return TRUE;
-  }
   if (!uri || !window.app().is_app_url(uri)) {
     refuse(reply, "IPC call refused: the page is not served by the application");
     return TRUE;
   }
-  if (trouble.too_deep) {
-    refuse(reply, "IPC call refused: the arguments nest deeper than " + std::to_string(kMaxNesting) + " levels");
+  Decoded decoded = decode_message(*text, window.ipc_key());
+  if (!decoded.call) {
+    refuse(reply, decoded.refusal);
     return TRUE;
   }
-  if (!request.contains("cmd") || !request["cmd"].is_string()) {
-    refuse(reply, "IPC call refused: no command name");
-    return TRUE;
-  }
-
-  Invocation call{request["cmd"].get<std::string>(), request.value("args", json::object()), std::nullopt,
-                  window.label(), window.label(), true, make_responder(window, reply), {}};
-  if (auto bytes = request.find("bytes"); bytes != request.end() && bytes->is_string()) {
-    gsize length = 0;
-    guchar* decoded = g_base64_decode(bytes->get<std::string>().c_str(), &length);
-    call.bytes = std::string(reinterpret_cast<char*>(decoded), length);
-    g_free(decoded);
-  }
-  window.app().dispatch(std::move(call));
+  DecodedCall& call = *decoded.call;
+  window.app().dispatch(Invocation{std::move(call.command), std::move(call.args), std::move(call.bytes),
+                                   window.label(), window.label(), true, make_responder(window, reply), {}});
   return TRUE;
 }
 
@@ -154,40 +119,64 @@ std::string bridge_script(const std::string& window_label, const std::string& we
   if (window.top !== window || window.location.origin !== )JS" + dump(origin) + R"JS( || window.__ORVANE_IPC__) return;
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" + kHandler + R"JS(;
   if (!channel) return;
+  // Every built-in the bridge uses is taken here, before any page script runs:
+  // a page that later replaces one (JSON.stringify, Function.prototype.call,
+  // the handler's postMessage, ...) never sees the key or a message.
+  const uncurry = Function.prototype.call.bind.bind(Function.prototype.call);
+  const post = uncurry(channel.postMessage);
+  const then = uncurry(Promise.prototype.then);
+  const hasOwn = uncurry(Object.prototype.hasOwnProperty);
+  const apply = uncurry(Function.prototype.apply);
+  const subarray = uncurry(Object.getPrototypeOf(Uint8Array.prototype).subarray);
+  const reportError = uncurry(console.error);
+  const { stringify, parse } = JSON;
+  const { freeze, defineProperty } = Object;
+  const { fromCharCode } = String;
+  const reject = Promise.reject.bind(Promise);
+  const toText = String;
+  const encode = btoa;
+  const isView = ArrayBuffer.isView;
+  const Bytes = Uint8Array;
+  const Buffer = ArrayBuffer;
+  const consoleObject = console;
   const key = )JS" + dump(key) + R"JS(;
   let sink = null;
   const base64 = (bytes) => {
     let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
+    for (let i = 0; i < bytes.length; i += 0x8000) text += apply(fromCharCode, null, subarray(bytes, i, i + 0x8000));
+    return encode(text);
   };
-  const ipc = Object.freeze({
+  const ipc = freeze({
     windowLabel: )JS" + dump(window_label) + R"JS(,
     webviewLabel: )JS" + dump(webview_label) + R"JS(,
     invoke(cmd, args) {
-      const message = { key, cmd: String(cmd) };
-      if (args instanceof ArrayBuffer) message.bytes = base64(new Uint8Array(args));
-      else if (ArrayBuffer.isView(args)) message.bytes = base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
-      else message.args = args === undefined ? {} : args;
+      // The key travels only as the prefix of the posted text, never inside an object.
+      const message = { __proto__: null, cmd: toText(cmd) };
       let text;
-      try { text = JSON.stringify(message); } catch (err) { return Promise.reject(String(err)); }
-      return channel.postMessage(text).then(
+      try {
+        if (args instanceof Buffer) message.bytes = base64(new Bytes(args));
+        else if (isView(args)) message.bytes = base64(new Bytes(args.buffer, args.byteOffset, args.byteLength));
+        else message.args = args === undefined ? {} : args;
+        text = stringify(message);
+      } catch (err) { return reject(toText(err)); }
+      if (typeof text !== 'string') return reject('the arguments cannot be sent as JSON');
+      return then(post(channel, key + text),
         (answer) => {
-          const reply = JSON.parse(answer);
-          if ('error' in reply) throw reply.error;
+          const reply = parse(answer);
+          if (hasOwn(reply, 'error')) throw reply.error;
           return reply.ok;
         },
-        (err) => { throw String((err && err.message) || err); });
+        (err) => { throw toText((err && err.message) || err); });
     },
     setEventSink(next) { sink = typeof next === 'function' ? next : null; },
     // The payload comes as JSON text: parsed as data, a key such as "__proto__"
     // stays an ordinary member.
     __deliver(event, payloadJson) {
       if (!sink) return;
-      try { sink(event, JSON.parse(payloadJson)); } catch (err) { console.error(err); }
+      try { sink(event, parse(payloadJson)); } catch (err) { reportError(consoleObject, err); }
     },
   });
-  Object.defineProperty(window, '__ORVANE_IPC__', { value: ipc, enumerable: false, configurable: false, writable: false });
+  defineProperty(window, '__ORVANE_IPC__', { value: ipc, enumerable: false, configurable: false, writable: false });
 })();
 )JS";
 }

@@ -66,20 +66,29 @@
   report({ step: 'token', answer: await call('widget_token_write', { token: 'a"b\\c\n令牌' }) });
   report({ step: 'notify', answer: await call('plugin:notification|notify', { title: '测试', body: 'x' }) });
 
-  // A sub-frame has no bridge, and posting to the handler directly is refused.
+  // A sub-frame has no bridge; a cross-origin one posting malformed messages
+  // straight to the handler (numbers out of range, huge, half a surrogate pair,
+  // no text at all) is refused every time, and the shell goes on answering.
   const frame = await new Promise((resolve) => {
     window.addEventListener('message', (e) => resolve(e.data), { once: true });
     const iframe = document.createElement('iframe');
+    iframe.sandbox = 'allow-scripts';
     iframe.srcdoc = `<script>
       const ch = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane_ipc;
       const bridge = typeof window.__ORVANE_IPC__;
-      if (!ch) parent.postMessage({ bridge, answer: 'no channel' }, '*');
-      else ch.postMessage(JSON.stringify({ cmd: 'platform_os', args: {} }))
-        .then((a) => parent.postMessage({ bridge, answer: a }, '*'), (e) => parent.postMessage({ bridge, answer: String(e) }, '*'));
+      const messages = ['{"n":1e400}', '0'.repeat(32) + '{"n":1e400}', JSON.stringify({ cmd: 'platform_os', args: {} }),
+                        'x'.repeat(65 * 1024 * 1024), '\\ud800{"cmd":"platform_os"}', '{"cmd":"platform_os","args":"\\udfff"}',
+                        5, null, [1], { cmd: 'platform_os' }];
+      (async () => {
+        if (!ch) return parent.postMessage({ bridge, origin: location.origin, answers: 'no channel' }, '*');
+        const answers = [];
+        for (const m of messages) answers.push(await ch.postMessage(m).then((a) => JSON.parse(a), (e) => String(e)));
+        parent.postMessage({ bridge, origin: location.origin, answers }, '*');
+      })();
     <\/script>`;
     document.body.appendChild(iframe);
   });
-  report({ step: 'frame', frame });
+  report({ step: 'frame', frame, after: await call('platform_os') });
 
   // Messages posted to the handler directly, without the bridge's key, are refused.
   const channel = window.webkit.messageHandlers.orvane_ipc;
@@ -89,15 +98,11 @@
   }
   report({ step: 'forged', forged });
 
-  // Arguments nested far deeper than any command reads (as text written by
-  // hand: JSON.stringify itself stops at a depth WebKit's stack allows) are
-  // refused, and the shell goes on answering.
-  const stringify = JSON.stringify;
-  JSON.stringify = (message) => {
-    JSON.stringify = stringify;
-    return stringify({ ...message, args: {} }).replace('"args":{}', '"args":' + '['.repeat(1e6) + ']'.repeat(1e6));
-  };
-  const nested = await call('platform_os', {});
+  // Arguments nested far deeper than any command reads are refused, and the
+  // shell goes on answering.
+  let deep = [];
+  for (let i = 0; i < 1000; i += 1) deep = [deep];
+  const nested = await call('platform_os', { deep });
   report({ step: 'nested', nested, after: await call('platform_os') });
 
   // Half a surrogate pair is no text: refused with a text that says so.
@@ -110,6 +115,48 @@
   const proto = await waitEvent('proto');
   report({ step: 'proto', own: Object.keys(proto), plain: Object.getPrototypeOf(proto) === Object.prototype,
            inner: proto['__proto__'] });
+
+  // The page replaces the built-ins a bridge might use and records everything
+  // they are handed: the window's key (32 hex digits) never shows up, and the
+  // bridge still works.
+  const seen = [];
+  const original = { stringify: JSON.stringify };
+  let looking = false;  // the spies run again while a value is written out
+  const look = (value) => {
+    if (looking) return;
+    looking = true;
+    try { seen.push(typeof value === 'string' ? value : String(original.stringify(value))); } catch (err) {
+      seen.push(String(err));
+    } finally { looking = false; }
+  };
+  const spy = (holder, name) => {
+    const real = holder[name];
+    if (typeof real !== 'function') return () => {};
+    const fake = function (...args) { look(this); args.forEach(look); return Reflect.apply(real, this, args); };
+    holder[name] = fake;
+    return () => { holder[name] = real; };
+  };
+  const channelProto = Object.getPrototypeOf(channel);
+  const restore = [
+    spy(JSON, 'stringify'), spy(JSON, 'parse'), spy(Function.prototype, 'call'), spy(Function.prototype, 'apply'),
+    spy(Function.prototype, 'bind'), spy(Promise.prototype, 'then'), spy(Promise, 'reject'), spy(window, 'String'),
+    spy(window, 'btoa'), spy(String, 'fromCharCode'), spy(Object, 'freeze'), spy(Object, 'defineProperty'),
+    spy(ArrayBuffer, 'isView'), spy(channelProto, 'postMessage'),
+  ];
+  channel.postMessage = (...args) => { args.forEach(look); return Promise.reject('spied'); };
+  for (const name of ['key', 'cmd', 'args', 'bytes', 'toJSON']) {
+    Object.defineProperty(Object.prototype, name, {
+      configurable: true, get() { look(this); return undefined; }, set(v) { look(this); look(v); },
+    });
+  }
+  const tryCall = async (cmd, args) => {
+    try { return await call(cmd, args); } catch (err) { return { thrown: String(err) }; }
+  };
+  const spied = [await tryCall('platform_os', { a: 1 }), await tryCall('platform_os', new Uint8Array([1, 2, 3]))];
+  for (const name of ['key', 'cmd', 'args', 'bytes', 'toJSON']) delete Object.prototype[name];
+  delete channel.postMessage;
+  restore.forEach((undo) => undo());
+  report({ step: 'key', spied, looked: seen.length > 0, leaks: seen.filter((text) => /[0-9a-f]{32}/.test(text)) });
 
   // Window size, always-on-top and the resize event of the window's own page.
   await call('plugin:event|listen', { event: 'window-resized' });

@@ -91,12 +91,14 @@ try:
     notify = shell.report(where=lambda r: r.get("step") == "notify")["answer"]
     assert "error" in notify and notify["error"], notify
 
-    frame = shell.report(where=lambda r: r.get("step") == "frame")["frame"]
-    assert frame["bridge"] == "undefined", frame
-    assert frame["answer"] == "no channel" or "refused" in frame["answer"], frame
+    frame = shell.report(where=lambda r: r.get("step") == "frame")
+    assert frame["frame"]["bridge"] == "undefined" and frame["frame"]["origin"] == "null", frame
+    refusal = {"error": "IPC call refused: it did not come from the top frame of the application's page"}
+    big = {"error": "IPC call refused: the message is larger than 64 MiB"}
+    assert frame["frame"]["answers"] == [refusal] * 3 + [big] + [refusal] * 6, frame
+    assert frame["after"] == {"ok": "windows"}, frame
 
     forged = shell.report(where=lambda r: r.get("step") == "forged")["forged"]
-    refusal = {"error": "IPC call refused: it did not come from the top frame of the application's page"}
     assert forged == [refusal] * 3, forged
 
     nested = shell.report(where=lambda r: r.get("step") == "nested")
@@ -110,6 +112,9 @@ try:
 
     proto = shell.report(where=lambda r: r.get("step") == "proto")
     assert proto == {"step": "proto", "own": ["__proto__", "n"], "plain": True, "inner": {"polluted": 1}}, proto
+
+    key = shell.report(where=lambda r: r.get("step") == "key")
+    assert key["spied"] == [{"ok": "windows"}] * 2 and key["looked"] and key["leaks"] == [], key
 
     window = shell.report(where=lambda r: r.get("step") == "window")
     assert window["setSize"] == {"ok": None} and window["resized"] == {"width": 900, "height": 700}, window

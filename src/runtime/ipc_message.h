@@ -1,0 +1,41 @@
+#pragma once
+// Decoding of one message the page's bridge script posts: the window's key
+// followed by the JSON text {"cmd": name, "args": value} or {"cmd": name,
+// "bytes": base64}. Any text at all decodes to a call or to a refusal; nothing
+// here throws, so no message can end the process.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/invoke.h"
+
+namespace orvane::runtime::ipc {
+
+// Larger messages are refused before they are read.
+inline constexpr std::size_t kMaxMessageBytes = 64u << 20;
+
+// Copying and printing a JSON value recurse once per level: arguments nested
+// deeper than this are refused, so no message can exhaust the main thread's stack.
+inline constexpr int kMaxNesting = 128;
+
+inline constexpr const char* kRefusedSender =
+    "IPC call refused: it did not come from the top frame of the application's page";
+
+struct DecodedCall {
+  std::string command;
+  json args = json::object();
+  std::optional<std::string> bytes;
+};
+
+// The call, or the refusal text ("IPC call refused: ...").
+struct Decoded {
+  std::optional<DecodedCall> call;
+  std::string refusal;
+};
+
+// Checks, cheapest first: the size, the key (compared in constant time), then
+// the JSON text and its shape.
+Decoded decode_message(std::string_view text, std::string_view key);
+
+}  // namespace orvane::runtime::ipc
