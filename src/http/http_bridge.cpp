@@ -42,6 +42,46 @@ bool is_header_value(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Methods a page may never use, as in browsers.
+bool is_forbidden_method(std::string_view upper) {
+    return upper == "CONNECT" || upper == "TRACE" || upper == "TRACK";
+}
+
+// Request headers a page may not set, as in browsers: the shell's HTTP client
+// writes them (Host, lengths, connection handling, cookies) or they would let
+// a page speak for the shell (Origin, Referer, Proxy-*, Sec-*), and the method
+// overrides that name a forbidden method.
+bool is_forbidden_header(const std::string& name, const std::string& value) {
+    static const std::string_view kForbidden[] = {
+        "accept-charset", "accept-encoding", "access-control-request-headers",
+        "access-control-request-method", "connection", "content-length", "cookie", "cookie2", "date",
+        "dnt", "expect", "host", "keep-alive", "origin", "referer", "set-cookie", "te", "trailer",
+        "transfer-encoding", "upgrade", "via"};
+    const std::string lower = lower_case(name);
+    if (std::find(std::begin(kForbidden), std::end(kForbidden), lower) != std::end(kForbidden)) return true;
+    if (lower.starts_with("proxy-") || lower.starts_with("sec-")) return true;
+    if (lower != "x-http-method" && lower != "x-http-method-override" && lower != "x-method-override")
+        return false;
+    std::string upper = value;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (std::size_t start = 0; start <= upper.size();) {
+        std::size_t end = std::min(upper.find(',', start), upper.size());
+        std::string_view method(upper.data() + start, end - start);
+        while (!method.empty() && (method.front() == ' ' || method.front() == '\t')) method.remove_prefix(1);
+        while (!method.empty() && (method.back() == ' ' || method.back() == '\t')) method.remove_suffix(1);
+        if (is_forbidden_method(method)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // The request description and body of a fetch call; an argument error on bad input.
 std::optional<std::string> decode_request(const json& args, Request& request, std::string& url) {
     const auto bad = [](std::string_view key, std::string_view reason) {
@@ -61,6 +101,8 @@ std::optional<std::string> decode_request(const json& args, Request& request, st
         request.method = description["method"].get<std::string>();
         std::transform(request.method.begin(), request.method.end(), request.method.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (is_forbidden_method(request.method))
+            return bad("clientConfig.method", "the method " + request.method + " may not be used");
     }
 
     if (description.contains("headers") && !description["headers"].is_null()) {
@@ -70,6 +112,9 @@ std::optional<std::string> decode_request(const json& args, Request& request, st
                 !pair[1].is_string() || !is_token(pair[0].get<std::string>()) ||
                 !is_header_value(pair[1].get<std::string>()))
                 return bad("clientConfig.headers", "expected [name, value] pairs of header texts");
+            if (is_forbidden_header(pair[0].get<std::string>(), pair[1].get<std::string>()))
+                return bad("clientConfig.headers",
+                           "the header " + pair[0].get<std::string>() + " may not be set by a page");
             request.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
         }
     }
@@ -142,6 +187,7 @@ struct HttpBridge::Exchange {
     bool bodiless = false;   // an answer without a body: nobody will read it
     bool body_ended = false;
     std::optional<std::string> body_error;
+    Clock::time_point touched = Clock::now();  // the page's last call on this exchange
 };
 
 HttpBridge::HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file)
@@ -224,6 +270,7 @@ void HttpBridge::send(const json& args, Completion done) {
         if (exchange->sent)
             return done(Reply::failure("request " + std::to_string(exchange->id) + " was already sent"));
         exchange->sent = true;
+        exchange->touched = Clock::now();
         exchange->head_waiter = std::move(done);
     }
     std::lock_guard lock(mutex_);
@@ -239,6 +286,7 @@ void HttpBridge::read_body(const json& args, Completion done) {
     bool finished = false;
     {
         std::lock_guard lock(exchange->mutex);
+        exchange->touched = Clock::now();
         if (!exchange->sent) {
             reply = Reply::failure("request " + std::to_string(exchange->id) + " was not sent");
         } else if (exchange->body_waiter) {
@@ -260,6 +308,23 @@ void HttpBridge::read_body(const json& args, Completion done) {
     }
     if (finished) forget(exchange->id);
     if (reply) done(std::move(*reply));
+}
+
+std::size_t HttpBridge::drop_idle(Clock::duration idle) {
+    const Clock::time_point now = Clock::now();
+    std::vector<std::shared_ptr<Exchange>> idle_ones;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, exchange] : exchanges_) {
+            std::lock_guard exchange_lock(exchange->mutex);
+            if (exchange->head_waiter || exchange->body_waiter || now - exchange->touched < idle) continue;
+            exchange->cancelled = true;  // a transfer waiting for room to buffer ends
+            exchange->room.notify_all();
+            idle_ones.push_back(exchange);
+        }
+        for (const auto& exchange : idle_ones) exchanges_.erase(exchange->id);
+    }
+    return idle_ones.size();
 }
 
 Reply HttpBridge::cancel(const json& args, std::string_view command) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,12 @@ public:
 
     // Exchanges not yet finished, cancelled or read to the end.
     std::size_t open_exchanges() const;
+
+    using Clock = std::chrono::steady_clock;
+    // Frees the exchanges the page has not called on for `idle` and that no
+    // call waits on: never sent, or with a body nobody reads (their page went
+    // away or forgot them). Answers how many it freed.
+    std::size_t drop_idle(Clock::duration idle);
 
 private:
     struct Exchange;

@@ -268,6 +268,28 @@ TEST_F(HttpBridgeTest, AnUnreadBodyWaitsForTheReaderInsteadOfFillingMemory) {
     EXPECT_EQ(read_all(bridge, rid).size(), 3u << 20);
 }
 
+TEST_F(HttpBridgeTest, FreesExchangesThePageLeftAloneButNotOnesACallWaitsOn) {
+    const auto scopes = loopback_scopes();
+    HttpBridge bridge(scopes, folder_ / "cookies");
+    ASSERT_TRUE(call(bridge, "fetch", request(server_.url("/api/hello"))).ok);  // never sent
+    std::uint64_t unread = 0;  // its body fills the buffer, then the transfer waits for a reader
+    ASSERT_TRUE(fetch_head(bridge, request(server_.url("/api/big")), &unread).ok);
+    std::uint64_t waited = 0;
+    ASSERT_TRUE(fetch_head(bridge, request(server_.url("/api/slow")), &waited).ok);
+    auto promise = std::make_shared<std::promise<Reply>>();
+    bridge.call("fetch_read_body", {{"rid", waited}}, {1}, [promise](Reply r) { promise->set_value(r); });
+
+    EXPECT_EQ(bridge.drop_idle(std::chrono::hours(1)), 0u);
+    EXPECT_EQ(bridge.drop_idle(std::chrono::seconds(0)), 2u);
+    EXPECT_EQ(bridge.open_exchanges(), 1u);
+    EXPECT_EQ(call(bridge, "fetch_read_body", {{"rid", unread}}).error, "unknown request id " + std::to_string(unread));
+    release_slow();
+    auto future = promise->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(future.get().value, json({{"data", json::array()}, {"done", true}}));
+    EXPECT_EQ(bridge.open_exchanges(), 0u);
+}
+
 TEST_F(HttpBridgeTest, KeepsCookiesInOneOwnerOnlyJarAcrossRestarts) {
     const auto scopes = loopback_scopes();
     const auto jar = folder_ / "data" / "cookies.txt";
@@ -301,6 +323,15 @@ TEST_F(HttpBridgeTest, RefusesBadArguments) {
         {"fetch", request(url, {{"method", "GE T"}}), "invalid args `clientConfig.method`"},
         {"fetch", request(url, {{"headers", pairs({{"X-A", "1\r\nX-B: 2"}})}}), "invalid args `clientConfig.headers`"},
         {"fetch", request(url, {{"headers", json::array({json::array({"X-A"})})}}), "invalid args `clientConfig.headers`"},
+        {"fetch", request(url, {{"method", "trace"}}), "invalid args `clientConfig.method`"},
+        {"fetch", request(url, {{"headers", pairs({{"Host", "elsewhere.test"}})}}),
+         "invalid args `clientConfig.headers` for command `fetch`: the header Host may not be set by a page"},
+        {"fetch", request(url, {{"headers", pairs({{"content-LENGTH", "1"}})}}), "invalid args `clientConfig.headers`"},
+        {"fetch", request(url, {{"headers", pairs({{"Cookie", "a=b"}})}}), "invalid args `clientConfig.headers`"},
+        {"fetch", request(url, {{"headers", pairs({{"Proxy-Authorization", "x"}})}}), "invalid args `clientConfig.headers`"},
+        {"fetch", request(url, {{"headers", pairs({{"Sec-Fetch-Site", "none"}})}}), "invalid args `clientConfig.headers`"},
+        {"fetch", request(url, {{"headers", pairs({{"X-HTTP-Method-Override", "GET, track"}})}}),
+         "invalid args `clientConfig.headers`"},
         {"fetch", request(url, {{"maxRedirections", -1}}), "invalid args `clientConfig.maxRedirections`"},
         {"fetch", request(url, {{"data", {1, 256}}}), "invalid args `clientConfig.data`"},
         {"fetch", request(url, {{"data", "text"}}), "invalid args `clientConfig.data`"},

@@ -1,11 +1,39 @@
 #include "lib/plugins.h"
 
+#include <glib.h>
+
+#include <chrono>
 #include <memory>
 
 #include "http/http_bridge.h"
 #include "runtime/paths.h"
 
 namespace orvane {
+
+namespace {
+
+using BridgeSlot = std::shared_ptr<std::unique_ptr<http::HttpBridge>>;
+
+// Exchanges a page has left alone this long are freed: its page went away or
+// forgot them (the front end gives a request 15 s in all).
+constexpr auto kIdleExchange = std::chrono::seconds(60);
+constexpr guint kIdleSweepSeconds = 30;
+
+// Frees idle exchanges now and then, for as long as the bridge exists.
+void sweep_idle_exchanges(const BridgeSlot& bridge) {
+  g_timeout_add_seconds_full(
+      G_PRIORITY_LOW, kIdleSweepSeconds,
+      [](gpointer data) -> gboolean {
+        const BridgeSlot slot = static_cast<std::weak_ptr<BridgeSlot::element_type>*>(data)->lock();
+        if (!slot || !*slot) return G_SOURCE_REMOVE;
+        (*slot)->drop_idle(kIdleExchange);
+        return G_SOURCE_CONTINUE;
+      },
+      new std::weak_ptr<BridgeSlot::element_type>(bridge),
+      [](gpointer data) { delete static_cast<std::weak_ptr<BridgeSlot::element_type>*>(data); });
+}
+
+}  // namespace
 
 runtime::Plugin http_plugin() {
   // Made by the plugin's setup, once the application (and its data folder) is known.
@@ -14,6 +42,7 @@ runtime::Plugin http_plugin() {
     const auto folder = runtime::app_data_dir(app.context().config.identifier);
     if (!folder) return false;
     *bridge = std::make_unique<http::HttpBridge>(*app.context().http_scopes, *folder / "http-cookies.txt");
+    sweep_idle_exchanges(bridge);
     return true;
   };
   auto handle = [bridge](runtime::App&, const std::string& command, runtime::Invocation& call) {
