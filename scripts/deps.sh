@@ -11,6 +11,7 @@ APT_PACKAGES=(
   nlohmann-json3-dev libnotify-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev liblunar-date-dev
   googletest libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool dbus-x11 imagemagick
   fonts-noto-cjk fonts-noto-color-emoji
   chromium

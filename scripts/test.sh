@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: front-end unit tests, C++ unit and
-# contract tests, native end-to-end tests of the shell under Xvfb, and the
-# browser end-to-end tests against the stand-in service.
+# contract tests, native end-to-end tests of the shell under Xvfb, a short run
+# of each fuzz target, and the browser end-to-end tests against the stand-in
+# service.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$ROOT/scripts/build.sh"
@@ -16,6 +17,9 @@ done
 
 echo "== C++ and native end-to-end tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j2
+
+echo "== fuzz targets (a short run of each)"
+bash "$ROOT/fuzz/run.sh" --seconds 20
 
 if compgen -G "$ROOT/tests/e2e/*.spec.mjs" >/dev/null; then
   echo "== browser end-to-end tests"
