@@ -66,6 +66,7 @@ void refuse(WebKitScriptMessageReply* reply, const std::string& text) {
 std::optional<std::string> message_text(JSCValue* message) {
   if (!jsc_value_is_string(message)) return std::nullopt;
   GBytes* bytes = jsc_value_to_string_as_bytes(message);
+  if (!bytes) return std::nullopt;
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   std::string text(data ? data : "", size);
