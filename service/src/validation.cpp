@@ -132,12 +132,13 @@ std::optional<int64_t> BodyReader::opt_integer(const std::string& name, int64_t 
     error(name, quoted(name) + "必须是整数");
     return std::nullopt;
   }
-  const auto n = static_cast<int64_t>(v->get<double>());
-  if (n < min || n > max) {
+  // Compared as a number first: a value beyond int64_t (1e19) has no integer conversion.
+  const double d = v->get<double>();
+  if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max) && d < 0x1p63)) {
     error(name, quoted(name) + "应在 " + std::to_string(min) + " 到 " + std::to_string(max) + " 之间");
     return std::nullopt;
   }
-  return n;
+  return static_cast<int64_t>(d);
 }
 
 double BodyReader::number(const std::string& name, double min, double max) {
