@@ -130,7 +130,8 @@ test('today: the timeline and an undo use the service\'s day when the device\'s 
     const day = await callAsPage(page, env, 'GET', '/today');
     assert.equal(day.items.find((item) => item.habit.name === '晨跑').done_today, false);
   } finally {
-    await setServiceZone(env, process.env.TZ || 'UTC');
+    // The stand-in started in the runner's own zone.
+    await setServiceZone(env, Intl.DateTimeFormat().resolvedOptions().timeZone);
   }
 });
 
