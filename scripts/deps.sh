@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libbrotli-dev
-  nlohmann-json3-dev libnotify-dev
+  nlohmann-json3-dev libnotify-dev libepoxy-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev liblunar-date-dev
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

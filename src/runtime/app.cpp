@@ -119,6 +119,7 @@ App::App(context::Context context, std::vector<Plugin> plugins, InvokeHandler ha
       invoke_handler_(std::move(handler)),
       window_created_(std::move(window_created)),
       core_plugins_(core_plugins()) {
+  rendering_path_ = choose_rendering_path(machine_graphics());
   web_context_ = make_web_context(context_, this);
 }
 

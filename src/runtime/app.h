@@ -14,6 +14,7 @@
 #include "context/context.h"
 #include "runtime/events.h"
 #include "runtime/invoke.h"
+#include "runtime/rendering_path.h"
 #include "runtime/window_config.h"
 
 namespace orvane::runtime {
@@ -74,6 +75,7 @@ class App {
   const context::Context& context() const { return context_; }
   const std::vector<Plugin>& plugins() const { return plugins_; }
   WebKitWebContext* web_context() const { return web_context_; }
+  RenderingPath rendering_path() const { return rendering_path_; }
 
   Window& create_window(const WindowConfig& config);
   Window* window(const std::string& label) const;
@@ -108,6 +110,7 @@ class App {
   InvokeHandler invoke_handler_;
   WindowCreatedHook window_created_;
   WebKitWebContext* web_context_ = nullptr;
+  RenderingPath rendering_path_ = RenderingPath::webkit_default;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   std::vector<Plugin> core_plugins_;
   EventHub events_;

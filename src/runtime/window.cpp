@@ -103,6 +103,7 @@ Window::Window(App& app, const WindowConfig& config)
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  apply_rendering_path(app.rendering_path(), settings);
   ipc::attach(*this);
 
   // A web view asks for no size at all, and GTK then gives a fixed-size window
