@@ -3,7 +3,8 @@
 // (no compression, no bridge, no plugins).
 //
 // usage: minimal_webview <dist folder>; BENCH_SCRIPT names a script injected
-// at document end, as in the shell's test build.
+// at document end, as in the shell's test build. The page has the shell's
+// origin, so the service answers it as it answers the shell.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -38,10 +39,10 @@ int main(int argc, char** argv) {
   dist = argv[1];
   gtk_init(&argc, &argv);
   WebKitWebContext* context = webkit_web_context_new();
-  webkit_web_context_register_uri_scheme(context, "bench", serve_file, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "orvane", serve_file, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench");
+  webkit_security_manager_register_uri_scheme_as_secure(security, "orvane");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "orvane");
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (const char* script_path = std::getenv("BENCH_SCRIPT")) {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
                                                               TRUE);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,0 +1,251 @@
+"""Start, memory and page changes of the shell, side by side with the minimal
+WebKitGTK program and Chromium's --app window, on the same built front end and
+the same tour against the stand-in service: sign-in -> "/" -> "/goal-map" ->
+"/analytics" -> "/", five tours. Configurations take turns within each round,
+each run with a fresh profile. Prints medians, ratios and the machine's load.
+
+Run through bench/tour_bench.sh (it builds, makes a private network and starts
+Xvfb). Extra shell configurations with WebKit's own environment switches:
+BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and BENCH_BASELINE=
+<test-hooks binary built from another commit> adds that shell as "baseline"."""
+import http.server
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
+from standin import account, start_standin_at  # noqa: E402
+
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+TOURS = 5
+MARK = "ORVANE-BENCH "
+TOUR_SCRIPT = os.path.join(HERE, "tour.js")
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except OSError:
+                pass
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def pss_mib(pid):
+    """Proportional set size of the process and all its descendants."""
+    total = 0
+    for p in descendants(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % p) as f:
+                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+        except OSError:
+            pass
+    return total / 1024
+
+
+def page_script(folder):
+    """The tour script with the account and tour count set before it."""
+    with open(TOUR_SCRIPT, encoding="utf-8") as f:
+        source = f.read()
+    preamble = "window.BENCH_ACCOUNT = %s;\nwindow.BENCH_TOURS = %d;\n" % (json.dumps(account()), TOURS)
+    path = os.path.join(folder, "tour.js")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(preamble + source)
+    return path
+
+
+def serve_dist(dist, script):
+    """The built front end over HTTP for Chromium, the tour script added to the page."""
+    with open(script, encoding="utf-8") as f:
+        injected = "<script>%s</script></body>" % f.read()
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, directory=dist, **kwargs)
+
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            path = self.path.split("?")[0]
+            if "." in os.path.basename(path) and os.path.isfile(os.path.join(dist, path.lstrip("/"))):
+                return super().do_GET()
+            with open(os.path.join(dist, "index.html"), encoding="utf-8") as f:
+                body = f.read().replace("</body>", injected).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Run:
+    """One configuration started with a fresh profile, followed through the tour."""
+
+    def __init__(self, argv, env):
+        self.events = []
+        self.cond = threading.Condition()
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     errors="replace")
+        threading.Thread(target=self._pump, daemon=True).start()
+
+    def _pump(self):
+        for line in self.proc.stdout:
+            at = line.find(MARK)
+            if at < 0:
+                continue
+            text = line[at + len(MARK):].strip()
+            # Chromium adds the message's source after it.
+            event = json.JSONDecoder().raw_decode(text)[0]
+            event["wall"] = time.monotonic() - self.started
+            with self.cond:
+                self.events.append(event)
+                self.cond.notify_all()
+
+    def wait(self, predicate, timeout=180):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for event in self.events:
+                    if event["event"] == "error":
+                        raise RuntimeError("%s: %s" % (self.proc.args[0], event["message"]))
+                    if predicate(event):
+                        return event
+                left = deadline - time.monotonic()
+                if left <= 0 or self.proc.poll() is not None:
+                    raise RuntimeError("no %s in time" % predicate)
+                self.cond.wait(left)
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def measure(argv, env):
+    run = Run(argv, env)
+    try:
+        painted = run.wait(lambda e: e["event"] == "painted")["wall"]
+        memory = {}
+        for tour in (1, TOURS):
+            run.wait(lambda e, t=tour: e["event"] == "tour" and e["tour"] == t)
+            memory[tour] = pss_mib(run.proc.pid)
+        fitted = next((e["wall"] for e in run.events if e["event"] == "fitted"), None)
+        repeat = {}
+        for e in run.events:
+            if e["event"] == "page" and e["tour"] > 1:
+                repeat.setdefault(e["path"], []).append(e["ms"])
+        return {"paint": painted, "fitted": fitted, "pss1": memory[1], "pss5": memory[TOURS],
+                "pages": {path: statistics.median(ms) for path, ms in repeat.items()}}
+    finally:
+        run.stop()
+
+
+def configurations(shell, floor_bin, dist, script, server):
+    base = {"NO_AT_BRIDGE": "1", "ORVANE_TEST_SCRIPT": script, "BENCH_SCRIPT": script}
+    configs = [("shell", [shell], {}), ("minimal", [floor_bin, dist], {})]
+    if os.environ.get("BENCH_BASELINE"):
+        configs.append(("baseline", [os.environ["BENCH_BASELINE"]], {}))
+    for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
+        name, _, assignments = variant.partition(":")
+        configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    chromium = shutil.which("chromium")
+    if chromium:
+        url = "http://127.0.0.1:%d/" % server.server_address[1]
+        flags = ["--app=" + url, "--window-size=800,600", "--no-first-run", "--no-default-browser-check",
+                 "--password-store=basic", "--enable-logging=stderr", "--v=0"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        configs.append(("chromium", [chromium, *flags], {}))
+    return base, configs
+
+
+def one(argv, env, home):
+    env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+               XDG_CONFIG_HOME=home + "/config")
+    if "chromium" in os.path.basename(argv[0]):
+        argv = argv + ["--user-data-dir=" + home + "/chromium"]
+    return measure(argv, env)
+
+
+def main():
+    shell, floor_bin, dist = sys.argv[1:4]
+    folder = tempfile.TemporaryDirectory(prefix="orvane-tour-")
+    api_base = os.environ["ORVANE_API_BASE"]
+    standin = start_standin_at(api_base, folder.name)
+    script = page_script(folder.name)
+    server = serve_dist(dist, script)
+    base, configs = configurations(shell, floor_bin, dist, script, server)
+    results = {name: [] for name, _, _ in configs}
+    loads = [os.getloadavg()[0]]
+    try:
+        for round_ in range(RUNS):
+            for name, argv, extra in configs:
+                with tempfile.TemporaryDirectory(prefix="orvane-tour-home-", ignore_cleanup_errors=True) as home:
+                    results[name].append(one(argv, dict(os.environ, **base, **extra), home))
+                loads.append(os.getloadavg()[0])
+            print("round %d of %d done, load %.1f" % (round_ + 1, RUNS, loads[-1]), file=sys.stderr)
+    finally:
+        server.shutdown()
+        standin.terminate()
+        standin.wait(timeout=10)
+        folder.cleanup()
+    report(results, loads)
+
+
+def median_of(runs, pick):
+    values = [v for v in (pick(r) for r in runs) if v is not None]
+    return statistics.median(values) if values else None
+
+
+def report(results, loads):
+    print("runs: %d of each, interleaved; load average (1 min) during the runs: min %.1f, median %.1f, max %.1f; %d cores"
+          % (RUNS, min(loads), statistics.median(loads), max(loads), os.cpu_count()))
+    paths = ["/", "/goal-map", "/analytics"]
+    print("%-22s %9s %9s %9s %9s %7s  %s" % ("configuration", "paint ms", "fitted ms", "PSS1 MiB", "PSS5 MiB",
+                                             "growth", "  ".join("%s ms" % p for p in paths)))
+    med = {}
+    for name, runs in results.items():
+        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5")}
+        m["growth"] = median_of(runs, lambda r: r["pss5"] / r["pss1"] - 1)
+        m["pages"] = {p: median_of(runs, lambda r, p=p: r["pages"].get(p)) for p in paths}
+        med[name] = m
+        fitted = "%9.0f" % (m["fitted"] * 1000) if m["fitted"] else "%9s" % "-"
+        print("%-22s %9.0f %s %9.0f %9.0f %6.1f%%  %s" % (
+            name, m["paint"] * 1000, fitted, m["pss1"], m["pss5"], m["growth"] * 100,
+            "  ".join("%*.0f" % (len(p) + 3, m["pages"][p]) for p in paths)))
+        spread = "  ".join("%.0f/%.0f/%.0f" % (r["paint"] * 1000, r["pss1"], r["pss5"]) for r in runs)
+        print("%-22s   each run (paint ms/PSS1/PSS5): %s" % ("", spread))
+    shell = med["shell"]
+    if "chromium" in med:
+        c = med["chromium"]
+        print("shell / chromium: first paint %.2fx (goal <= 0.6)   PSS after one tour %.2fx (goal <= 0.7)"
+              % (shell["paint"] / c["paint"], shell["pss1"] / c["pss1"]))
+    f = med["minimal"]
+    print("shell / minimal:  first paint %.2fx (goal <= 1.0)   PSS after one tour %.2fx"
+          % (shell["paint"] / f["paint"], shell["pss1"] / f["pss1"]))
+    print("shell growth over %d tours: %.1f%% (goal <= 10%%)" % (TOURS, shell["growth"] * 100))
+
+
+if __name__ == "__main__":
+    main()
