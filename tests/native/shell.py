@@ -141,3 +141,52 @@ def probe_script(folder, probe, page_globals):
     with open(path, "w", encoding="utf-8") as f:
         f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in page_globals.items()) + source)
     return path
+
+
+class WindowImage:
+    """The pixels of an X window as the X server holds them, alpha included
+    (a transparent window has a 32-bit visual)."""
+
+    def __init__(self, window):
+        xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+
+        class Attributes(ctypes.Structure):
+            _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("rest", ctypes.c_char * 256)]
+
+        class XImage(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                        ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                        ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                        ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+        xlib.XGetImage.restype = ctypes.POINTER(XImage)
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(None)
+        try:
+            attributes = Attributes()
+            xlib.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+            self.width, self.height, self.depth = attributes.width, attributes.height, attributes.depth
+            image = xlib.XGetImage(display, window, 0, 0, self.width, self.height, 0xFFFFFFFF, 2)  # ZPixmap
+            assert image, "cannot read the pixels of window %d" % window
+            self.stride = image.contents.bytes_per_line
+            size = self.stride * self.height
+            self.data = bytes(ctypes.cast(image.contents.data, ctypes.POINTER(ctypes.c_ubyte * size)).contents)
+        finally:
+            xlib.XCloseDisplay(display)
+
+    def pixel(self, x, y):
+        """(red, green, blue, alpha); alpha is 255 on windows without an alpha channel."""
+        b, g, r, a = self.data[y * self.stride + x * 4: y * self.stride + x * 4 + 4]
+        return r, g, b, a if self.depth == 32 else 255
+
+    def colours(self, left, top, width, height):
+        """How many different colours the box holds."""
+        return len({self.pixel(x, y) for y in range(max(top, 0), min(top + height, self.height))
+                    for x in range(max(left, 0), min(left + width, self.width))})

@@ -1,0 +1,84 @@
+// Runs in every window of the look test. The main window shows the sign-in
+// card, signs in through it, opens the analytics page and the goal map, then
+// the focus card window; at each stop it reports where the part to look at
+// lies and holds still while the test captures the window.
+(() => {
+  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
+  const ipc = window.__ORVANE_IPC__;
+  const HOLD_MS = 4000;
+  const $ = (selector) => document.querySelector(selector);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const until = async (ready, what) => {
+    const started = Date.now();
+    while (!ready()) {
+      if (Date.now() - started > 60000) throw new Error('no ' + what + ' in time');
+      await sleep(50);
+    }
+    await frame();
+    await frame();
+  };
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];
+  };
+  // How many pixels of the canvas the page itself has painted (not transparent).
+  const paintedPixels = (canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    for (let i = 3; i < data.length; i += 4) if (data[i] > 0) count++;
+    return count;
+  };
+  const stop = async (value) => {
+    report(value);
+    await sleep(HOLD_MS);
+  };
+  const type = (input, text) => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setter.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const visit = (path) => [...document.querySelectorAll(`a[href="${path}"]:not([target])`)].find((a) => a.offsetParent).click();
+
+  async function main() {
+    await until(() => $('.login-card') && window.innerWidth < 800, 'sign-in card in its fitted window');
+    await sleep(500);
+    await stop({ stop: 'login', card: box($('.login-card')) });
+
+    type($('#login-account'), window.ORVANE_LOOK_ACCOUNT.user_code);
+    type($('#login-password'), window.ORVANE_LOOK_ACCOUNT.password);
+    $('.login-card button[type="submit"]').click();
+    await until(() => $('.topbar') && window.innerWidth === 800, 'frame');
+
+    visit('/analytics');
+    await until(() => $('.anl-header') && $('.chc-chart canvas') && !$('.loading'), 'analytics charts');
+    await sleep(1500); // chart animations end
+    const chart = $('.chc-chart canvas');
+    await stop({ stop: 'chart', box: box(chart), painted: paintedPixels(chart) });
+
+    visit('/goal-map');
+    // A card that lies wholly inside the window once the map has fitted its view.
+    const inView = () =>
+      [...document.querySelectorAll('.goal-page .react-flow__node')].find((node) => {
+        const r = node.getBoundingClientRect();
+        return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= window.innerWidth && r.bottom <= window.innerHeight;
+      });
+    await until(inView, 'goal map card in view');
+    await sleep(1000);
+    await stop({ stop: 'map', box: box(inView()) });
+
+    await ipc.invoke('plugin:webview|create_webview_window', {
+      label: 'focus-card', url: '/', title: '专注', width: 224, height: 134, resizable: false,
+      decorations: false, alwaysOnTop: true, skipTaskbar: true, center: true,
+    });
+  }
+
+  async function focusCard() {
+    await until(() => $('.focus-card .focus-card-clock'), 'focus card');
+    await sleep(500);
+    await stop({ stop: 'focus-card', box: box($('.focus-card')) });
+  }
+
+  (ipc && ipc.windowLabel === 'focus-card' ? focusCard() : main()).catch((error) =>
+    report({ stop: 'error', window: ipc && ipc.windowLabel, error: String((error && error.stack) || error) }));
+})();
