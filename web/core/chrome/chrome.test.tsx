@@ -130,6 +130,20 @@ describe('useFitWindowToElement', () => {
     ]);
   });
 
+  it('resizes only after the page has drawn a frame at the old size', async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frames.push(callback));
+    fake.handle('plugin:window|is_maximized', () => false);
+    fake.handle('plugin:window|inner_size', () => ({ width: 800, height: 600 }));
+    render(<Card />);
+    await waitFor(() => expect(frames.length).toBe(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
+    expect(commands('set_size')).toBe(0);
+    frames[0](performance.now());
+    await waitFor(() => expect(commands('center')).toBe(1));
+    expect(commands('set_size')).toBe(1);
+  });
+
   it('leaves the window un-maximised when the page goes before its size was read', async () => {
     let release!: (value: boolean) => void;
     fake.handle('plugin:window|is_maximized', () => new Promise<boolean>((resolve) => (release = resolve)));

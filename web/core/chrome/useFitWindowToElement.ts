@@ -7,11 +7,15 @@ const SETTLE_MS = 50;
 const MARGIN = 12;
 
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** Resolves once the frame being prepared has been drawn. */
+const afterNextPaint = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 /**
  * While the calling component is mounted, the window is un-maximised and sized
  * to the element's box (plus a margin), centred; its earlier size and
- * maximised state come back when the component goes away.
+ * maximised state come back when the component goes away. The window is
+ * resized only after the page has drawn its first frame at the old size, so the
+ * web view never has to throw that frame away and draw it again.
  */
 export function useFitWindowToElement(element: RefObject<HTMLElement | null>): void {
   useEffect(() => {
@@ -30,6 +34,7 @@ export function useFitWindowToElement(element: RefObject<HTMLElement | null>): v
       }
       if (!mounted) return;
       before = await win.innerSize();
+      await afterNextPaint();
       await delay(SETTLE_MS);
       if (!mounted) return;
       const box = element.current?.getBoundingClientRect();
