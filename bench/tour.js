@@ -47,11 +47,13 @@
 
   // Inside the shell the window is fitted to the card: the first resize after
   // start, drawn, is when the card stands at its final size.
-  window.addEventListener(
-    'resize',
-    () => painted().then(() => report({ event: 'fitted', at: performance.now() })),
-    { once: true },
-  );
+  if (window.__ORVANE_IPC__) {
+    window.addEventListener(
+      'resize',
+      () => painted().then(() => report({ event: 'fitted', at: performance.now() })),
+      { once: true },
+    );
+  }
 
   const run = async () => {
     await until(() => $('.login-card'), 'the sign-in card', 60000);

@@ -7,7 +7,8 @@ each run with a fresh profile. Prints medians, ratios and the machine's load.
 Run through bench/tour_bench.sh (it builds, makes a private network and starts
 Xvfb). Extra shell configurations with WebKit's own environment switches:
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and BENCH_BASELINE=
-<test-hooks binary built from another commit> adds that shell as "baseline"."""
+<test-hooks binary built from another commit> adds that shell as "baseline";
+BENCH_SKIP="minimal,chromium" leaves configurations out."""
 import http.server
 import json
 import os
@@ -177,7 +178,8 @@ def configurations(shell, floor_bin, dist, script, server):
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         configs.append(("chromium", [chromium, *flags], {}))
-    return base, configs
+    skipped = os.environ.get("BENCH_SKIP", "").split(",")
+    return base, [config for config in configs if config[0] not in skipped]
 
 
 def one(argv, env, home):
@@ -236,14 +238,17 @@ def report(results, loads):
             "  ".join("%*.0f" % (len(p) + 3, m["pages"][p]) for p in paths)))
         spread = "  ".join("%.0f/%.0f/%.0f" % (r["paint"] * 1000, r["pss1"], r["pss5"]) for r in runs)
         print("%-22s   each run (paint ms/PSS1/PSS5): %s" % ("", spread))
+    if "shell" not in med:
+        return
     shell = med["shell"]
     if "chromium" in med:
         c = med["chromium"]
         print("shell / chromium: first paint %.2fx (goal <= 0.6)   PSS after one tour %.2fx (goal <= 0.7)"
               % (shell["paint"] / c["paint"], shell["pss1"] / c["pss1"]))
-    f = med["minimal"]
-    print("shell / minimal:  first paint %.2fx (goal <= 1.0)   PSS after one tour %.2fx"
-          % (shell["paint"] / f["paint"], shell["pss1"] / f["pss1"]))
+    f = med.get("minimal")
+    if f:
+        print("shell / minimal:  first paint %.2fx (goal <= 1.0)   PSS after one tour %.2fx"
+              % (shell["paint"] / f["paint"], shell["pss1"] / f["pss1"]))
     print("shell growth over %d tours: %.1f%% (goal <= 10%%)" % (TOURS, shell["growth"] * 100))
 
 
