@@ -23,29 +23,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
+from shell_startup import descendants  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 TOURS = 5
 MARK = "ORVANE-BENCH "
 TOUR_SCRIPT = os.path.join(HERE, "tour.js")
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except OSError:
-                pass
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
 
 
 def pss_mib(pid):
