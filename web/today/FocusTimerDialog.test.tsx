@@ -11,7 +11,15 @@ beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true });
   vi.spyOn(focusApi, 'list').mockResolvedValue({ total_minutes: 0, items: [] });
 });
-afterEach(() => {
+// The timer is one module for the whole file: each test leaves it idle, also when it failed midway.
+afterEach(async () => {
+  vi.spyOn(focusApi, 'create').mockResolvedValue({ id: 'cleanup' });
+  await act(async () => {
+    focusSession.finishEarly();
+    await vi.advanceTimersByTimeAsync(0);
+  });
+  focusSession.closeFinished();
+  focusSession.cancelSetup();
   vi.restoreAllMocks();
   vi.useRealTimers();
 });
@@ -89,7 +97,4 @@ it.each([
     expect(screen.getByRole('dialog')).toHaveTextContent(`计划 ${planned} 分钟`);
   }
   expect(focusSession.getState().plannedMinutes).toBe(planned);
-  await act(async () => focusSession.finishEarly());
-  focusSession.closeFinished();
-  focusSession.cancelSetup();
 });
