@@ -69,9 +69,7 @@ Audio read_audio(const httplib::Request& req) {
 // The text parts of a multipart request as a JSON object for BodyReader; a
 // `sort_order` that reads as a whole number becomes one.
 json form_fields(const httplib::Request& req) {
-  json out = json::object();
-  for (const char* name : {"slug", "label", "icon", "hint", "credit", "sort_order"})
-    if (req.has_file(name)) out[name] = req.get_file_value(name).content;
+  json out = form_text_fields(req.files, {"slug", "label", "icon", "hint", "credit", "sort_order"});
   if (out.contains("sort_order")) {
     const std::string text = trim(out["sort_order"].get<std::string>());
     static const std::regex whole(R"(-?\d{1,9})");

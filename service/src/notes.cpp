@@ -11,24 +11,9 @@ namespace {
 
 constexpr size_t kContentMax = 10000;
 constexpr size_t kTitleMax = 100;
-constexpr size_t kDerivedTitleMax = 20;
-
-// Decodes the next code point of valid UTF-8 (the JSON reader has checked it).
-char32_t next_code_point(std::string_view s, size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-  ++i;
-  while (extra-- > 0 && i < s.size()) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  return cp;
-}
+constexpr size_t kDerivedTitleMax = 50;  // the note form promises the first 50 characters
 
 bool in(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
-
-bool is_space(char32_t c) {
-  return in(c, 0x09, 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || in(c, 0x2000, 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
 
 bool is_ideograph(char32_t c) {
   return in(c, 0x3400, 0x4DBF) || in(c, 0x4E00, 0x9FFF) || in(c, 0xF900, 0xFAFF) || in(c, 0x20000, 0x2FA1F);
@@ -97,7 +82,7 @@ int64_t word_count(std::string_view s) {
   bool open = false;
   for (size_t i = 0; i < s.size();) {
     const char32_t c = next_code_point(s, i);
-    if (is_space(c)) {
+    if (is_blank(c)) {
       open = false;
     } else if (is_ideograph(c) || is_symbol(c)) {
       ++count;

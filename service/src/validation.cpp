@@ -1,5 +1,6 @@
 #include "validation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -23,6 +24,35 @@ json ValidationError::detail() const {
   return list;
 }
 
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // Lead byte: sequence length and the allowed range of the second byte.
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else return false;
+    if (s.size() - i < len) return false;
+    const auto second = static_cast<unsigned char>(s[i + 1]);
+    if (second < lo || second > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
 size_t code_points(std::string_view s) {
   size_t n = 0;
   for (unsigned char c : s)
@@ -41,21 +71,29 @@ std::string cut_code_points(std::string_view s, size_t n) {
   return std::string(s);
 }
 
+char32_t next_code_point(std::string_view s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
+  ++i;
+  while (extra-- > 0 && i < s.size()) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  return cp;
+}
+
+bool is_blank(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
 std::string trim(std::string_view s) {
-  static const std::string_view ideographic_space = "\xE3\x80\x80";
-  auto blank_at_front = [&](std::string_view t) -> size_t {
-    if (t.empty()) return 0;
-    if (t.front() == ' ' || (t.front() >= '\t' && t.front() <= '\r')) return 1;
-    return t.substr(0, 3) == ideographic_space ? 3 : 0;
-  };
-  auto blank_at_back = [&](std::string_view t) -> size_t {
-    if (t.empty()) return 0;
-    if (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r')) return 1;
-    return t.size() >= 3 && t.substr(t.size() - 3) == ideographic_space ? 3 : 0;
-  };
-  while (size_t n = blank_at_front(s)) s.remove_prefix(n);
-  while (size_t n = blank_at_back(s)) s.remove_suffix(n);
-  return std::string(s);
+  size_t start = s.size(), end = 0;
+  for (size_t i = 0; i < s.size();) {
+    const size_t at = i;
+    if (is_blank(next_code_point(s, i))) continue;
+    start = std::min(start, at);
+    end = i;
+  }
+  return start < end ? std::string(s.substr(start, end - start)) : std::string();
 }
 
 json parse_json_body(const std::string& body) {
@@ -65,6 +103,17 @@ json parse_json_body(const std::string& body) {
   } catch (const json::exception&) {
     invalid({"body"}, "请求体不是有效的 JSON");
   }
+}
+
+json form_text_fields(const httplib::MultipartFormDataMap& parts, std::initializer_list<const char*> names) {
+  json out = json::object();
+  for (const char* name : names) {
+    const auto it = parts.find(name);
+    if (it == parts.end()) continue;
+    if (!valid_utf8(it->second.content)) invalid({"body", name}, quoted(name) + "不是有效的 UTF-8 文本");
+    out[name] = it->second.content;
+  }
+  return out;
 }
 
 BodyReader::BodyReader(const json& body) : body_(body) {

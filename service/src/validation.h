@@ -2,6 +2,8 @@
 // Reading request bodies and queries: every field is checked for its type,
 // presence, length (in Unicode code points), range, value set or date. Errors
 // are collected and thrown together as one 422 by finish().
+#include <httplib.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -19,8 +21,16 @@ namespace standin {
 
 using nlohmann::json;
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view bytes);
 size_t code_points(std::string_view utf8);
-std::string trim(std::string_view text);  // ASCII white space and U+3000
+// Decodes the code point of valid UTF-8 at i and moves i past it.
+char32_t next_code_point(std::string_view utf8, size_t& i);
+// White space as the client's text trimming knows it: ASCII blanks, line and
+// paragraph separators, no-break and typographic spaces, U+3000 and U+FEFF.
+bool is_blank(char32_t c);
+std::string trim(std::string_view text);  // blanks at both ends
 std::string cut_code_points(std::string_view utf8, size_t n);
 
 // Which optional texts become null when blank after trimming.
@@ -94,5 +104,9 @@ std::pair<Day, Day> read_day_window(QueryReader& q, Day today, Day max_days);
 
 // Parses a request body as JSON; a body that is not JSON is a 422.
 json parse_json_body(const std::string& body);
+
+// The named text parts of a multipart form as a JSON object of texts, for
+// BodyReader; a part that is not UTF-8 text is a 422, as in a JSON body.
+json form_text_fields(const httplib::MultipartFormDataMap& parts, std::initializer_list<const char*> names);
 
 }  // namespace standin

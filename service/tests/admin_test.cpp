@@ -46,6 +46,11 @@ class Admin : public ContractTest {
     return {file,          {"slug", slug, "", ""},   {"label", "雷雨", "", ""}, {"icon", "  ", "", ""},
             {"hint", "远雷与大雨", "", ""}, {"sort_order", "20", "", ""}, {"credit", "", "", ""}};
   }
+  static std::vector<Part> with_text(std::vector<Part> form, const std::string& name, const std::string& text) {
+    for (auto& p : form)
+      if (p.name == name) p.content = text;
+    return form;
+  }
   json template_body(const std::string& name) {
     return {{"name", name},           {"category", "阅读"}, {"icon", "📚"},       {"frequency_type", "weekly"},
             {"target_count", 2},      {"unit", "页"},       {"description", nullptr}, {"sort_order", 5},
@@ -154,6 +159,8 @@ TEST_F(Admin, SoundUploadStoresTheAudioUnderItsOwnName) {
       {sound_form(std::string(31, 'a'), {"file", audio, "a.mp3", "audio/mpeg"}), "slug"},
       {{{"file", audio, "a.mp3", "audio/mpeg"}, {"slug", "birds", "", ""}}, "label"},
       {{{"slug", "birds", "", ""}, {"label", "鸟鸣", "", ""}}, "file"},
+      {with_text(sound_form("birds", {"file", audio, "a.mp3", "audio/mpeg"}), "label", "\xFF\xFE"), "label"},
+      {with_text(sound_form("birds", {"file", audio, "a.mp3", "audio/mpeg"}), "hint", "远\xC0\xAF"), "hint"},
   };
   for (const auto& [form, field] : refused) {
     SCOPED_TRACE(field);
@@ -163,7 +170,9 @@ TEST_F(Admin, SoundUploadStoresTheAudioUnderItsOwnName) {
   const std::string too_big(20 * 1024 * 1024 + 1, 'x');
   EXPECT_EQ(upload("/admin/ambient-sounds", sound_form("big", {"file", too_big, "big.mp3", "audio/mpeg"})).status, 413);
   expect_invalid(admin->post("/admin/ambient-sounds", {{"slug", "json"}}), "body");
-  EXPECT_EQ(admin->get("/admin/ambient-sounds").body.size(), 2u);
+  const Answer list = admin->get("/admin/ambient-sounds");  // nothing refused was stored
+  EXPECT_EQ(list.status, 200);
+  EXPECT_EQ(list.body.size(), 2u);
 }
 
 TEST_F(Admin, SoundsAreEditedEnabledReplacedAndDeleted) {

@@ -28,9 +28,9 @@ TEST_F(Notes, ServiceDerivesTitleWordCountAndTime) {
   EXPECT_EQ(a.body["time_hhmm"], "12:00");
 
   std::string long_line;
-  for (int i = 0; i < 30; ++i) long_line += "长";
+  for (int i = 0; i < 60; ++i) long_line += "长";
   a = user->post("/notes", {{"content", long_line}, {"title", nullptr}, {"mood", nullptr}, {"note_date", nullptr}});
-  EXPECT_EQ(a.body["title"], std::string(long_line.substr(0, 20 * 3)) + "…");
+  EXPECT_EQ(a.body["title"], std::string(long_line.substr(0, 50 * 3)) + "…");  // the first 50, as the form says
 }
 
 TEST_F(Notes, InvalidBodiesAreRefusedAndChangeNothing) {

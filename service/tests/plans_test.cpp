@@ -15,7 +15,7 @@ class Plans : public ContractTest {
 };
 
 TEST_F(Plans, CreateChoosesTodayAndAppendsWithinTheDay) {
-  const json first = create({{"title", " 写周报 "}, {"note", nullptr}, {"importance", 3}, {"urgency", nullptr},
+  const json first = create({{"title", "\u00A0写周报 \u2003"}, {"note", nullptr}, {"importance", 3}, {"urgency", nullptr},
                              {"color", "#E5A50A"}});
   EXPECT_EQ(first["title"], "写周报");
   EXPECT_EQ(first["plan_date"], "2025-03-12");
@@ -24,7 +24,7 @@ TEST_F(Plans, CreateChoosesTodayAndAppendsWithinTheDay) {
   EXPECT_EQ(first["importance"], 3);
   EXPECT_EQ(first["urgency"], nullptr);
   EXPECT_TRUE(first["id"].is_string());
-  const json second = create({{"title", "买菜"}, {"note", "  "}, {"plan_date", "2025-03-12"}});
+  const json second = create({{"title", "买菜"}, {"note", " \u00A0\u2003\uFEFF"}, {"plan_date", "2025-03-12"}});
   EXPECT_EQ(second["note"], nullptr) << "a blank note is stored as null";
   EXPECT_GT(second["sort_order"].get<int>(), first["sort_order"].get<int>());
   EXPECT_EQ(plan(first["id"])["title"], "写周报");
