@@ -2,6 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <semaphore>
+#include <thread>
+#include <utility>
+
 #include "router.h"
 
 namespace standin {
@@ -24,6 +29,20 @@ const char* const kUserColumns = "id, nickname, user_code, created_at, is_admin"
 
 User read_user(const Query& q) { return User{q.i64(0), q.text(1), q.text(2), q.text(3), q.flag(4)}; }
 
+// The account signing in with this user code or nickname, with its password hash.
+std::optional<std::pair<User, std::string>> find_account(Connection& db, const std::string& login) {
+  Query q = db.query(std::string("SELECT ") + kUserColumns +
+                         ", password_hash FROM users WHERE user_code = ? OR nickname = ? "
+                         "ORDER BY user_code = ? DESC LIMIT 1",
+                     login, login, login);
+  if (!q.next()) return std::nullopt;
+  return std::pair{read_user(q), q.text(5)};
+}
+
+// Each check holds 64 MB and a core for a while: at most half the cores check
+// at once, so a storm of sign-ins leaves room for every other request.
+std::counting_semaphore<> password_checks(std::max<std::ptrdiff_t>(2, std::thread::hardware_concurrency() / 2));
+
 }  // namespace
 
 std::string hash_password(const std::string& password) {
@@ -35,7 +54,10 @@ std::string hash_password(const std::string& password) {
 }
 
 bool verify_password(const std::string& hash, const std::string& password) {
-  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  password_checks.acquire();
+  const bool matches = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  password_checks.release();
+  return matches;
 }
 
 std::string issue_token(Connection& db, int64_t user_id, Millis now, int ttl_days) {
@@ -59,6 +81,8 @@ std::optional<User> user_for_token(Connection& db, const std::string& token, Mil
 }
 
 void register_auth_routes(Router& router) {
+  // The password check is slow on purpose, so it runs outside any transaction;
+  // only the new token is written, in a short transaction of its own.
   router.post(
       "/auth/login",
       [](Ctx& ctx) {
@@ -71,21 +95,18 @@ void register_auth_routes(Router& router) {
         else
           password = in.raw("password").get<std::string>();
         in.finish();
-        Query q = ctx.db.query(std::string("SELECT ") + kUserColumns +
-                                   ", password_hash FROM users WHERE user_code = ? OR nickname = ? "
-                                   "ORDER BY user_code = ? DESC LIMIT 1",
-                               login, login, login);
+        const auto account = find_account(ctx.db, login);
         // The hash is verified even for an unknown login, so both take as long.
         static const std::string unknown_user_hash = hash_password("unknown-user");
-        const bool found = q.next();
-        const std::string hash = found ? q.text(5) : unknown_user_hash;
-        if (!verify_password(hash, password) || !found) throw ApiError(401, "账号或密码错误");
-        const User user = read_user(q);
-        const std::string token =
-            issue_token(ctx.db, user.id, ctx.now(), ctx.app.settings.token_ttl_days);
+        if (!verify_password(account ? account->second : unknown_user_hash, password) || !account)
+          throw ApiError(401, "账号或密码错误");
+        const User& user = account->first;
+        Transaction tx(ctx.db, true);
+        const std::string token = issue_token(ctx.db, user.id, ctx.now(), ctx.app.settings.token_ttl_days);
+        tx.commit();
         return ok({{"access_token", token}, {"token_type", "bearer"}, {"user", user.to_json()}});
       },
-      Access::Public);
+      Access::Public, Locking::InHandler);
 
   router.get("/auth/me", [](Ctx& ctx) { return ok(ctx.me().to_json()); });
 }

@@ -1,5 +1,7 @@
 #include "db.h"
 
+#include <sys/stat.h>
+
 namespace standin {
 
 Query::Query(Connection& conn, sqlite3_stmt* stmt, bool cached) : conn_(&conn), stmt_(stmt), cached_(cached) {}
@@ -61,14 +63,14 @@ void Query::bind(int i, std::string_view v) {
   sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 
-Connection::Connection(const std::string& path) {
+Connection::Connection(const std::string& path, std::timed_mutex* writer_turn) : writer_turn_(writer_turn) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw DbError("cannot open database " + path + ": " + msg);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, static_cast<int>(kBusyTimeout.count()));
   exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
@@ -78,15 +80,20 @@ Connection::~Connection() {
 }
 
 void Connection::fail(const std::string& what) const {
-  throw DbError("sqlite " + what + ": " + sqlite3_errmsg(db_));
+  const std::string msg = "sqlite " + what + ": " + sqlite3_errmsg(db_);
+  const int code = sqlite3_errcode(db_) & 0xFF;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw DbBusy(msg);
+  throw DbError(msg);
 }
 
 void Connection::exec(const std::string& sql) {
   char* err = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-    const std::string msg = err ? err : "unknown error";
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    const std::string msg = "sqlite exec: " + std::string(err ? err : "unknown error");
     sqlite3_free(err);
-    throw DbError("sqlite exec: " + msg);
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) throw DbBusy(msg);
+    throw DbError(msg);
   }
 }
 
@@ -115,6 +122,10 @@ void Connection::give_back(sqlite3_stmt* stmt) {
 }
 
 Transaction::Transaction(Connection& conn, bool write) : conn_(conn) {
+  if (write && conn_.writer_turn()) {
+    turn_ = std::unique_lock(*conn_.writer_turn(), std::defer_lock);
+    if (!turn_.try_lock_for(kBusyTimeout)) throw DbBusy("another write held the database for the whole busy timeout");
+  }
   conn_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
@@ -131,10 +142,47 @@ Transaction::~Transaction() {
 void Transaction::commit() {
   conn_.exec("COMMIT");
   open_ = false;
+  if (turn_.owns_lock()) turn_.unlock();
 }
 
 Database::Database(std::string path) : path_(std::move(path)) {}
-Database::~Database() = default;
+
+Database::~Database() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  stopping_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void Database::checkpoint_when_idle(std::chrono::milliseconds quiet) {
+  checkpointer_ = std::thread([this, quiet] { run_idle_checkpoints(quiet); });
+}
+
+void Database::run_idle_checkpoints(std::chrono::milliseconds quiet) {
+  // The log is idle when its size and modification time stayed the same for
+  // a whole interval.
+  const std::string wal = path_ + "-wal";
+  struct stat seen {};
+  std::unique_lock lock(mutex_);
+  while (!stopping_.wait_for(lock, quiet, [this] { return stop_; })) {
+    struct stat now {};
+    if (::stat(wal.c_str(), &now) != 0) continue;
+    const bool idle = now.st_size > 0 && now.st_size == seen.st_size && now.st_mtim.tv_sec == seen.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
+    seen = now;
+    if (!idle) continue;
+    lock.unlock();
+    try {
+      Lease conn = acquire();
+      conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const DbError&) {
+      // Busy after all: the next quiet interval tries again.
+    }
+    lock.lock();
+  }
+}
 
 Database::Lease::~Lease() {
   if (!conn_) return;
@@ -151,7 +199,7 @@ Database::Lease Database::acquire() {
       return Lease(*this, std::move(conn));
     }
   }
-  return Lease(*this, std::make_unique<Connection>(path_));
+  return Lease(*this, std::make_unique<Connection>(path_, &writer_turn_));
 }
 
 void Database::migrate() {

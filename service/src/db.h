@@ -3,6 +3,8 @@
 // prepared statements, transactions and the schema migrations.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +21,10 @@ namespace standin {
 
 struct DbError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// The database stayed locked by another writer for the whole busy timeout.
+struct DbBusy : DbError {
+  using DbError::DbError;
 };
 
 class Connection;
@@ -66,7 +73,8 @@ class Query {
 
 class Connection {
  public:
-  explicit Connection(const std::string& path);
+  // Write transactions on connections sharing `writer_turn` take turns on it.
+  explicit Connection(const std::string& path, std::timed_mutex* writer_turn = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
 
@@ -93,6 +101,7 @@ class Connection {
   int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
   int changes() const { return sqlite3_changes(db_); }
   sqlite3* handle() { return db_; }
+  std::timed_mutex* writer_turn() { return writer_turn_; }
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
@@ -101,10 +110,14 @@ class Connection {
   void give_back(sqlite3_stmt* stmt);
 
   sqlite3* db_ = nullptr;
+  std::timed_mutex* writer_turn_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 // BEGIN IMMEDIATE (writes) or BEGIN (reads); rolls back unless committed.
+// Writers of one service wait for their turn in line, woken as soon as the
+// previous write ends (SQLite's own busy wait polls with growing sleeps); a
+// writer still waiting after the busy timeout gets DbBusy.
 class Transaction {
  public:
   Transaction(Connection& conn, bool write);
@@ -113,8 +126,11 @@ class Transaction {
 
  private:
   Connection& conn_;
+  std::unique_lock<std::timed_mutex> turn_;
   bool open_ = true;
 };
+
+inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
 // A schema step: applied once, in list order, recorded in PRAGMA user_version.
 struct Migration {
@@ -149,10 +165,22 @@ class Database {
   // Empties every table (ids restart), for the test-mode reset.
   static void clear_all_tables(Connection& conn);
 
+  // Folds the write-ahead log back into the database and truncates it once no
+  // write has touched it for `quiet` (SQLite's own checkpoints never shrink
+  // the file, and cannot finish while readers keep coming). Stops with the
+  // Database.
+  void checkpoint_when_idle(std::chrono::milliseconds quiet);
+
  private:
+  void run_idle_checkpoints(std::chrono::milliseconds quiet);
+
   std::string path_;
+  std::timed_mutex writer_turn_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  std::condition_variable stopping_;
+  bool stop_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace standin

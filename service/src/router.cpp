@@ -42,7 +42,9 @@ std::string path_regex(const std::string& path, std::vector<std::string>& names)
   return out;
 }
 
+// Not for the test-mode endpoints: no web page may drive them.
 void apply_cors(const httplib::Request& req, httplib::Response& res) {
+  if (req.path.rfind("/__test/", 0) == 0) return;
   const std::string origin = req.get_header_value("Origin");
   if (origin.empty() || !origin_allowed(origin)) return;
   res.set_header("Access-Control-Allow-Origin", origin);
@@ -80,20 +82,31 @@ int64_t Ctx::id_param(const std::string& name, const std::string& what) const {
 }
 
 const json& Ctx::body() {
+  if (body_error_) throw *body_error_;
   if (!body_) body_ = parse_json_body(req.body);
   return *body_;
 }
 
+void Ctx::parse_body_early() {
+  if (req.body.empty() || req.is_multipart_form_data()) return;
+  try {
+    body_ = parse_json_body(req.body);
+  } catch (const ValidationError& e) {
+    body_error_ = e;
+  }
+}
+
 void Router::get(const std::string& p, Handler h, Access a) { add("GET", p, std::move(h), a); }
-void Router::post(const std::string& p, Handler h, Access a) { add("POST", p, std::move(h), a); }
+void Router::post(const std::string& p, Handler h, Access a, Locking l) { add("POST", p, std::move(h), a, l); }
 void Router::put(const std::string& p, Handler h, Access a) { add("PUT", p, std::move(h), a); }
 void Router::patch(const std::string& p, Handler h, Access a) { add("PATCH", p, std::move(h), a); }
 void Router::del(const std::string& p, Handler h, Access a) { add("DELETE", p, std::move(h), a); }
 
-void Router::add(const std::string& method, const std::string& path, Handler h, Access access) {
+void Router::add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking) {
   auto route = std::make_shared<Route>();
   route->handler = std::move(h);
   route->access = access;
+  route->locking = locking;
   const std::string pattern = path_regex(path, route->names);
   auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { dispatch(*route, req, res); };
   if (method == "GET") server_.Get(pattern, handler);
@@ -107,9 +120,11 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
   if (intercept_for_tests(app_, req, res)) return;
   try {
     auto conn = app_.db.acquire();
-    Transaction tx(*conn, req.method != "GET");
     Ctx ctx(app_, req, *conn);
     for (size_t i = 0; i < route.names.size(); ++i) ctx.params[route.names[i]] = req.matches[i + 1];
+    ctx.parse_body_early();  // a large body is parsed before, not under, the write lock
+    std::optional<Transaction> tx;
+    if (route.locking == Locking::WholeRequest) tx.emplace(*conn, req.method != "GET");
     if (route.access != Access::Public) {
       const std::string token = bearer_token(req);
       if (token.empty()) throw ApiError(401, "请先登录");
@@ -118,14 +133,20 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
       if (route.access == Access::Admin && !ctx.user->is_admin) throw ApiError(403, "需要管理员权限");
     }
     Reply reply = route.handler(ctx);
-    tx.commit();
+    // The answer is built before the commit: one that cannot be built undoes the change.
+    std::string text;
+    if (reply.status != 204) text = reply.text.empty() ? reply.body.dump() : std::move(reply.text);
+    if (tx) tx->commit();
     res.status = reply.status;
-    if (reply.status != 204)
-      res.set_content(reply.text.empty() ? reply.body.dump() : std::move(reply.text), "application/json");
+    if (reply.status != 204) res.set_content(std::move(text), "application/json");
   } catch (const ValidationError& e) {
     write_error(res, 422, e.detail());
   } catch (const ApiError& e) {
     write_error(res, e.status, e.what());
+  } catch (const DbBusy& e) {
+    std::cerr << "orvane-standin: " << req.method << ' ' << req.path << " busy: " << e.what() << std::endl;
+    res.set_header("Retry-After", "1");
+    write_error(res, 503, "服务繁忙，请稍后重试");
   } catch (const std::exception& e) {
     std::cerr << "orvane-standin: " << req.method << ' ' << req.path << " failed: " << e.what() << std::endl;
     write_error(res, 500, "服务器内部错误");

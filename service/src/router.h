@@ -2,8 +2,10 @@
 // The route registry of the REST API under /api/v1. A resource registers its
 // handlers with a path such as "/habits/{id}/check-ins/{day}"; every handler
 // runs inside one SQLite transaction (a write transaction for every verb but
-// GET) on a pooled connection, after the bearer token has been checked. Errors
-// thrown as ApiError / ValidationError become the service's error bodies.
+// GET) on a pooled connection, after the bearer token has been checked. A JSON
+// body is parsed before the transaction starts, and the answer is built before
+// it commits. Errors thrown as ApiError / ValidationError become the service's
+// error bodies; a write lock not obtained within the busy timeout is a 503.
 #include <httplib.h>
 
 #include <functional>
@@ -32,6 +34,11 @@ struct User {
 
 enum class Access { Public, SignedIn, Admin };
 
+// Who opens the transaction: the router around the whole handler, or the
+// handler itself around its writes only (for slow work before the write, such
+// as checking a password, which must not hold the write lock).
+enum class Locking { WholeRequest, InHandler };
+
 class Ctx {
  public:
   Ctx(App& app, const httplib::Request& req, Connection& db) : app(app), req(req), db(db) {}
@@ -53,9 +60,12 @@ class Ctx {
   // The parsed JSON body (a missing or malformed body is a 422).
   const json& body();
   QueryReader query() const { return QueryReader(req.params); }
+  // Parses a non-empty, non-multipart body now, keeping a refusal for body().
+  void parse_body_early();
 
  private:
   std::optional<json> body_;
+  std::optional<ValidationError> body_error_;
 };
 
 struct Reply {
@@ -75,7 +85,8 @@ class Router {
   Router(App& app, httplib::Server& server) : app_(app), server_(server) {}
 
   void get(const std::string& path, Handler h, Access access = Access::SignedIn);
-  void post(const std::string& path, Handler h, Access access = Access::SignedIn);
+  void post(const std::string& path, Handler h, Access access = Access::SignedIn,
+            Locking locking = Locking::WholeRequest);
   void put(const std::string& path, Handler h, Access access = Access::SignedIn);
   void patch(const std::string& path, Handler h, Access access = Access::SignedIn);
   void del(const std::string& path, Handler h, Access access = Access::SignedIn);
@@ -91,8 +102,10 @@ class Router {
     std::vector<std::string> names;
     Handler handler;
     Access access;
+    Locking locking;
   };
-  void add(const std::string& method, const std::string& path, Handler h, Access access);
+  void add(const std::string& method, const std::string& path, Handler h, Access access,
+           Locking locking = Locking::WholeRequest);
   void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);
 
   App& app_;
