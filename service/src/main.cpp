@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app.h"
+#include "http_server.h"
 #include "resources.h"
 #include "router.h"
 #include "seed.h"
@@ -54,11 +55,12 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   App app(settings);
-  httplib::Server server;
+  HttpServer server;
   Router router(app, server);  // lives as long as the server: routes refer to it
   try {
     app.db.migrate();
     seed_on_first_start(app);
+    app.db.checkpoint_when_idle(std::chrono::seconds(2));
     register_all_routes(router);
     if (settings.test_mode) register_test_routes(app, server);
     router.finish();
@@ -66,18 +68,7 @@ int main(int argc, char** argv) {
     std::cerr << "orvane-standin: " << e.what() << "\n";
     return 1;
   }
-  server.set_payload_max_length(64 * 1024 * 1024);
-  server.set_tcp_nodelay(true);  // no Nagle stall between header and body writes
-  // The library's default also sets SO_REUSEPORT, which would let a second
-  // service share a port in use (and split the requests between the two).
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-
-  int port = settings.port;
-  if (port == 0) port = server.bind_to_any_port(settings.host);
-  else if (!server.bind_to_port(settings.host, port)) port = -1;
+  const int port = server.bind(settings.host, settings.port);
   if (port <= 0) {
     std::cerr << "orvane-standin: cannot listen on " << settings.host << ":" << settings.port << "\n";
     return 1;

@@ -68,7 +68,7 @@ json query_for_log(const httplib::Request& req) {
 
 void answer(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  if (status != 204) res.set_content(body.dump(), "application/json");
+  if (status != 204) res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
 Fault read_fault(const json& j) {
@@ -88,10 +88,20 @@ Fault read_fault(const json& j) {
   return f;
 }
 
-// Wraps a control endpoint: loopback only, errors as the service's bodies.
+// A POST a web page can send without asking first (a form, a plain fetch)
+// carries no JSON content type; those are refused.
+bool sent_as_json(const httplib::Request& req) {
+  const std::string type = req.get_header_value("Content-Type");
+  return type == "application/json" || type.rfind("application/json;", 0) == 0;
+}
+
+// Wraps a control endpoint: loopback only, POSTs as JSON only, errors as the
+// service's bodies.
 httplib::Server::Handler control(std::function<void(const httplib::Request&, httplib::Response&)> fn) {
   return [fn](const httplib::Request& req, httplib::Response& res) {
     if (!from_loopback(req)) return write_error(res, 403, "test mode answers loopback only");
+    if (req.method == "POST" && !sent_as_json(req))
+      return write_error(res, 415, "test-mode requests must be sent as application/json");
     try {
       fn(req, res);
     } catch (const ValidationError& e) {

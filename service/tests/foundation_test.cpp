@@ -1,10 +1,46 @@
 // Accounts, errors, cross-origin access, test mode and storage across restarts.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "contract.h"
 
 namespace standin_test {
 namespace {
 
 class Foundation : public ContractTest {};
+
+// Sends request bytes as they stand (what no HTTP client library would send)
+// and reads the answer.
+Answer raw_exchange(const std::string& request) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(SharedService::get().port()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
+    text.append(buf, static_cast<size_t>(n));
+    const auto head_end = text.find("\r\n\r\n");
+    const auto length_at = text.find("Content-Length: ");
+    if (head_end != std::string::npos && length_at < head_end &&
+        text.size() >= head_end + 4 + std::stoul(text.substr(length_at + 16)))
+      break;
+  }
+  close(fd);
+  Answer a;
+  if (text.size() < 12) return a;
+  a.status = std::stoi(text.substr(9, 3));
+  a.text = text.substr(std::min(text.size(), text.find("\r\n\r\n") + 4));
+  a.body = json::parse(a.text, nullptr, false);
+  return a;
+}
 
 TEST_F(Foundation, SignInByUserCodeOrNicknameAnswersTokenAndUser) {
   for (const char* login : {"demo", "小满"}) {
@@ -61,6 +97,41 @@ TEST_F(Foundation, UnknownApiPathIs404WithDetail) {
   const Answer a = user->get("/no-such-thing");
   EXPECT_EQ(a.status, 404);
   EXPECT_TRUE(a.body["detail"].is_string());
+}
+
+TEST_F(Foundation, RequestsTheServerRefusesBeforeRoutingCarryADetail) {
+  httplib::Client http("127.0.0.1", SharedService::get().port());
+  const auto too_large = http.Post("/api/v1/plans", std::string(64 * 1024 * 1024 + 1, ' '), "application/json");
+  const auto too_long = http.Get("/api/v1/" + std::string(9000, 'a'));
+  ASSERT_TRUE(too_large && too_long);
+  const std::vector<std::pair<int, Answer>> cases = {
+      {411, raw_exchange("POST /api/v1/plans HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n\r\n{}")},
+      {400, raw_exchange("NONSENSE\r\n\r\n")},
+      {413, {too_large->status, json::parse(too_large->body, nullptr, false), too_large->body, {}}},
+      {414, {too_long->status, json::parse(too_long->body, nullptr, false), too_long->body, {}}},
+  };
+  for (const auto& [status, answer] : cases) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(answer.status, status);
+    EXPECT_TRUE(answer.body.is_object() && answer.body["detail"].is_string()) << answer.text;
+  }
+}
+
+TEST_F(Foundation, TestRoutesRefuseWhatAWebPageCanSend) {
+  const std::vector<std::pair<std::string, std::string>> page_posts = {
+      {"a=1", "application/x-www-form-urlencoded"},
+      {"a=1", "text/plain"},
+      {"--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--x--\r\n", "multipart/form-data; boundary=x"},
+  };
+  for (const auto& [body, type] : page_posts) EXPECT_EQ(anon->post_raw("/__test/reset", body, type).status, 415) << type;
+  EXPECT_EQ(user->get("/auth/me").status, 200);  // still signed in: nothing was reset
+  const Answer preflight =
+      anon->options("/__test/reset", {{"Origin", "http://127.0.0.1:5173"}, {"Access-Control-Request-Method", "POST"}});
+  EXPECT_EQ(preflight.header("Access-Control-Allow-Origin"), "");
+  httplib::Client page("127.0.0.1", SharedService::get().port());
+  const auto log = page.Get("/__test/requests", {{"Origin", "http://127.0.0.1:5173"}});
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->get_header_value("Access-Control-Allow-Origin"), "");
 }
 
 TEST_F(Foundation, PreflightAllowsShellAndLoopbackOriginsOnly) {
@@ -160,7 +231,10 @@ TEST_F(Foundation, ReleasesServeOnlyPlainFileNames) {
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.text, "installer bytes");
   EXPECT_EQ(a.header("Content-Length"), "15");
-  for (const char* bad : {"/releases/..%2Fstandin.sqlite3", "/releases/.hidden", "/releases/missing.exe"})
+  std::error_code ignored;  // a link out of the folder is not served
+  std::filesystem::create_symlink(SharedService::get().db_path(), file.parent_path() / "Orvane_link.exe", ignored);
+  for (const char* bad :
+       {"/releases/..%2Fstandin.sqlite3", "/releases/.hidden", "/releases/missing.exe", "/releases/Orvane_link.exe"})
     EXPECT_EQ(anon->get(bad).status, 404) << bad;
 }
 

@@ -106,7 +106,11 @@ export async function startService(port, dbPath) {
     origin,
     api: `${origin}/api/v1`,
     async reset() {
-      const answer = await fetch(`${origin}/__test/reset`, { method: 'POST' });
+      const answer = await fetch(`${origin}/__test/reset`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: '{}',
+      });
       if (!answer.ok) throw new Error(`reset failed: ${answer.status}`);
     },
     stop() {

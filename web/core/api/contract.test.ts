@@ -62,7 +62,8 @@ function startService(): Promise<string> {
 }
 
 async function testEndpoint(method: string, path: string): Promise<unknown> {
-  const response = await fetch(`${origin}${path}`, { method });
+  const asJson = method === 'POST' ? { headers: { 'Content-Type': 'application/json' }, body: '{}' } : {};
+  const response = await fetch(`${origin}${path}`, { method, ...asJson });
   const text = await response.text();
   return text ? JSON.parse(text) : null;
 }
