@@ -39,6 +39,8 @@ std::optional<LunarDay> lunar_from_solar(Day day) {
   int year;
   unsigned month, mday;
   ymd_from_day(day, year, month, mday);
+  // The library's range check refuses the first day of its own range.
+  if (year == 1900 && month == 1 && mday == 31) return LunarDay{1900, 1, 1, false};
   std::lock_guard lock(lunar_mutex);
   LunarDatePtr date(lunar_date_new());
   GError* error = nullptr;

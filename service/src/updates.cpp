@@ -1,7 +1,10 @@
 #include "updates.h"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "resources.h"
@@ -17,24 +20,30 @@ bool safe_file_name(const std::string& name) {
          std::string::npos;
 }
 
+// An open release file; closed when the last answer reading it is done.
+struct OpenFile {
+  explicit OpenFile(int fd) : fd(fd) {}
+  ~OpenFile() { ::close(fd); }
+  int fd;
+};
+
+// Only a regular file directly in the folder is served, never a link out of it.
 void serve_release(App& app, const httplib::Request& req, httplib::Response& res) {
   if (intercept_for_tests(app, req, res)) return;
   const std::string name = req.matches[1];
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path file = fs::path(app.settings.releases_dir) / name;
-  if (app.settings.releases_dir.empty() || !safe_file_name(name) || !fs::is_regular_file(file, ec))
-    return write_error(res, 404, "安装包不存在");
-  const auto size = fs::file_size(file, ec);
-  auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-  if (ec || !*in) return write_error(res, 404, "安装包不存在");
+  if (app.settings.releases_dir.empty() || !safe_file_name(name)) return write_error(res, 404, "安装包不存在");
+  const std::string path = app.settings.releases_dir + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return write_error(res, 404, "安装包不存在");
+  auto file = std::make_shared<OpenFile>(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return write_error(res, 404, "安装包不存在");
   res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-  res.set_content_provider(size, "application/octet-stream",
-                           [in](size_t offset, size_t length, httplib::DataSink& sink) {
+  res.set_content_provider(static_cast<size_t>(st.st_size), "application/octet-stream",
+                           [file](size_t offset, size_t length, httplib::DataSink& sink) {
                              char buf[64 * 1024];
-                             in->seekg(static_cast<std::streamoff>(offset));
-                             in->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
-                             const auto got = in->gcount();
+                             const ssize_t got =
+                                 ::pread(file->fd, buf, std::min(length, sizeof buf), static_cast<off_t>(offset));
                              if (got <= 0) return false;
                              return sink.write(buf, static_cast<size_t>(got));
                            });

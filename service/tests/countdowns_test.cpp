@@ -44,6 +44,8 @@ TEST_F(PersonalRecords, CountdownNextDateAndDaysLeft) {
       {"lunar leap month, next year without", "2025-08-01", "1987-07-26", true, true, "2026-07-14", 347},
       // Lunar 12-30 (2024-02-09); the 12th month of lunar 2024 has 29 days.
       {"lunar day 30 in a 29-day month", "2025-01-01", "2024-02-09", true, true, "2025-01-28", 27},
+      // Lunar 1900-01-01, the first day the lunar calendar covers (the form's earliest).
+      {"lunar, the earliest day", "2025-03-12", "1900-01-31", true, true, "2026-02-17", 342},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,6 +69,7 @@ TEST_F(PersonalRecords, CountdownBodiesAreChecked) {
       {{{"remind_days", 14}}, "remind_days"},
       {{{"target_date", "2025-13-01"}}, "target_date"},
       {{{"target_date", "1899-12-31"}}, "target_date"},
+      {{{"target_date", "1900-01-30"}, {"repeat_yearly", true}, {"lunar", true}}, "target_date"},
       {{{"title", ""}}, "title"},
       {{{"repeat_yearly", nullptr}}, "repeat_yearly"},
       {{{"color", "#12345"}}, "color"},
