@@ -6,8 +6,8 @@ each run with a fresh profile. Prints medians, ratios and the machine's load.
 
 Run through bench/tour_bench.sh (it builds, makes a private network and starts
 Xvfb). Extra shell configurations with WebKit's own environment switches:
-BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and BENCH_BASELINE=
-<test-hooks binary built from another commit> adds that shell as "baseline";
+BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
+other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
 BENCH_SKIP="minimal,chromium" leaves configurations out."""
 import http.server
 import json
@@ -148,8 +148,9 @@ def measure(argv, env):
 def configurations(shell, floor_bin, dist, script, server):
     base = {"NO_AT_BRIDGE": "1", "ORVANE_TEST_SCRIPT": script, "BENCH_SCRIPT": script}
     configs = [("shell", [shell], {}), ("minimal", [floor_bin, dist], {})]
-    if os.environ.get("BENCH_BASELINE"):
-        configs.append(("baseline", [os.environ["BENCH_BASELINE"]], {}))
+    for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
+        name, _, binary = other.partition("=")
+        configs.append((name, [binary], {}))
     for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
         name, _, assignments = variant.partition(":")
         configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
