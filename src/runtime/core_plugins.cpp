@@ -17,20 +17,6 @@ Window& target_window(App& app, const Invocation& call) {
   return *window;
 }
 
-void center_window(GtkWindow* window) {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
-  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
-                                : gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  int width = 0, height = 0;
-  gtk_window_get_size(window, &width, &height);
-  gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-}
-
 // Sizes and positions arrive in logical or physical pixels; GTK wants logical.
 int logical(double value, bool is_logical, double scale) {
   return static_cast<int>(std::lround(is_logical ? value : value / scale));
@@ -70,7 +56,7 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
         new std::pair<App*, std::string>(&app, label),
         [](gpointer data) { delete static_cast<std::pair<App*, std::string>*>(data); });
   } else if (command == "center") {
-    center_window(gtk);
+    window.center();
     call.responder.resolve(nullptr);
   } else if (command == "show") {
     gtk_widget_show_all(GTK_WIDGET(gtk));
@@ -102,8 +88,7 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
     const double width = args.number("width"), height = args.number("height");
     const bool is_logical = args.optional_boolean("logical").value_or(true);
     if (!(width > 0 && height > 0)) throw std::runtime_error("set_size needs a positive width and height");
-    gtk_window_resize(gtk, logical(width, is_logical, window.scale_factor()),
-                      logical(height, is_logical, window.scale_factor()));
+    window.resize(logical(width, is_logical, window.scale_factor()), logical(height, is_logical, window.scale_factor()));
     call.responder.resolve(nullptr);
   } else if (command == "set_position") {
     const double x = args.number("x"), y = args.number("y");

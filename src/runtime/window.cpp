@@ -1,6 +1,7 @@
 #include "runtime/window.h"
 
 #include <atomic>
+#include <tuple>
 
 #include "runtime/app.h"
 #include "runtime/ipc.h"
@@ -138,6 +139,31 @@ void Window::set_always_on_top(bool value) {
   gtk_window_set_keep_above(window_, value);
 }
 
+void Window::resize(int width, int height) {
+  requested_size_ = {width, height};
+  gtk_window_resize(window_, width, height);
+}
+
+void Window::center() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
+                                : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  // gtk_window_get_size answers the size of the last configure event, which
+  // lags behind a resize asked for just before.
+  int width = 0, height = 0;
+  if (requested_size_) {
+    std::tie(width, height) = *requested_size_;
+  } else {
+    gtk_window_get_size(window_, &width, &height);
+  }
+  gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
 double Window::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
 
 void Window::on_destroy(GtkWidget*, gpointer self) {
@@ -198,6 +224,8 @@ gboolean Window::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer se
 gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
   auto* window = static_cast<Window*>(self);
   if (event->width != window->last_width_ || event->height != window->last_height_) {
+    // The size asked for has arrived, or the window manager chose another one.
+    window->requested_size_.reset();
     window->last_width_ = event->width;
     window->last_height_ = event->height;
     const double scale = window->scale_factor();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/window_config.h"
 
@@ -38,6 +39,13 @@ class Window {
   WebKitWebView* web_view() const { return view_; }
   const std::string& ipc_key() const { return ipc_key_; }
 
+  // Asks for a new size in logical pixels; the window takes it once the X
+  // server has answered.
+  void resize(int width, int height);
+  // Centres the window on the work area of its monitor, with the size it was
+  // last asked to take when that has not arrived yet.
+  void center();
+
   bool always_on_top() const { return always_on_top_; }
   void set_always_on_top(bool value);
   const std::optional<ButtonPress>& last_press() const { return last_press_; }
@@ -66,6 +74,7 @@ class Window {
   bool always_on_top_ = false;
   bool edge_cursor_ = false;
   int last_width_ = 0, last_height_ = 0;
+  std::optional<std::pair<int, int>> requested_size_;  // asked for by resize(), not yet configured
   std::optional<ButtonPress> last_press_;
 };
 
