@@ -128,4 +128,8 @@ json Args::value(const char* key) const {
   return found ? *found : json(nullptr);
 }
 
+void Args::invalid_value(const char* key, const std::string& expected) const {
+  fail(key, "invalid value: " + describe_json(value(key)) + ", expected " + expected);
+}
+
 }  // namespace orvane::runtime

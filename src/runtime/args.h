@@ -28,6 +28,9 @@ class Args {
   std::optional<bool> optional_boolean(const char* key) const;
   // The raw JSON value of a key (null when absent).
   json value(const char* key) const;
+  // Refuses a decoded value that lies outside what the command accepts:
+  // "invalid value: <the value>, expected <expected>".
+  [[noreturn]] void invalid_value(const char* key, const std::string& expected) const;
 
  private:
   // The value under key; nullptr when absent. Throws for a bytes payload.

@@ -1,9 +1,8 @@
 #include "runtime/core_plugins.h"
 
-#include <cmath>
-
 #include "runtime/args.h"
 #include "runtime/window.h"
+#include "runtime/window_bounds.h"
 
 namespace orvane::runtime {
 
@@ -15,11 +14,6 @@ Window& target_window(App& app, const Invocation& call) {
   Window* window = app.window(label);
   if (!window) throw std::runtime_error("window not found: " + label);
   return *window;
-}
-
-// Sizes and positions arrive in logical or physical pixels; GTK wants logical.
-int logical(double value, bool is_logical, double scale) {
-  return static_cast<int>(std::lround(is_logical ? value : value / scale));
 }
 
 bool window_command(App& app, const std::string& command, Invocation& call) {
@@ -85,15 +79,16 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
   } else if (command == "scale_factor") {
     call.responder.resolve(window.scale_factor());
   } else if (command == "set_size") {
-    const double width = args.number("width"), height = args.number("height");
-    const bool is_logical = args.optional_boolean("logical").value_or(true);
-    if (!(width > 0 && height > 0)) throw std::runtime_error("set_size needs a positive width and height");
-    window.resize(logical(width, is_logical, window.scale_factor()), logical(height, is_logical, window.scale_factor()));
+    const double scale = args.optional_boolean("logical").value_or(true) ? 1 : window.scale_factor();
+    const int width = pixels(args, "width", kWindowSize, scale);
+    const int height = pixels(args, "height", kWindowSize, scale);
+    window.resize(width, height);
     call.responder.resolve(nullptr);
   } else if (command == "set_position") {
-    const double x = args.number("x"), y = args.number("y");
-    const bool is_logical = args.optional_boolean("logical").value_or(true);
-    gtk_window_move(gtk, logical(x, is_logical, window.scale_factor()), logical(y, is_logical, window.scale_factor()));
+    const double scale = args.optional_boolean("logical").value_or(true) ? 1 : window.scale_factor();
+    const int x = pixels(args, "x", kWindowPosition, scale);
+    const int y = pixels(args, "y", kWindowPosition, scale);
+    gtk_window_move(gtk, x, y);
     call.responder.resolve(nullptr);
   } else if (command == "is_always_on_top") {
     call.responder.resolve(window.always_on_top());
@@ -106,14 +101,16 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
   return true;
 }
 
+}  // namespace
+
 WindowConfig webview_window_config(const Invocation& call) {
   const Args args(call);
   WindowConfig config;
   config.label = args.string("label");
   config.url = args.optional_string("url").value_or("index.html");
   config.title = args.optional_string("title").value_or(config.label);
-  config.width = args.optional_number("width").value_or(800);
-  config.height = args.optional_number("height").value_or(600);
+  config.width = optional_pixels(args, "width", kWindowSize).value_or(800);
+  config.height = optional_pixels(args, "height", kWindowSize).value_or(600);
   config.resizable = args.optional_boolean("resizable").value_or(true);
   config.decorations = args.optional_boolean("decorations").value_or(true);
   config.always_on_top = args.optional_boolean("alwaysOnTop").value_or(false);
@@ -122,17 +119,18 @@ WindowConfig webview_window_config(const Invocation& call) {
   config.transparent = args.optional_boolean("transparent").value_or(false);
   config.focus = args.optional_boolean("focus").value_or(true);
   config.visible = args.optional_boolean("visible").value_or(true);
-  config.x = args.optional_number("x");
-  config.y = args.optional_number("y");
+  config.x = optional_pixels(args, "x", kWindowPosition);
+  config.y = optional_pixels(args, "y", kWindowPosition);
   return config;
 }
+
+namespace {
 
 bool webview_command(App& app, const std::string& command, Invocation& call) {
   if (command != "create_webview_window") return false;
   WindowConfig config = webview_window_config(call);
   if (!valid_window_label(config.label)) throw std::runtime_error("invalid window label: " + config.label);
   if (app.window(config.label)) throw std::runtime_error("a window with label " + config.label + " already exists");
-  if (!(config.width > 0 && config.height > 0)) throw std::runtime_error("a window needs a positive width and height");
   // New windows show the application's own pages only.
   if (!app.is_app_url(app.app_url(config.url))) throw std::runtime_error("not an application page: " + config.url);
   app.create_window(config);

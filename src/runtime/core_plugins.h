@@ -8,6 +8,10 @@ namespace orvane::runtime {
 
 std::vector<Plugin> core_plugins();
 
+// The settings of a window that create_webview_window asks for. Throws
+// ArgError for arguments of the wrong type or out of bounds.
+WindowConfig webview_window_config(const Invocation& call);
+
 // Window labels: letters, digits, '-', '/', ':' and '_'.
 bool valid_window_label(std::string_view label);
 
