@@ -50,6 +50,7 @@ CookieJar::CookieJar(std::filesystem::path file) : file_(std::move(file)) {
 CookieJar::~CookieJar() { curl_share_cleanup(share_); }
 
 void CookieJar::save() {
+    if (file_.empty()) return;
     std::lock_guard guard(save_lock_);
     Easy curl = easy_on(share_);
     curl_slist* cookies = nullptr;

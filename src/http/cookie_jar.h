@@ -12,7 +12,8 @@ namespace orvane::http {
 
 class CookieJar {
 public:
-    // Loads the file when it exists; a missing or unreadable file gives an empty jar.
+    // Loads the file when it exists; a missing or unreadable file gives an empty
+    // jar. An empty path keeps the cookies in memory only.
     explicit CookieJar(std::filesystem::path file);
     ~CookieJar();
     CookieJar(const CookieJar&) = delete;

@@ -36,7 +36,8 @@ using Completion = std::function<void(Reply)>;
 
 class HttpBridge {
 public:
-    // `cookie_file`: the shared cookie jar, in the application data folder.
+    // `cookie_file`: the shared cookie jar, in the application data folder
+    // (an empty path keeps the cookies in memory only).
     HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file);
     // Cancels every exchange and waits for their transfer threads.
     ~HttpBridge();

@@ -39,9 +39,10 @@ runtime::Plugin http_plugin() {
   // Made by the plugin's setup, once the application (and its data folder) is known.
   auto bridge = std::make_shared<std::unique_ptr<http::HttpBridge>>();
   auto setup = [bridge](runtime::App& app) {
+    // Without a data folder the cookies last as long as the process.
     const auto folder = runtime::app_data_dir(app.context().config.identifier);
-    if (!folder) return false;
-    *bridge = std::make_unique<http::HttpBridge>(*app.context().http_scopes, *folder / "http-cookies.txt");
+    *bridge = std::make_unique<http::HttpBridge>(*app.context().http_scopes,
+                                                 folder ? *folder / "http-cookies.txt" : std::filesystem::path());
     sweep_idle_exchanges(bridge);
     return true;
   };
