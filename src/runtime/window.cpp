@@ -11,6 +11,10 @@ namespace orvane::runtime {
 namespace {
 
 constexpr double kResizeBorder = 5;  // logical pixels along a frameless window's edges
+// A web process that dies again this soon after a reload is not reloaded
+// without asking: the page may be what kills it.
+constexpr gint64 kRepeatedCrash = 30 * G_USEC_PER_SEC;
+enum CrashChoice { kCrashReload = 1, kCrashQuit = 2 };
 
 std::uint64_t next_window_id() {
   static std::atomic<std::uint64_t> next{1};
@@ -119,9 +123,11 @@ Window::Window(App& app, const WindowConfig& config)
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
 void Window::open(const std::string& url, bool visible) {
+  first_url_ = url;
   webkit_web_view_load_uri(view_, url.c_str());
   if (visible) gtk_widget_show_all(GTK_WIDGET(window_));
 }
@@ -279,6 +285,54 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
     }
   }
   return FALSE;
+}
+
+void Window::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* window = static_cast<Window*>(self);
+  // Without a page the window keeps its last frame and takes no input; the
+  // session comes back from the stored token when the page loads again.
+  g_warning("the web process of window %s ended unexpectedly (%s)", window->label_.c_str(),
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded" : "crashed");
+  const gint64 now = g_get_monotonic_time();
+  const bool again = window->last_crash_ && now - *window->last_crash_ < kRepeatedCrash;
+  window->last_crash_ = now;
+  if (again) {
+    window->show_crash_message();
+  } else {
+    window->reload_page();
+  }
+}
+
+void Window::reload_page() {
+  const char* shown = webkit_web_view_get_uri(view_);
+  webkit_web_view_load_uri(view_, shown && app_.is_app_url(shown) ? shown : first_url_.c_str());
+}
+
+void Window::show_crash_message() {
+  if (crash_message_) return;
+  const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  crash_message_ =
+      gtk_message_dialog_new(window_, flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "页面接连意外停止");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(crash_message_),
+                                           "窗口的页面在短时间内两次意外停止运行。");
+  gtk_window_set_title(GTK_WINDOW(crash_message_), gtk_window_get_title(window_));
+  gtk_window_set_position(GTK_WINDOW(crash_message_), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_dialog_add_buttons(GTK_DIALOG(crash_message_), "退出", kCrashQuit, "重新加载", kCrashReload, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(crash_message_), kCrashReload);
+  g_signal_connect(crash_message_, "response", G_CALLBACK(on_crash_message_response), this);
+  gtk_widget_show_all(crash_message_);
+}
+
+void Window::on_crash_message_response(GtkDialog* dialog, gint response, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->crash_message_ = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (response == kCrashQuit) {
+    window->app_.exit(0);
+  } else {
+    window->reload_page();  // also when the message was closed without a choice
+  }
 }
 
 }  // namespace orvane::runtime

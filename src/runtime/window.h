@@ -60,6 +60,13 @@ class Window {
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_crash_message_response(GtkDialog* dialog, gint response, gpointer self);
+
+  // Loads the page the window showed (or its first page) in a new web process.
+  void reload_page();
+  // Offers to reload the page or to quit, after the web process died twice in a row.
+  void show_crash_message();
 
   // The edge of a frameless, resizable window under the pointer, if any.
   std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -76,6 +83,9 @@ class Window {
   int last_width_ = 0, last_height_ = 0;
   std::optional<std::pair<int, int>> requested_size_;  // asked for by resize(), not yet configured
   std::optional<ButtonPress> last_press_;
+  std::string first_url_;
+  std::optional<gint64> last_crash_;  // monotonic time of the web process's last unexpected end
+  GtkWidget* crash_message_ = nullptr;
 };
 
 // Opens an http or https URL in the user's browser; other schemes are ignored.
