@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { signIn } from './signedIn.mjs';
+import { openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
 
 const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
 
@@ -94,4 +94,60 @@ test('goal map: a connection dropped on a goal card makes it a sub-goal, others 
   await page.locator('#dash-toast-host').getByText('✓ 连线已删除').waitFor();
   await page.waitForFunction(() => [...document.querySelectorAll('.react-flow__edge')].filter((edge) => edge.textContent === '拆解').length === 3);
   assert.equal(await placeOf('体重降到 65 kg'), before);
+});
+
+/** The middle of the first edge from a card whose middle lies well inside the canvas, in window pixels. */
+function visibleEdgeMiddle(page, sourceId) {
+  return page.evaluate((source) => {
+    const canvas = document.querySelector('.gmf-canvas').getBoundingClientRect();
+    for (const edge of document.querySelectorAll(`.react-flow__edge[data-id^="e:${source}->"]`)) {
+      const path = edge.querySelector('.gmf-edge__hit');
+      const middle = path.getPointAtLength(path.getTotalLength() / 2).matrixTransform(path.getScreenCTM());
+      const inside = middle.x > canvas.left + 150 && middle.x < canvas.right - 150 && middle.y > canvas.top + 60 && middle.y < canvas.bottom - 60;
+      if (inside) return { x: middle.x, y: middle.y };
+    }
+    return null;
+  }, sourceId);
+}
+
+/** Drags from the selected card's right handle and lets go at a point. */
+async function dragConnection(page, card, to) {
+  const from = await card.locator('.react-flow__handle.source[data-handleid="r"]').boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 12 });
+  await page.mouse.up();
+}
+
+test('goal map: a connection dropped where a lifted edge covers the card still lands; a cycle shows the service refusal', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  const root = goalCard(page, '今年更健康');
+  const birthday = goalCard(page, '给妈妈过农历生日');
+
+  // Move the birthday card so that the middle of one of the root's edges crosses its centre.
+  const crossing = await visibleEdgeMiddle(page, await root.getAttribute('data-id'));
+  assert.ok(crossing, 'an edge of the root in view');
+  const box = await birthday.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(crossing.x, crossing.y, { steps: 8 });
+  await page.mouse.up();
+
+  // Selected, the root's edges are lifted above the cards: the drop point shows the edge, not the card.
+  await root.click();
+  const topmost = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest('.react-flow__node, .react-flow__edge')?.getAttribute('class'), crossing);
+  assert.match(String(topmost), /react-flow__edge/);
+  await dragConnection(page, root, crossing);
+  const parentChange = `/goals/${await birthday.getAttribute('data-id')}/parent`;
+  await until(async () => (await requestLog(env)).some((r) => r.method === 'PATCH' && r.path.endsWith(parentChange)), 'the parent change');
+  await page.waitForFunction(() => [...document.querySelectorAll('.react-flow__edge')].filter((edge) => edge.textContent === '拆解').length === 4);
+
+  // The new sub-goal connected back to its parent: the service refuses the cycle and says so.
+  // (Its centre lies under the root's lifted edge, so the click is sent to the card itself.)
+  await birthday.dispatchEvent('click');
+  const target = await root.boundingBox();
+  await dragConnection(page, birthday, { x: target.x + target.width / 2, y: target.y + target.height / 2 });
+  await page.locator('#dash-toast-host').getByText('✕ 不能挂到自己的子目标下面，这会形成循环').waitFor();
+  assert.equal(await page.locator('.react-flow__edge').filter({ hasText: '拆解' }).count(), 4);
 });

@@ -74,6 +74,19 @@ const MENU_KINDS = new Set(['goal', 'plan']);
 const asHandle = (id: string | null | undefined): HandleId | null =>
   id === 'l' || id === 'r' || id === 't' || id === 'b' ? id : null;
 
+/**
+ * The card under a point, from the elements there, topmost first: edges and their
+ * labels may be lifted above the cards (a selected card's edges are), so the first
+ * element that belongs to a card wins, whatever lies above it.
+ */
+export function cardIdAt(elements: readonly Element[]): string | null {
+  for (const element of elements) {
+    const card = element.closest('.react-flow__node');
+    if (card) return card.getAttribute('data-id');
+  }
+  return null;
+}
+
 /** The goal map: cards, edges, connect and delete gestures, card and canvas menus, and the layout. */
 export function GoalMapCanvas({
   nodes: graphNodes,
@@ -185,8 +198,7 @@ export function GoalMapCanvas({
     if (state.isValid || !start) return;
     const point = 'changedTouches' in event ? event.changedTouches[0] : event;
     if (!point) return;
-    const under = document.elementFromPoint(point.clientX, point.clientY)?.closest('.react-flow__node');
-    const targetId = under?.getAttribute('data-id');
+    const targetId = cardIdAt(document.elementsFromPoint(point.clientX, point.clientY));
     if (!targetId || targetId === start.nodeId) return;
     const startCard = nodes.find((node) => node.id === start.nodeId);
     const targetCard = nodes.find((node) => node.id === targetId);
