@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
+import { injectFault, openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
 
 const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
 
@@ -150,4 +150,34 @@ test('goal map: a connection dropped where a lifted edge covers the card still l
   await dragConnection(page, birthday, { x: target.x + target.width / 2, y: target.y + target.height / 2 });
   await page.locator('#dash-toast-host').getByText('✕ 不能挂到自己的子目标下面，这会形成循环').waitFor();
   assert.equal(await page.locator('.react-flow__edge').filter({ hasText: '拆解' }).count(), 4);
+});
+
+test('goal map: every control stands clear of the others and can be clicked, wide and narrow', async ({ page, env }) => {
+  const controls = ['导图', '列表', '显示已完成', '新建目标', 'Zoom In', 'Zoom Out', 'Fit View', '自动布局'];
+  for (const [width, height] of [[1280, 800], [375, 740]]) {
+    await page.setViewportSize({ width, height });
+    await openSignedIn(page, env, '/goal-map');
+    await laidOutPositions(page, 5);
+    for (const name of controls) {
+      const control = page.getByRole('button', { name, exact: true });
+      const box = await control.boundingBox();
+      assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height, `${name} on screen at ${width}`);
+      const hit = await control.evaluate((element, at) => element.contains(document.elementFromPoint(at.x, at.y)), {
+        x: box.x + box.width / 2,
+        y: box.y + box.height / 2,
+      });
+      assert.ok(hit, `${name} is covered by something else at ${width}`);
+    }
+    // Fit View brings a zoomed-out map back; wait until the zoom's animation has settled first.
+    const viewport = () => page.locator('.react-flow__viewport').evaluate((element) => element.style.transform);
+    await page.getByRole('button', { name: 'Zoom Out', exact: true }).click();
+    let zoomedOut = '';
+    await until(async () => {
+      const [before, after] = [await viewport(), await page.waitForTimeout(150).then(viewport)];
+      zoomedOut = after;
+      return before === after;
+    }, 'the zoom to settle');
+    await page.getByRole('button', { name: 'Fit View', exact: true }).click();
+    await page.waitForFunction((before) => document.querySelector('.react-flow__viewport').style.transform !== before, zoomedOut);
+  }
 });

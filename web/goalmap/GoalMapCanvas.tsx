@@ -2,6 +2,7 @@ import {
   Background,
   BackgroundVariant,
   ConnectionMode,
+  ControlButton,
   Controls,
   NodeChangeset,
   Panel,
@@ -381,17 +382,17 @@ export function GoalMapCanvas({
           }}
         >
           <Background variant={BackgroundVariant.Dots} gap={24} size={1.5} color="var(--c-border)" />
-          <Controls showInteractive={false} />
-          <Panel position="bottom-left">
-            <button type="button" className="gmf-relayout" title="重新自动排列所有卡片" aria-label="自动布局" onClick={layout.relayout}>
+          {/* The relayout button stands in the controls' own column, below "fit view", so none covers another. */}
+          <Controls showInteractive={false}>
+            <ControlButton className="gmf-relayout" title="重新自动排列所有卡片" aria-label="自动布局" onClick={layout.relayout}>
               <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true" focusable="false">
                 <rect x="3" y="3" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
                 <rect x="14" y="3" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
                 <rect x="8.5" y="15" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
                 <path d="M6.5 9v3h11V9M12 12v3" fill="none" stroke="currentColor" strokeWidth="1.8" />
               </svg>
-            </button>
-          </Panel>
+            </ControlButton>
+          </Controls>
           <Panel position="top-right" className="gmf-legend">
             <span className="gmf-legend__item">
               <svg width="22" height="6" aria-hidden="true">
