@@ -1,4 +1,4 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, goalApi, habitApi, noteApi } from '../core/api';
@@ -68,6 +68,23 @@ describe('GoalFormModal', () => {
     expect(onClose).not.toHaveBeenCalled();
     expect(screen.getByLabelText('名称')).toHaveValue('旧名');
     expect(screen.getByRole('button', { name: '保存' })).toBeEnabled();
+  });
+
+  it('answers a target of 0 or -1 with its own message, replacing an older one, and sends nothing', async () => {
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...goal('A'), links: [] });
+    const update = vi.spyOn(goalApi, 'update').mockResolvedValue({});
+    renderForm({ original: goal('A', { title: '体重', goal_type: 'metric', unit: ' ', target_value: 65 }) });
+    const save = screen.getByRole('button', { name: '保存' });
+    fireEvent.click(save);
+    expect(screen.getByText('填一个单位（如 km、min、kg）')).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText('目标单位'), { target: { value: 'kg' } });
+    for (const target of ['0', '-1']) {
+      fireEvent.change(screen.getByLabelText('目标数值'), { target: { value: target } });
+      fireEvent.click(save);
+      expect(screen.getByText('目标值要大于 0')).toBeInTheDocument();
+      expect(screen.queryByText('填一个单位（如 km、min、kg）')).toBeNull();
+    }
+    expect(update).not.toHaveBeenCalled();
   });
 
   it('Escape in the open unit list closes the list but not the form', async () => {

@@ -114,6 +114,7 @@ export function GoalFormModal({
       busy={busy}
       error={error || null}
       variant={variant}
+      noValidate
       onClose={onClose}
       onSubmit={() => void submit()}
     >

@@ -12,6 +12,8 @@ interface FormSheetProps {
   busy?: boolean;
   error?: string | null;
   variant?: 'sheet' | 'drawer' | 'center';
+  /** The form checks its fields itself: the browser's own checks and bubbles stay off. */
+  noValidate?: boolean;
   onClose: () => void;
   onSubmit: () => void;
   children?: ReactNode;
@@ -31,6 +33,7 @@ function OpenFormSheet({
   busy = false,
   error,
   variant = 'sheet',
+  noValidate = false,
   onClose,
   onSubmit,
   children,
@@ -57,6 +60,7 @@ function OpenFormSheet({
         aria-modal="true"
         aria-label={titleText}
         tabIndex={-1}
+        noValidate={noValidate}
         onSubmit={submit}
       >
         <div className="modal-title">
