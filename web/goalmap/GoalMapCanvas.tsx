@@ -117,9 +117,11 @@ export function GoalMapCanvas({
   const suppressSelection = useRef(false);
   const suppressTimer = useRef(0);
 
+  // The fit keeps the legend's strip clear, so no card starts under the legend.
   const size = useCallback(() => {
     const rect = canvas.current?.getBoundingClientRect();
-    return { width: rect?.width ?? 0, height: rect?.height ?? 0 };
+    const legend = canvas.current?.querySelector('.gmf-legend')?.getBoundingClientRect();
+    return { width: rect?.width ?? 0, height: rect?.height ?? 0, top: rect && legend ? legend.bottom - rect.top : 0 };
   }, []);
   const layout = useGoalLayout({
     nodes: graphNodes,

@@ -221,8 +221,10 @@ describe('fitViewport', () => {
     ['h: a graph wider than the canvas starts at 24, 24 at zoom 1', { minX: 0, minY: 10, maxX: 2000, maxY: 300 }, 1000, 600, 'h', { x: 24, y: 14, zoom: 1 }],
     ['v: zoom limited to 1.6 and centred', { minX: -100, minY: 0, maxX: 100, maxY: 500 }, 600, 300, 'v', { x: 300, y: 24, zoom: 1.6 }],
     ['v: zoom at least 0.8, left aligned when too wide', { minX: -500, minY: 0, maxX: 500, maxY: 50 }, 300, 300, 'v', { x: 424, y: 24, zoom: 0.8 }],
-  ] as const)('%s', (_name, bounds, width, height, direction, expected) => {
-    const fit = fitViewport(bounds, width, height, direction);
+    ['h: the legend strip at the top is kept clear', { minX: 0, minY: 10, maxX: 2000, maxY: 300 }, 1000, 600, 'h', { x: 24, y: 54, zoom: 1 }, 40],
+    ['v: below the legend strip', { minX: -500, minY: 0, maxX: 500, maxY: 50 }, 300, 300, 'v', { x: 424, y: 64, zoom: 0.8 }, 40],
+  ] as const)('%s', (_name, bounds, width, height, direction, expected, top?: number) => {
+    const fit = fitViewport(bounds, width, height, direction, top);
     expect(fit.zoom).toBeCloseTo(expected.zoom, 6);
     expect(fit.x).toBeCloseTo(expected.x, 6);
     expect(fit.y).toBeCloseTo(expected.y, 6);

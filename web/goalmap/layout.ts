@@ -329,24 +329,29 @@ export interface Viewport {
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 const MARGIN = 24;
 
-/** The viewport that shows the laid-out graph in a canvas of W by H pixels. */
-export function fitViewport(bounds: Bounds, width: number, height: number, direction: Direction): Viewport {
+/**
+ * The viewport that shows the laid-out graph in a canvas of W by H pixels. `top`
+ * pixels at the top are kept clear (the legend stands there), so the graph is
+ * fitted into the canvas below them.
+ */
+export function fitViewport(bounds: Bounds, width: number, height: number, direction: Direction, top = 0): Viewport {
   const bw = Math.max(1, bounds.maxX - bounds.minX);
   const bh = Math.max(1, bounds.maxY - bounds.minY);
+  const room = Math.max(1, height - top);
   if (direction === 'v') {
     const zoom = clamp(width / (bw * 1.1), 0.8, 1.6);
     const x =
       bw * zoom + 2 * MARGIN <= width ? (width - bw * zoom) / 2 - bounds.minX * zoom : MARGIN - bounds.minX * zoom;
-    return { x, y: MARGIN - bounds.minY * zoom, zoom };
+    return { x, y: top + MARGIN - bounds.minY * zoom, zoom };
   }
-  const f = Math.min(width / (bw * 1.2), height / (bh * 1.2));
+  const f = Math.min(width / (bw * 1.2), room / (bh * 1.2));
   const zoom = clamp(2 * f, 1, 1.7);
-  if (bw * zoom + 2 * MARGIN <= width && bh * zoom + 2 * MARGIN <= height) {
+  if (bw * zoom + 2 * MARGIN <= width && bh * zoom + 2 * MARGIN <= room) {
     return {
       x: (width - bw * zoom) / 2 - bounds.minX * zoom,
-      y: (height - bh * zoom) / 2 - bounds.minY * zoom,
+      y: top + (room - bh * zoom) / 2 - bounds.minY * zoom,
       zoom,
     };
   }
-  return { x: MARGIN - bounds.minX * zoom, y: MARGIN - bounds.minY * zoom, zoom };
+  return { x: MARGIN - bounds.minX * zoom, y: top + MARGIN - bounds.minY * zoom, zoom };
 }

@@ -43,8 +43,8 @@ interface LayoutState {
 export interface LayoutTarget {
   /** The React Flow instance's viewport setter, once it exists. */
   setViewport: ((viewport: Viewport) => unknown) | null;
-  /** The canvas element's size in CSS pixels (0 when not measured). */
-  size: () => { width: number; height: number };
+  /** The canvas element's size in CSS pixels (0 when not measured), and the strip at its top kept clear. */
+  size: () => { width: number; height: number; top?: number };
 }
 
 interface GoalLayoutInput {
@@ -217,9 +217,9 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const st = state.current;
     if (st.fitted) return true;
     const { setViewport, size } = targetRef.current;
-    const { width, height } = size();
+    const { width, height, top } = size();
     if (!setViewport || !width || !height || !st.bounds || st.bounds.direction !== st.seenDirection) return false;
-    setViewport(fitViewport(st.bounds.bounds, width, height, st.bounds.direction));
+    setViewport(fitViewport(st.bounds.bounds, width, height, st.bounds.direction, top));
     st.fitted = true;
     return true;
   }, []);
