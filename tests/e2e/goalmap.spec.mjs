@@ -181,3 +181,22 @@ test('goal map: every control stands clear of the others and can be clicked, wid
     await page.waitForFunction((before) => document.querySelector('.react-flow__viewport').style.transform !== before, zoomedOut);
   }
 });
+
+test('goal map: loading is not an empty account, a failed load offers 重试', async ({ page, env }) => {
+  const insight = page.locator('.page-header__insight');
+  await injectFault(env, { method: 'GET', path: '/goals', delay_ms: 1500 });
+  await openSignedIn(page, env, '/goal-map');
+  await page.locator('.gmf-overlay').getByText('正在加载目标…').waitFor();
+  assert.equal(await insight.textContent(), '正在加载目标…');
+  await laidOutPositions(page, 5);
+  assert.match(await insight.textContent(), /^5 个目标中/);
+
+  await injectFault(env, { method: 'GET', path: '/goals', status: 503, body: { detail: '目标服务暂时不可用' } });
+  await page.reload();
+  const failure = page.locator('.async-state--error');
+  await failure.getByText('目标服务暂时不可用').waitFor();
+  assert.equal(await page.getByText(/还没有目标/).count(), 0);
+  await failure.getByRole('button', { name: '重试' }).click();
+  await laidOutPositions(page, 5);
+  assert.match(await insight.textContent(), /^5 个目标中/);
+});

@@ -26,7 +26,7 @@ type PlanFormRequest = { mode: 'create'; goal: Goal } | { mode: 'edit'; plan: Pl
 /** The goal page: the goal map or the list by status, with the card menu, confirmations and forms. */
 export default function GoalMapPage() {
   const data = useGoalPageData();
-  const { goals, linksByGoal, wishes, openPlans, today, loading, error, load } = data;
+  const { goals, linksByGoal, wishes, openPlans, today, loading, error, loaded, load } = data;
   const narrow = useMediaQuery(NARROW_QUERY);
   const variant = narrow ? 'sheet' : 'drawer';
   const [view, setView] = useState<GoalView>(readView);
@@ -179,6 +179,8 @@ export default function GoalMapPage() {
             {' 个有执行在喂 · 平均进度 '}
             <span className="page-header__num">{`${insight.average}%`}</span>
           </>
+        ) : error !== null ? null : !loaded ? (
+          '正在加载目标…'
         ) : (
           '还没有目标 —— 点页头「新建目标」创建第一个目标，地图会随执行自动生长'
         )
@@ -204,6 +206,8 @@ export default function GoalMapPage() {
   let body;
   if (error !== null) {
     body = <AsyncState loading={false} error={error} onRetry={() => void load()} />;
+  } else if (!loaded && view === 'list') {
+    body = <AsyncState loading error={null} />;
   } else if (!loading && goals.length === 0 && openPlans.length === 0) {
     body = <AsyncState loading={false} error={null} empty emptyText="还没有目标 —— 点页头「新建目标」创建第一个" />;
   } else if (view === 'map') {

@@ -141,6 +141,17 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const { nodes: next, edges: nextEdges } = filtered;
     const signature = graphSignature(next, nextEdges);
     if (st.direction !== null && st.direction !== direction) st.incremental = false;
+    // No cards yet (the page is still loading): nothing to place and nothing to ask the
+    // worker; the overlay says the goals are loading until a graph with cards comes.
+    if (next.length === 0) {
+      st.run += 1;
+      st.awaiting = null;
+      st.signature = '';
+      setNodes([]);
+      setEdges([]);
+      setReady(false);
+      return;
+    }
     // New data of the very shape whose layered answer is awaited (the goals' links arriving
     // unchanged, say): that answer stays current and places the newest nodes.
     if (st.awaiting && st.awaiting.direction === direction && signature === st.signature) {

@@ -14,6 +14,8 @@ export interface GoalPageData {
   today: string | undefined;
   loading: boolean;
   error: string | null;
+  /** A goal list has been answered: from then on an empty list means the account has no goals. */
+  loaded: boolean;
 }
 
 const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : '加载失败');
@@ -31,6 +33,7 @@ export function useGoalPageData() {
     today: undefined,
     loading: true,
     error: null,
+    loaded: false,
   });
   const latest = useRef(0);
 
@@ -42,7 +45,7 @@ export function useGoalPageData() {
       const [goalList, wishList, open] = await Promise.all([goalApi.list<Goal>(), wishApi.list<Wish>(), planApi.open<Plan>()]);
       if (!current()) return;
       const goals = goalList.items;
-      setData((state) => ({ ...state, goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined }));
+      setData((state) => ({ ...state, goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined, loaded: true }));
       const details = await Promise.all(
         goals.map((goal) =>
           goalApi.detail<Goal>(goal.id).then(
