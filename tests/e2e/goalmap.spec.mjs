@@ -200,3 +200,24 @@ test('goal map: loading is not an empty account, a failed load offers 重试', a
   await laidOutPositions(page, 5);
   assert.match(await insight.textContent(), /^5 个目标中/);
 });
+
+test('goal map: a plan created from a goal menu appears beside it and no other card moves', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  const places = () =>
+    page.evaluate(() => Object.fromEntries([...document.querySelectorAll('.react-flow__node')].map((node) => [node.dataset.id, node.style.transform])));
+  const before = await places();
+  const edges = await page.locator('.react-flow__edge').count();
+
+  await goalCard(page, '给妈妈过农历生日').click({ button: 'right' });
+  await page.getByRole('menuitem', { name: '创建计划' }).click();
+  await page.getByLabel('内容').fill('订生日蛋糕');
+  await page.getByRole('button', { name: '创建' }).click();
+  await page.locator('.react-flow__node-plan').filter({ hasText: '订生日蛋糕' }).waitFor();
+  await page.waitForFunction((count) => document.querySelectorAll('.react-flow__edge').length === count + 1, edges);
+
+  const after = await places();
+  const moved = Object.keys(before).filter((id) => after[id] !== before[id]);
+  assert.deepEqual(moved, []);
+  assert.equal(Object.keys(after).length, Object.keys(before).length + 1);
+});

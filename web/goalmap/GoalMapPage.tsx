@@ -10,7 +10,7 @@ import { goalInsight, readHideDone, readView, writeHideDone, writeView, type Goa
 import { GoalListView } from './GoalListView';
 import { GoalMapCanvas, type MapEdge, type MenuNodeKind } from './GoalMapCanvas';
 import { connectionRule } from './gestures';
-import { buildGoalGraph } from './graph';
+import { buildGoalGraph, type GraphNode } from './graph';
 import { NARROW_QUERY, type Point } from './layout';
 import { NodeActionMenu } from './NodeActionMenu';
 import { mapMenuTarget, menuHeading, menuItems, type MenuTarget } from './nodeMenu';
@@ -23,10 +23,12 @@ type Confirmation = { type: 'unlink'; goalId: string; link: GoalLink } | { type:
 type GoalFormRequest = { original: Goal | null; presetParent: Goal | null };
 type PlanFormRequest = { mode: 'create'; goal: Goal } | { mode: 'edit'; plan: Plan };
 
+const NO_GRAPH: { nodes: GraphNode[]; edges: MapEdge[] } = { nodes: [], edges: [] };
+
 /** The goal page: the goal map or the list by status, with the card menu, confirmations and forms. */
 export default function GoalMapPage() {
   const data = useGoalPageData();
-  const { goals, linksByGoal, wishes, openPlans, today, loading, error, loaded, load } = data;
+  const { goals, linksByGoal, openPlans, today, loading, error, loaded, settled, load } = data;
   const narrow = useMediaQuery(NARROW_QUERY);
   const variant = narrow ? 'sheet' : 'drawer';
   const [view, setView] = useState<GoalView>(readView);
@@ -41,13 +43,15 @@ export default function GoalMapPage() {
   const [preserveToken, setPreserveToken] = useState(0);
   const raiseToken = () => setPreserveToken((token) => token + 1);
 
+  // The map draws the last load whose links have all arrived: one layout per settled graph.
   const graph = useMemo(() => {
-    const built = buildGoalGraph(goals, linksByGoal, wishes, openPlans, today);
+    if (!settled) return NO_GRAPH;
+    const built = buildGoalGraph(settled.goals, settled.linksByGoal, settled.wishes, settled.openPlans, settled.today);
     const edges = built.edges.map(
       (edge): MapEdge => (edge.data.kind === 'sub' ? { ...edge, type: 'flow', className: 'gmf-edge--sub', label: '拆解' } : { ...edge, type: 'flow' }),
     );
     return { nodes: built.nodes, edges };
-  }, [goals, linksByGoal, wishes, openPlans, today]);
+  }, [settled]);
 
   const goalIds = useMemo(() => new Set(goals.map((goal) => idText(goal.id))), [goals]);
   const connectValidate = useCallback(

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { layeredEngine, type LayeredEngine } from './elkEngine';
 import type { GraphEdge, GraphNode } from './graph';
 import {
@@ -107,15 +107,17 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
 
   const filtered = useMemo(() => hideDoneFilter(input.nodes, input.edges, hideDone), [input.nodes, input.edges, hideDone]);
 
+  // These run as layout effects, in this order, so that a graph found in the cache or
+  // left unchanged is placed before the browser paints: no frame of stale cards or overlay.
   // The page raised its change counter: the next change of shape is placed incrementally.
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (preserveToken !== state.current.token) {
       state.current.token = preserveToken;
       state.current.incremental = true;
     }
   }, [preserveToken]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const st = state.current;
     if (st.seenDirection === direction) return;
     st.seenDirection = direction;
@@ -125,7 +127,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     setReady(false);
   }, [direction]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const st = state.current;
     if (st.seenHideDone === hideDone) return;
     st.seenHideDone = hideDone;
@@ -136,7 +138,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     setReady(false);
   }, [hideDone, input.nodes]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const st = state.current;
     const { nodes: next, edges: nextEdges } = filtered;
     const signature = graphSignature(next, nextEdges);

@@ -5,24 +5,34 @@ import type { Wish } from '../records/records';
 import type { Plan } from '../today/records';
 import { idText, type Goal, type GoalLink } from './goals';
 
-export interface GoalPageData {
+/** What the goal map is drawn from. */
+export interface GoalMapData {
   goals: Goal[];
   linksByGoal: Map<string, GoalLink[]>;
   wishes: Wish[];
   openPlans: Plan[];
   /** The service's today, from the open plans' answer. */
   today: string | undefined;
+}
+
+export interface GoalPageData extends GoalMapData {
   loading: boolean;
   error: string | null;
   /** A goal list has been answered: from then on an empty list means the account has no goals. */
   loaded: boolean;
+  /**
+   * The newest load whose goals' links have all been answered (null before the first).
+   * The map draws this one, so that a graph is laid out once it has settled, not once
+   * for the goals and again when their links arrive.
+   */
+  settled: GoalMapData | null;
 }
 
 const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : '加载失败');
 
 /**
  * The goal page's data: goals, wishes and open plans together, then every goal's
- * links. Loads are numbered; only the newest may change the page.
+ * links, applied in one batch. Loads are numbered; only the newest may change the page.
  */
 export function useGoalPageData() {
   const [data, setData] = useState<GoalPageData>({
@@ -34,6 +44,7 @@ export function useGoalPageData() {
     loading: true,
     error: null,
     loaded: false,
+    settled: null,
   });
   const latest = useRef(0);
 
@@ -45,7 +56,8 @@ export function useGoalPageData() {
       const [goalList, wishList, open] = await Promise.all([goalApi.list<Goal>(), wishApi.list<Wish>(), planApi.open<Plan>()]);
       if (!current()) return;
       const goals = goalList.items;
-      setData((state) => ({ ...state, goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined, loaded: true }));
+      const lists = { goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined };
+      setData((state) => ({ ...state, ...lists, loaded: true }));
       const details = await Promise.all(
         goals.map((goal) =>
           goalApi.detail<Goal>(goal.id).then(
@@ -54,7 +66,9 @@ export function useGoalPageData() {
           ),
         ),
       );
-      if (current()) setData((state) => ({ ...state, linksByGoal: new Map(details.map(([id, links]) => [id, [...links]])) }));
+      if (!current()) return;
+      const linksByGoal = new Map(details.map(([id, links]) => [id, [...links]]));
+      setData((state) => ({ ...state, linksByGoal, settled: { ...lists, linksByGoal } }));
     } catch (failure) {
       if (!current()) return;
       setData((state) => ({ ...state, error: failureText(failure) }));
