@@ -4,6 +4,7 @@ import { toastError } from '../core/ui';
 import type { Wish } from '../records/records';
 import type { Plan } from '../today/records';
 import { idText, type Goal, type GoalLink } from './goals';
+import { mapInFlight } from './inFlight';
 
 /** What the goal map is drawn from. */
 export interface GoalMapData {
@@ -28,11 +29,15 @@ export interface GoalPageData extends GoalMapData {
   settled: GoalMapData | null;
 }
 
+/** Detail requests in flight at once: a browser's connections to one host. */
+export const DETAIL_REQUESTS_IN_FLIGHT = 6;
+
 const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : '加载失败');
 
 /**
  * The goal page's data: goals, wishes and open plans together, then every goal's
- * links, applied in one batch. Loads are numbered; only the newest may change the page.
+ * links, a few requests at a time, applied in one batch. Loads are numbered; only
+ * the newest may change the page.
  */
 export function useGoalPageData() {
   const [data, setData] = useState<GoalPageData>({
@@ -58,12 +63,10 @@ export function useGoalPageData() {
       const goals = goalList.items;
       const lists = { goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined };
       setData((state) => ({ ...state, ...lists, loaded: true }));
-      const details = await Promise.all(
-        goals.map((goal) =>
-          goalApi.detail<Goal>(goal.id).then(
-            (detail) => [idText(goal.id), detail.links ?? []] as const,
-            () => [idText(goal.id), []] as const,
-          ),
+      const details = await mapInFlight(goals, DETAIL_REQUESTS_IN_FLIGHT, (goal) =>
+        goalApi.detail<Goal>(goal.id).then(
+          (detail) => [idText(goal.id), detail.links ?? []] as const,
+          () => [idText(goal.id), []] as const,
         ),
       );
       if (!current()) return;
