@@ -14,7 +14,7 @@ import {
   type ReactFlowInstance,
 } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { useMediaQuery } from '../analytics/useMediaQuery';
 import { toastError, toastSuccess } from '../core/ui';
 import { ConnectionLine, EdgeMarkers, FlowEdge, type EdgeEmphasis } from './FlowEdge';
@@ -70,7 +70,7 @@ interface LongPress {
   timer: number;
 }
 
-const EDGE_TYPES = { flow: FlowEdge };
+const EDGE_TYPES = { flow: memo(FlowEdge) };
 const MENU_KINDS = new Set(['goal', 'plan']);
 const asHandle = (id: string | null | undefined): HandleId | null =>
   id === 'l' || id === 'r' || id === 't' || id === 'b' ? id : null;
@@ -140,9 +140,14 @@ export function GoalMapCanvas({
 
   // Edge sides, emphasis and the highlighted card's edges.
   const highlighted = focusId ?? connecting;
+  // An edge whose sides and emphasis stay the same keeps its object, so moving or
+  // selecting one card re-draws only the edges that change, not every edge.
+  const drawnEdges = useRef(new Map<string, { from: MapEdge; drawn: Edge }>());
   const shownEdges = useMemo(() => {
     const byId = new Map(nodes.map((node) => [node.id, node]));
-    return layout.edges.map((edge): Edge => {
+    const previous = drawnEdges.current;
+    const next = new Map<string, { from: MapEdge; drawn: Edge }>();
+    const result = layout.edges.map((edge): Edge => {
       const source = byId.get(edge.source);
       const target = byId.get(edge.target);
       const last = lastConnection.current;
@@ -157,8 +162,19 @@ export function GoalMapCanvas({
           ? 'hot'
           : 'dim'
         : undefined;
-      return { ...edge, ...handles, data: { ...edge.data, emphasis } };
+      const kept = previous.get(edge.id);
+      const same =
+        kept &&
+        kept.from === edge &&
+        kept.drawn.sourceHandle === handles.sourceHandle &&
+        kept.drawn.targetHandle === handles.targetHandle &&
+        kept.drawn.data?.emphasis === emphasis;
+      const drawn = same ? kept.drawn : { ...edge, ...handles, data: { ...edge.data, emphasis } };
+      next.set(edge.id, { from: edge, drawn });
+      return drawn;
     });
+    drawnEdges.current = next;
+    return result;
   }, [nodes, layout.edges, direction, highlighted]);
 
   const isValidConnection = useCallback(

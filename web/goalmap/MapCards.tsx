@@ -1,5 +1,5 @@
 import { Handle, Position, type NodeProps } from '@xyflow/react';
-import { createContext, useContext, type MouseEvent } from 'react';
+import { createContext, memo, useContext, type MouseEvent } from 'react';
 import { linkKindLabel } from './goals';
 import type { ChipNodeData, GoalNodeData, PlanNodeData, WishNodeData } from './graph';
 import type { Direction } from './layout';
@@ -106,5 +106,6 @@ export function WishTag({ data }: CardProps<WishNodeData>) {
   );
 }
 
-export const CARD_TYPES = { goal: GoalCard, chip: ChipCard, plan: PlanCard, wish: WishTag };
+/** Memoised: a card draws again only when its own props change, not when another card moves or is selected. */
+export const CARD_TYPES = { goal: memo(GoalCard), chip: memo(ChipCard), plan: memo(PlanCard), wish: memo(WishTag) };
 
