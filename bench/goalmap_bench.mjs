@@ -1,0 +1,257 @@
+// Opening a large goal map in chromium against a stand-in: a fresh stand-in gets
+// 30 root goals with 9 sub-goals each on top of the demo tree (305 goals), then
+// the page is opened cold several times. Prints, per build:
+//   list     ms from navigation until GET /goals answered; links: until the last
+//            GET /goals/{id} answered; worker: ms the layered requests spent in the worker
+//   placed   ms from navigation until every goal card stands in its laid-out place
+//   longest  the longest main-thread task until then (longtask entries)
+//   layouts  the layered requests sent to the layout worker on the way, by their number of cards
+//   re-open  leaving for the home page and coming back: ms until placed, layered
+//            requests, and whether the "布局计算中…" overlay showed
+// Goals: placed <= 1500 ms, longest <= 100 ms, re-open with no layout request.
+// Not a test. With --baseline REF the front end of that git revision is built
+// too and the two builds take turns, round by round, so both see the same load.
+// usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF]
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import path from 'node:path';
+import { DEMO, ROOT, buildFrontEnd, freePort, openBrowser, serveStatic, startService } from '../tests/e2e/lib.mjs';
+
+const ROOTS = 30;
+const SUBGOALS = 9;
+const PLACED_GOAL_MS = 1500;
+const LONG_TASK_GOAL_MS = 100;
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
+}
+const rounds = Number(option('--rounds', '5'));
+const baseline = option('--baseline', null);
+
+const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
+
+async function call(api, method, route, token, body) {
+  const answer = await fetch(`${api}${route}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!answer.ok) throw new Error(`${method} ${route}: ${answer.status} ${await answer.text()}`);
+  return answer.status === 204 ? null : answer.json();
+}
+
+/** 30 rollup roots, each with 9 sub-goals, added to the demo account through the REST API. */
+async function growMap(api) {
+  const { access_token: token } = await call(api, 'POST', '/auth/login', null, {
+    login: DEMO.user.user_code,
+    password: DEMO.user.password,
+  });
+  const goal = (title, parent) => ({ title, note: null, goal_type: 'rollup', color: null, parent_id: parent });
+  for (let root = 1; root <= ROOTS; root += 1) {
+    const created = await call(api, 'POST', '/goals', token, goal(`根目标 ${root}`, null));
+    await Promise.all(
+      Array.from({ length: SUBGOALS }, (_, sub) => call(api, 'POST', '/goals', token, goal(`子目标 ${root}-${sub + 1}`, created.id))),
+    );
+  }
+  const { total_count: total } = await call(api, 'GET', '/goals', token);
+  return { token, total };
+}
+
+/** The front end of a git revision, built into a folder of its own against the same stand-in. */
+function buildRevision(ref, apiBase, workDir) {
+  const tree = path.join(workDir, `src-${ref.replace(/[^\w.-]/g, '_')}`);
+  mkdirSync(tree);
+  execFileSync('bash', ['-c', `git -C "${ROOT}" archive "${ref}" web config | tar -x -C "${tree}"`]);
+  symlinkSync(path.join(ROOT, 'web/node_modules'), path.join(tree, 'web/node_modules'));
+  const out = path.join(workDir, `dist-${path.basename(tree)}`);
+  execFileSync('npx', ['vite', 'build', '--outDir', out, '--emptyOutDir'], {
+    cwd: path.join(tree, 'web'),
+    env: { ...process.env, ORVANE_API_BASE: apiBase },
+    stdio: 'ignore',
+  });
+  return out;
+}
+
+// Runs in the page before its own scripts: long tasks, layered requests to the
+// worker and the time they spent there, when the goal list and the last goal's
+// links were answered, and whether the layout overlay was shown.
+function instrument() {
+  const bench = { longTasks: [], layouts: [], layoutSentAt: 0, workerMs: 0, layoutOverlay: false };
+  window.__bench = bench;
+  performance.setResourceTimingBufferSize(5000);
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) bench.longTasks.push({ start: entry.startTime, duration: entry.duration });
+  }).observe({ type: 'longtask', buffered: true });
+  const listening = new WeakSet();
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && message.cmd === 'layout') {
+      bench.layouts.push(message.graph.children.length);
+      bench.layoutSentAt = performance.now();
+    }
+    if (!listening.has(this)) {
+      listening.add(this);
+      this.addEventListener('message', () => {
+        if (bench.layoutSentAt) bench.workerMs += performance.now() - bench.layoutSentAt;
+        bench.layoutSentAt = 0;
+      });
+    }
+    return post.call(this, message, ...rest);
+  };
+  new MutationObserver(() => {
+    const overlay = document.querySelector('.gmf-overlay');
+    if (overlay && overlay.textContent.includes('布局计算中')) bench.layoutOverlay = true;
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+}
+
+/** When the goal list and the last goal detail were answered, in the page's clock. */
+function answeredAt() {
+  const requests = performance.getEntriesByType('resource').map((entry) => ({ path: new URL(entry.name).pathname, end: entry.responseEnd }));
+  const list = requests.find((request) => request.path.endsWith('/goals'));
+  const details = requests.filter((request) => /\/goals\/[^/]+$/.test(request.path));
+  return { list: list?.end ?? 0, links: Math.max(0, ...details.map((request) => request.end)) };
+}
+
+/**
+ * Resolves with performance.now() of the first frame from which on, for three frames,
+ * every goal's links have been answered, the overlay is gone and every goal card
+ * stands apart: a layout of the goals alone, shown before their links came, does not count.
+ */
+function placedAt(page, goals) {
+  return page
+    .waitForFunction(
+      (expected) => {
+        const placed = () => {
+          if (document.querySelector('.gmf-overlay')) return false;
+          const details = performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname));
+          if (details.filter((entry) => entry.responseEnd > (window.__benchSince ?? 0)).length < expected) return false;
+          const cards = document.querySelectorAll('.react-flow__node-goal');
+          if (cards.length < expected) return false;
+          const spots = new Set();
+          for (const card of cards) {
+            if (card.style.visibility === 'hidden') return false;
+            spots.add(card.style.transform);
+          }
+          return spots.size === cards.length && !spots.has('translate(0px, 0px)');
+        };
+        if (!placed()) {
+          window.__benchPlaced = undefined;
+          return false;
+        }
+        const first = (window.__benchPlaced ??= { at: performance.now(), frames: 0 });
+        first.frames += 1;
+        return first.frames >= 3 ? first.at : false;
+      },
+      goals,
+      { polling: 'raf', timeout: 60000 },
+    )
+    .then((handle) => handle.jsonValue());
+}
+
+async function measure(site, token, goals, workDir) {
+  const browser = await openBrowser(workDir);
+  try {
+    const { page, context } = browser;
+    await context.addInitScript(instrument);
+    await page.goto(`${site}/login`);
+    await page.evaluate((value) => localStorage.setItem('novaquill.dash.token', value), token);
+    await page.goto(`${site}/goal-map`);
+    const placed = await placedAt(page, goals);
+    const first = await page.evaluate((until) => {
+      const tasks = window.__bench.longTasks.filter((task) => task.start < until);
+      return {
+        longest: Math.max(0, ...tasks.map((task) => task.duration)),
+        layouts: window.__bench.layouts.join('+'),
+        workerMs: window.__bench.workerMs,
+      };
+    }, placed);
+    const answered = await page.evaluate(answeredAt);
+
+    await page.getByRole('link', { name: '执行总览' }).first().click();
+    await page.waitForURL(`${site}/`);
+    await page.waitForTimeout(300);
+    const start = await page.evaluate(() => {
+      Object.assign(window.__bench, { layouts: [], layoutOverlay: false });
+      window.__benchPlaced = undefined;
+      window.__benchSince = performance.now();
+      return window.__benchSince;
+    });
+    await page.getByRole('link', { name: '目标地图' }).first().click();
+    const reopened = await placedAt(page, goals);
+    const again = await page.evaluate(() => ({ layouts: window.__bench.layouts.length, overlay: window.__bench.layoutOverlay }));
+    return {
+      list: answered.list,
+      links: answered.links,
+      worker: first.workerMs,
+      placed,
+      longest: first.longest,
+      layouts: first.layouts,
+      reopen: reopened - start,
+      reopenLayouts: again.layouts,
+      reopenOverlay: again.overlay,
+    };
+  } finally {
+    await browser.close();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const ms = (value) => `${Math.round(value)} ms`.padStart(8);
+
+const workDir = mkdtempSync(path.join(tmpdir(), 'orvane-goalmap-bench-'));
+let service;
+const sites = [];
+try {
+  const port = await freePort();
+  const apiBase = `http://127.0.0.1:${port}/api/v1`;
+  console.log(`load average at start: ${load()}`);
+  const builds = [{ name: 'this tree', dist: path.join(workDir, 'dist-current') }];
+  await buildFrontEnd(apiBase, builds[0].dist);
+  if (baseline) builds.unshift({ name: baseline, dist: buildRevision(baseline, apiBase, workDir) });
+  service = await startService(port, path.join(workDir, 'standin.sqlite3'));
+  const { token, total } = await growMap(service.api);
+  console.log(`goals on the map: ${total}`);
+  for (const build of builds) {
+    const site = await serveStatic(build.dist);
+    sites.push(site);
+    build.site = site.origin;
+    build.results = [];
+  }
+
+  const header =
+    `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'worker'.padStart(8)} ${'placed'.padStart(8)} ` +
+    `${'longest'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay  load`;
+  console.log(header);
+  for (let round = 1; round <= rounds; round += 1) {
+    for (const build of builds) {
+      const result = await measure(build.site, token, total, workDir);
+      build.results.push(result);
+      console.log(
+        `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.worker)} ${ms(result.placed)} ` +
+          `${ms(result.longest)} ${result.layouts.padStart(11)} ` +
+          `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)}  ${load()}`,
+      );
+    }
+  }
+
+  console.log(`\nmedians over ${rounds} rounds (goal: placed <= ${PLACED_GOAL_MS} ms, longest task <= ${LONG_TASK_GOAL_MS} ms, re-open without layout):`);
+  for (const build of builds) {
+    const pick = (key) => median(build.results.map((result) => result[key]));
+    console.log(
+      `${build.name.slice(0, 14).padEnd(14)} placed ${ms(pick('placed'))} (ratio to goal ${(pick('placed') / PLACED_GOAL_MS).toFixed(2)}), ` +
+        `longest task ${ms(pick('longest'))} (ratio ${(pick('longest') / LONG_TASK_GOAL_MS).toFixed(2)}), ` +
+        `re-open ${ms(pick('reopen'))} with ${pick('reopenLayouts')} layered request(s)`,
+    );
+  }
+  console.log(`load average at end: ${load()}`);
+} finally {
+  for (const site of sites) await site.close();
+  await service?.stop();
+  rmSync(workDir, { recursive: true, force: true });
+}
