@@ -157,28 +157,42 @@ Database::~Database() {
 }
 
 void Database::checkpoint_when_idle(std::chrono::milliseconds quiet) {
+  {
+    // Checkpoints move off the writers' path: no commit copies the log back.
+    std::lock_guard lock(mutex_);
+    background_checkpoints_ = true;
+    for (auto& conn : idle_) conn->exec("PRAGMA wal_autocheckpoint = 0");
+  }
   checkpointer_ = std::thread([this, quiet] { run_idle_checkpoints(quiet); });
 }
 
 void Database::run_idle_checkpoints(std::chrono::milliseconds quiet) {
-  // The log is idle when its size and modification time stayed the same for
-  // a whole interval.
+  // A growing log is copied back without waiting for anyone (PASSIVE); a log
+  // whose size and modification time stayed the same for `quiet` is idle and
+  // also truncated.
+  constexpr off_t kLargeLog = 4 * 1024 * 1024;
+  const auto tick = std::chrono::milliseconds(200);
   const std::string wal = path_ + "-wal";
   struct stat seen {};
+  auto unchanged_since = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
-  while (!stopping_.wait_for(lock, quiet, [this] { return stop_; })) {
+  while (!stopping_.wait_for(lock, tick, [this] { return stop_; })) {
     struct stat now {};
     if (::stat(wal.c_str(), &now) != 0) continue;
-    const bool idle = now.st_size > 0 && now.st_size == seen.st_size && now.st_mtim.tv_sec == seen.st_mtim.tv_sec &&
-                      now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
+    const bool changed = now.st_size != seen.st_size || now.st_mtim.tv_sec != seen.st_mtim.tv_sec ||
+                         now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec;
     seen = now;
-    if (!idle) continue;
+    if (changed) unchanged_since = std::chrono::steady_clock::now();
+    const char* mode = nullptr;
+    if (now.st_size > 0 && std::chrono::steady_clock::now() - unchanged_since >= quiet) mode = "TRUNCATE";
+    else if (now.st_size > kLargeLog) mode = "PASSIVE";
+    if (!mode) continue;
     lock.unlock();
     try {
       Lease conn = acquire();
-      conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+      conn->exec(std::string("PRAGMA wal_checkpoint(") + mode + ")");
     } catch (const DbError&) {
-      // Busy after all: the next quiet interval tries again.
+      // Busy after all: the next round tries again.
     }
     lock.lock();
   }
@@ -199,7 +213,9 @@ Database::Lease Database::acquire() {
       return Lease(*this, std::move(conn));
     }
   }
-  return Lease(*this, std::make_unique<Connection>(path_, &writer_turn_));
+  auto conn = std::make_unique<Connection>(path_, &writer_turn_);
+  if (background_checkpoints_) conn->exec("PRAGMA wal_autocheckpoint = 0");
+  return Lease(*this, std::move(conn));
 }
 
 void Database::migrate() {

@@ -3,6 +3,7 @@
 // prepared statements, transactions and the schema migrations.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -180,6 +181,7 @@ class Database {
   std::vector<std::unique_ptr<Connection>> idle_;
   std::condition_variable stopping_;
   bool stop_ = false;
+  std::atomic<bool> background_checkpoints_ = false;
   std::thread checkpointer_;
 };
 
