@@ -221,3 +221,34 @@ test('goal map: a plan created from a goal menu appears beside it and no other c
   assert.deepEqual(moved, []);
   assert.equal(Object.keys(after).length, Object.keys(before).length + 1);
 });
+
+test('goal map: on first view the first row of cards is fully on screen and the legend covers no card', async ({ page, env }) => {
+  for (const [width, height] of [[1280, 800], [375, 740], [320, 640]]) {
+    await page.setViewportSize({ width, height });
+    await openSignedIn(page, env, '/goal-map');
+    await laidOutPositions(page, 5);
+    const view = await page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect();
+      const canvas = box(document.querySelector('.gmf-canvas'));
+      const legend = box(document.querySelector('.gmf-legend'));
+      const cards = [...document.querySelectorAll('.react-flow__node')].map((node) => ({
+        text: node.textContent,
+        goal: node.matches('.react-flow__node-goal'),
+        at: box(node),
+      }));
+      // The first row of goal cards: the roots of the top row of trees (wishes stand above them).
+      const top = Math.min(...cards.filter((card) => card.goal).map((card) => card.at.top));
+      const firstRow = cards.filter((card) => card.goal && Math.abs(card.at.top - top) < 2);
+      const inside = (r) => r.left >= canvas.left && r.right <= canvas.right && r.top >= canvas.top && r.bottom <= canvas.bottom;
+      const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      return {
+        rowCount: firstRow.length,
+        cutOff: firstRow.filter((card) => !inside(card.at)).map((card) => card.text),
+        underLegend: cards.filter((card) => overlaps(card.at, legend)).map((card) => card.text),
+      };
+    });
+    assert.ok(view.rowCount > 0, `a first row at ${width}`);
+    assert.deepEqual(view.cutOff, [], `cards of the first row cut off at ${width}`);
+    assert.deepEqual(view.underLegend, [], `cards under the legend at ${width}`);
+  }
+});

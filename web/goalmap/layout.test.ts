@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   SIZE_SIGNATURE,
+  blocksPerRow,
   elkRequest,
   fitViewport,
   graphSignature,
@@ -29,6 +30,8 @@ describe('signatures', () => {
     const nodes = [{ id: 'a' }, { id: 'plan:1' }];
     expect(graphSignature(nodes, [{}, {}])).toBe('a,plan:1|2');
     expect(layoutCacheKey('h', 'a|0')).toBe('200x65|212x38|175x38|212x55#h#a|0');
+    expect(layoutCacheKey('v', 'a|0')).toBe('200x65|212x38|175x38|212x55#v/3#a|0');
+    expect(layoutCacheKey('v', 'a|0', 1)).toBe('200x65|212x38|175x38|212x55#v/1#a|0');
   });
 });
 
@@ -177,6 +180,14 @@ describe('stackLayout', () => {
     });
   });
 
+  it.each([
+    [2, { a: { x: -212, y: 0 }, b: { x: 12, y: 0 }, c: { x: -100, y: 121 + 65 + 80 } }],
+    [1, { a: { x: -100, y: 0 }, b: { x: -100, y: 266 }, c: { x: -100, y: 266 + 145 } }],
+  ])('%i blocks to a row: the trees wrap into more rows, each row centred on x = 0', (inRow, expected) => {
+    const map = stackLayout(goals('a', 'b', 'c', 'a1'), [sub('a', 'a1')], inRow);
+    expect({ a: map.get('a'), b: map.get('b'), c: map.get('c') }).toEqual(expected);
+  });
+
   it('a fourth root starts a second row below the first row\'s tallest block + 80', () => {
     const map = stackLayout(goals('a', 'b', 'c', 'd', 'a1'), [sub('a', 'a1')]);
     expect(map.get('d')).toEqual({ x: -100, y: 186 + 80 });
@@ -212,6 +223,24 @@ describe('stackLayout', () => {
 
   it('ignores edges with an end outside the nodes', () => {
     expect(Object.fromEntries(stackLayout(goals('a'), [sub('gone', 'a')]))).toEqual({ a: { x: -100, y: 0 } });
+  });
+});
+
+describe('blocksPerRow', () => {
+  // Side by side at the fit's least zoom of 0.8 within its 24 px margins, n columns of
+  // the widest card (212) with 24 between them need 0.8 x (236 n - 24) + 48 pixels.
+  it.each([
+    ['an unmeasured canvas', 0, 3],
+    ['a 320 px phone', 298, 1],
+    ['a 375 px phone', 353, 1],
+    ['just short of two columns', 406, 1],
+    ['two columns', 407, 2],
+    ['just short of three columns', 595, 2],
+    ['three columns', 596, 3],
+    ['a 768 px tablet', 746, 3],
+    ['never more than three', 2000, 3],
+  ])('%s (%i px wide): %i', (_name, width, expected) => {
+    expect(blocksPerRow(width)).toBe(expected);
   });
 });
 

@@ -54,7 +54,12 @@ export const SIZE_SIGNATURE = SIZE_ORDER.map((kind) => `${NODE_SIZE[kind].width}
 export const graphSignature = (nodes: readonly { id: string }[], edges: readonly unknown[]) =>
   `${nodes.map((node) => node.id).join(',')}|${edges.length}`;
 
-export const layoutCacheKey = (direction: Direction, signature: string) => `${SIZE_SIGNATURE}#${direction}#${signature}`;
+/**
+ * The key of a finished layout. A stacked layout also depends on how many trees
+ * stand in a row, so that count follows its direction.
+ */
+export const layoutCacheKey = (direction: Direction, signature: string, blocksInRow = MAX_BLOCKS_PER_ROW) =>
+  `${SIZE_SIGNATURE}#${direction === 'v' ? `v/${blocksInRow}` : direction}#${signature}`;
 
 /** Finished layouts for the life of the front end: cache key to position map. Never trimmed. */
 export const layoutCache = new Map<string, PositionMap>();
@@ -255,12 +260,29 @@ function placeColumn(stack: Column, left: number, top: number, kindOf: ReadonlyM
   }
 }
 
-const BLOCKS_PER_ROW = 3;
+const MAX_BLOCKS_PER_ROW = 3;
 const BLOCK_GAP = 24;
 const ROW_GAP = 80;
+const WIDEST_CARD = Math.max(...Object.values(NODE_SIZE).map((size) => size.width));
 
-/** Trees in columns, three blocks to a row, for narrow screens; synchronous and linear. */
-export function stackLayout(nodes: readonly StackNode[], edges: readonly StackEdge[]): PositionMap {
+/**
+ * How many trees the stacked layout puts in a row for a canvas `canvasWidth` pixels
+ * wide: as many columns of the widest card as the first view shows whole at its
+ * least zoom, within its margins; at most three, at least one. An unmeasured
+ * canvas gets three.
+ */
+export function blocksPerRow(canvasWidth: number): number {
+  if (!(canvasWidth > 0)) return MAX_BLOCKS_PER_ROW;
+  const room = (canvasWidth - 2 * MARGIN) / MIN_STACKED_ZOOM;
+  return clamp(Math.floor((room + BLOCK_GAP) / (WIDEST_CARD + BLOCK_GAP)), 1, MAX_BLOCKS_PER_ROW);
+}
+
+/** Trees in columns, `blocksInRow` blocks to a row, for narrow screens; synchronous and linear. */
+export function stackLayout(
+  nodes: readonly StackNode[],
+  edges: readonly StackEdge[],
+  blocksInRow = MAX_BLOCKS_PER_ROW,
+): PositionMap {
   const kindOf = new Map(nodes.map((node) => [node.id, node.kind]));
   const inGraph = edges.filter((edge) => kindOf.has(edge.source) && kindOf.has(edge.target));
   const children = new Map<string, string[]>();
@@ -296,8 +318,8 @@ export function stackLayout(nodes: readonly StackNode[], edges: readonly StackEd
     placeColumn(stack, -stack.width / 2, y, kindOf, positions);
     y += stack.height + ROW_GAP;
   }
-  for (let start = 0; start < blocks.length; start += BLOCKS_PER_ROW) {
-    const row = blocks.slice(start, start + BLOCKS_PER_ROW);
+  for (let start = 0; start < blocks.length; start += blocksInRow) {
+    const row = blocks.slice(start, start + blocksInRow);
     const width = row.reduce((sum, block) => sum + block.width, 0) + BLOCK_GAP * (row.length - 1);
     let x = -width / 2;
     for (const block of row) {
@@ -328,6 +350,8 @@ export interface Viewport {
 
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 const MARGIN = 24;
+/** The fit never shows a stacked layout smaller than this. */
+const MIN_STACKED_ZOOM = 0.8;
 
 /**
  * The viewport that shows the laid-out graph in a canvas of W by H pixels. `top`
@@ -339,7 +363,7 @@ export function fitViewport(bounds: Bounds, width: number, height: number, direc
   const bh = Math.max(1, bounds.maxY - bounds.minY);
   const room = Math.max(1, height - top);
   if (direction === 'v') {
-    const zoom = clamp(width / (bw * 1.1), 0.8, 1.6);
+    const zoom = clamp(width / (bw * 1.1), MIN_STACKED_ZOOM, 1.6);
     const x =
       bw * zoom + 2 * MARGIN <= width ? (width - bw * zoom) / 2 - bounds.minX * zoom : MARGIN - bounds.minX * zoom;
     return { x, y: top + MARGIN - bounds.minY * zoom, zoom };

@@ -29,9 +29,9 @@ const graphOf = (titles: Record<string, string>, links: Record<string, GoalLink[
     [],
   );
 
-function setup(graph: GoalGraph, engine: ReturnType<typeof manualEngine>, direction: 'h' | 'v' = 'h') {
+function setup(graph: GoalGraph, engine: ReturnType<typeof manualEngine>, direction: 'h' | 'v' = 'h', width = 800) {
   const setViewport = vi.fn();
-  const target = { setViewport, size: () => ({ width: 800, height: 600 }) };
+  const target = { setViewport, size: () => ({ width, height: 600 }) };
   const hook = renderHook((props: { graph: GoalGraph; token: number; hideDone: boolean; direction: 'h' | 'v' }) =>
     useGoalLayout({
       nodes: props.graph.nodes,
@@ -133,5 +133,17 @@ describe('useGoalLayout', () => {
     act(() => result.current.setNodes((nodes) => nodes.map((node) => ({ ...node, position: { x: 50, y: 50 } }))));
     act(() => result.current.relayout());
     expect(where(result.current.nodes)).toEqual({ a: { x: -100, y: 0 } });
+  });
+
+  it('stacks as many trees to a row as the canvas shows whole, keeping a layout for each count', () => {
+    const engine = manualEngine();
+    const graph = graphOf({ a: '一', b: '二' });
+    const tablet = setup(graph, engine, 'v', 746);
+    expect(where(tablet.result.current.nodes)).toEqual({ a: { x: -212, y: 0 }, b: { x: 12, y: 0 } });
+    tablet.unmount();
+    const phone = setup(graph, engine, 'v', 353);
+    expect(where(phone.result.current.nodes)).toEqual({ a: { x: -100, y: 0 }, b: { x: -100, y: 145 } });
+    act(() => phone.result.current.relayout());
+    expect(where(phone.result.current.nodes)).toEqual({ a: { x: -100, y: 0 }, b: { x: -100, y: 145 } });
   });
 });

@@ -3,6 +3,7 @@ import { layeredEngine, type LayeredEngine } from './elkEngine';
 import type { GraphEdge, GraphNode } from './graph';
 import {
   applyPositions,
+  blocksPerRow,
   elkRequest,
   fitViewport,
   graphSignature,
@@ -73,6 +74,10 @@ function placedNodes(nodes: readonly GraphNode[], positions: ReadonlyMap<string,
   const selected = new Set(shown.filter((node) => node.selected).map((node) => node.id));
   return applyPositions(nodes, positions).map((node): CanvasNode => (selected.has(node.id) ? { ...node, selected: true } : node));
 }
+
+/** Trees to a row of the stacked layout, from the canvas's width now; none for the layered one. */
+const treesInRow = (direction: Direction, target: LayoutTarget) =>
+  direction === 'v' ? blocksPerRow(target.size().width) : undefined;
 
 /**
  * Positions of the goal map's cards: cached layouts, the layered layout in the
@@ -180,7 +185,8 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       return;
     }
 
-    const key = layoutCacheKey(direction, signature);
+    const inRow = treesInRow(direction, targetRef.current);
+    const key = layoutCacheKey(direction, signature, inRow);
     const apply = (positions: PositionMap, graph: { nodes: GraphNode[]; edges: GraphEdge[] } = filtered) => {
       setNodes(placedNodes(graph.nodes, positions, shown.current));
       const bounds = layoutBounds(graph.nodes, positions);
@@ -196,7 +202,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       return;
     }
     if (direction === 'v') {
-      const positions = stackLayout(stackInput(next, nextEdges).nodes, stackInput(next, nextEdges).edges);
+      const positions = stackLayout(stackInput(next, nextEdges).nodes, stackInput(next, nextEdges).edges, inRow);
       layoutCache.set(key, positions);
       apply(positions);
       return;
@@ -253,7 +259,8 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     if (!startNodes.length) return;
     const st = state.current;
     const layoutDirection = st.seenDirection;
-    const key = layoutCacheKey(layoutDirection, st.signature);
+    const inRow = treesInRow(layoutDirection, targetRef.current);
+    const key = layoutCacheKey(layoutDirection, st.signature, inRow);
     setReady(false);
     const finish = (positions: PositionMap) => {
       layoutCache.set(key, positions);
@@ -266,7 +273,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     };
     if (layoutDirection === 'v') {
       const { nodes: stackNodes, edges: stackEdges } = stackInput(startNodes, shownEdges.current);
-      finish(stackLayout(stackNodes, stackEdges));
+      finish(stackLayout(stackNodes, stackEdges, inRow));
       return;
     }
     engine.layout(elkRequest(startNodes, shownEdges.current)).then(
