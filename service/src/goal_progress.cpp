@@ -91,7 +91,7 @@ std::vector<Goal> load_goals(Connection& db, int64_t user_id, std::optional<int6
 }
 
 std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const ServiceClock& clock,
-                                                   const std::vector<Goal>& goals) {
+                                                   const std::vector<Goal>& goals, std::optional<int64_t> only) {
   const Day today = clock.today();
   std::unordered_map<int64_t, const Goal*> by_id;
   std::unordered_map<int64_t, std::vector<int64_t>> children;
@@ -101,6 +101,7 @@ std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const Service
 
   std::unordered_map<int64_t, GoalState> states;
   std::unordered_set<int64_t> visiting;  // a cycle in stored data counts as not achieved
+  bool cycle = false;
   std::function<const GoalState&(int64_t)> state_of = [&](int64_t id) -> const GoalState& {
     if (auto it = states.find(id); it != states.end()) return it->second;
     visiting.insert(id);
@@ -113,7 +114,8 @@ std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const Service
     else if (g.goal_type == "milestone") s = milestone_state(g, created, today);
     for (int64_t child : children[id]) {
       ++s.child_count;
-      if (!visiting.count(child) && state_of(child).achieved) ++s.children_achieved;
+      if (visiting.count(child)) cycle = true;
+      else if (state_of(child).achieved) ++s.children_achieved;
     }
     if (g.goal_type == "rollup") {
       s.achieved = s.child_count > 0 && s.children_achieved == s.child_count;
@@ -124,6 +126,14 @@ std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const Service
     visiting.erase(id);
     return states[id] = s;
   };
+  if (only) {
+    if (!by_id.count(*only)) return states;
+    state_of(*only);
+    // Within a cycle a state depends on where the walk entered it: start again in the
+    // order of the full list, so that the goal reads as it does there.
+    if (!cycle) return states;
+    states.clear();
+  }
   for (const auto& g : goals) state_of(g.id);
   return states;
 }

@@ -54,10 +54,12 @@ bool goal_exists(Connection& db, int64_t user_id, int64_t goal_id);
 // The user's goals in creation order; `only` narrows to one goal.
 std::vector<Goal> load_goals(Connection& db, int64_t user_id, std::optional<int64_t> only = std::nullopt);
 
-// States of every goal of the user, keyed by goal id (rollups need them all).
-// The clock places the goals' creation days.
+// States of the user's goals, keyed by goal id; `goals` must hold all of them,
+// since a rollup's state needs its sub-goals'. With `only`, just that goal and
+// the goals below it are computed. The clock places the goals' creation days.
 std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const ServiceClock& clock,
-                                                   const std::vector<Goal>& goals);
+                                                   const std::vector<Goal>& goals,
+                                                   std::optional<int64_t> only = std::nullopt);
 
 // The API's Goal record (without links).
 json goal_json(const Goal& goal, const GoalState& state);

@@ -51,9 +51,11 @@ void check_parent(Ctx& ctx, int64_t goal_id, std::optional<int64_t> parent_id) {
 }
 
 
+// One goal with its links. Only its own state and those below it are computed:
+// the page asks for every goal's detail in turn.
 json goal_detail(Ctx& ctx, int64_t id) {
   const auto goals = load_goals(ctx.db, ctx.uid());
-  const auto states = goal_states(ctx.db, ctx.app.clock, goals);
+  const auto states = goal_states(ctx.db, ctx.app.clock, goals, id);
   for (const auto& g : goals)
     if (g.id == id) {
       json out = goal_json(g, states.at(id));
