@@ -118,6 +118,28 @@ class DeadlineStream final : public httplib::Stream {
   size_t begin_ = 0, end_ = 0;
 };
 
+// The library compresses an answer with brotli whenever the client accepts it, at
+// brotli's highest quality: 300 ms for the 100 kB goal list of a large account, and
+// a few milliseconds even for a small answer. gzip takes 2 ms for that list and
+// shrinks JSON nearly as well, so the brotli offer is taken out of the request.
+void decline_brotli(const httplib::Request& req) {
+  auto& headers = const_cast<httplib::Request&>(req).headers;  // the library hands out the request it owns
+  const auto found = headers.find("Accept-Encoding");
+  if (found == headers.end()) return;
+  std::string kept;
+  size_t start = 0;
+  const std::string& offer = found->second;
+  while (start <= offer.size()) {
+    size_t end = offer.find(',', start);
+    if (end == std::string::npos) end = offer.size();
+    std::string coding = offer.substr(start, end - start);
+    coding.erase(0, coding.find_first_not_of(' '));
+    if (!coding.empty() && coding.substr(0, coding.find_first_of(" ;")) != "br") kept += (kept.empty() ? "" : ", ") + coding;
+    start = end + 1;
+  }
+  found->second = kept;
+}
+
 }  // namespace
 
 std::string library_error_detail(int status) {
@@ -151,6 +173,7 @@ HttpServer::HttpServer(ServerLimits limits) : limits_(limits) {
     return HandlerResponse::Handled;
   }));
   set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    decline_brotli(req);
     if (!body_length_missing(req)) return HandlerResponse::Unhandled;
     write_error(res, 411, library_error_detail(411));
     res.set_header("Connection", "close");

@@ -42,6 +42,19 @@ Answer raw_exchange(const std::string& request) {
   return a;
 }
 
+TEST_F(Foundation, AnswersAreGzippedWhenBrotliIsOfferedToo) {
+  httplib::Client http("127.0.0.1", SharedService::get().port());
+  http.set_decompress(false);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"gzip, deflate, br, zstd", "gzip"}, {"br;q=1.0, gzip;q=0.5", "gzip"}, {"br", ""}, {"identity", ""}};
+  for (const auto& [offer, coding] : cases) {
+    const auto res = http.Get("/api/v1/goals", {{"Authorization", "Bearer " + user->token()}, {"Accept-Encoding", offer}});
+    ASSERT_TRUE(res) << offer;
+    EXPECT_EQ(res->status, 200) << offer;
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), coding) << offer;
+  }
+}
+
 TEST_F(Foundation, SignInByUserCodeOrNicknameAnswersTokenAndUser) {
   for (const char* login : {"demo", "小满"}) {
     const Answer a = anon->post("/auth/login", {{"login", login}, {"password", kUserPassword}});
