@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { injectFault, openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
+import { TOKEN_KEY, injectFault, openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
 
 const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
 
@@ -250,5 +250,65 @@ test('goal map: on first view the first row of cards is fully on screen and the 
     assert.ok(view.rowCount > 0, `a first row at ${width}`);
     assert.deepEqual(view.cutOff, [], `cards of the first row cut off at ${width}`);
     assert.deepEqual(view.underLegend, [], `cards under the legend at ${width}`);
+  }
+});
+
+test('goal map: a large map draws the cards in view; an edge to a card not drawn yet already ends where that card stands', async ({ page, env }) => {
+  await openSignedIn(page, env, '/');
+  const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
+  const addGoal = async (title, parent) => {
+    const answer = await fetch(`${env.service.api}/goals`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+      body: JSON.stringify({ title, note: null, goal_type: 'rollup', color: null, parent_id: parent }),
+    });
+    return (await answer.json()).id;
+  };
+  for (let root = 1; root <= 7; root += 1) {
+    const id = await addGoal(`根目标 ${root}`, null);
+    for (let sub = 1; sub <= 8; sub += 1) await addGoal(`子目标 ${root}-${sub}`, id);
+  }
+  await page.goto(`${env.site}/goal-map`);
+  await page.waitForFunction(() => !document.querySelector('.gmf-overlay') && document.querySelector('.react-flow__node'));
+  const picture = () =>
+    page.evaluate(() => ({
+      cards: [...document.querySelectorAll('.react-flow__node')].map((card) => card.dataset.id),
+      edges: Object.fromEntries(
+        [...document.querySelectorAll('.react-flow__edge')].map((edge) => [edge.dataset.id, edge.querySelector('.gmf-edge__line').getAttribute('d')]),
+      ),
+    }));
+  const halfDrawnEdges = ({ cards, edges }) =>
+    Object.keys(edges).filter((id) => {
+      const [source, target] = id.slice('e:'.length).split('->');
+      return cards.includes(source) !== cards.includes(target);
+    });
+  let first = await picture();
+  assert.ok(first.cards.length < 68, `${first.cards.length} cards drawn of more than 68`);
+  // Zooming out step by step shows more of the map, until an edge runs from a card in view to one never drawn.
+  for (let step = 0; step < 10 && !halfDrawnEdges(first).length; step += 1) {
+    await page.getByRole('button', { name: 'Zoom Out' }).click();
+    await page.waitForTimeout(150);
+    first = await picture();
+  }
+  const halfDrawn = halfDrawnEdges(first);
+  assert.ok(halfDrawn.length > 0, 'an edge from a card in view to one out of it');
+
+  // "Fit View" brings every card into view: the cards come, and the edges stay as they were drawn.
+  await page.getByRole('button', { name: 'Fit View' }).click();
+  await page.waitForFunction(
+    (ids) => ids.every((id) => id.slice('e:'.length).split('->').every((end) => document.querySelector(`.react-flow__node[data-id="${end}"]`))),
+    halfDrawn,
+  );
+  await page.waitForTimeout(300);
+  const fitted = await picture();
+  assert.ok(fitted.cards.length > 68);
+  const numbers = (path) => path.match(/-?\d+(\.\d+)?/g).map(Number);
+  for (const id of halfDrawn) {
+    const [before, after] = [numbers(first.edges[id]), numbers(fitted.edges[id])];
+    assert.equal(after.length, before.length, id);
+    assert.ok(
+      before.every((value, at) => Math.abs(value - after[at]) <= 0.5),
+      `${id} moved: ${first.edges[id]} -> ${fitted.edges[id]}`,
+    );
   }
 });

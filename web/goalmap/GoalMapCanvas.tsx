@@ -71,6 +71,14 @@ interface LongPress {
 }
 
 const EDGE_TYPES = { flow: memo(FlowEdge) };
+
+/**
+ * A map of up to this many cards draws every card, so that each can be reached with
+ * the keyboard. A larger one draws only the cards and edges in view (the nodes' frames
+ * tell React Flow where the others stand): mounting some 300 cards at once held the
+ * page for half a second.
+ */
+const DRAW_EVERY_CARD_UP_TO = 60;
 const MENU_KINDS = new Set(['goal', 'plan']);
 const asHandle = (id: string | null | undefined): HandleId | null =>
   id === 'l' || id === 'r' || id === 't' || id === 'b' ? id : null;
@@ -376,6 +384,7 @@ export function GoalMapCanvas({
           elementsSelectable
           minZoom={0.15}
           maxZoom={2}
+          onlyRenderVisibleElements={nodes.length > DRAW_EVERY_CARD_UP_TO}
           proOptions={{ hideAttribution: true }}
           deleteKeyCode={null}
           onInit={setInstance}

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { cardFrame, type CardFrame } from './cardFrame';
 import { layeredEngine, type LayeredEngine } from './elkEngine';
 import type { GraphEdge, GraphNode } from './graph';
 import {
@@ -23,8 +24,8 @@ import {
   type Viewport,
 } from './layout';
 
-/** A card as the canvas holds it: the graph node plus React Flow's own flags. */
-export type CanvasNode = GraphNode & { selected?: boolean; dragging?: boolean };
+/** A card as the canvas holds it: the graph node, its frame in the current direction and React Flow's own flags. */
+export type CanvasNode = GraphNode & Partial<CardFrame> & { selected?: boolean; dragging?: boolean };
 
 interface LayoutState {
   signature: string;
@@ -69,10 +70,17 @@ export interface GoalLayout<E extends GraphEdge> {
 const FIT_RETRIES = 21;
 const FIT_RETRY_MS = 16;
 
-/** A layout's positions on the new nodes, keeping each shown card's selection. */
-function placedNodes(nodes: readonly GraphNode[], positions: ReadonlyMap<string, { x: number; y: number }>, shown: readonly CanvasNode[]) {
+/** A layout's positions on the new nodes with their frames, keeping each shown card's selection. */
+function placedNodes(
+  nodes: readonly GraphNode[],
+  positions: ReadonlyMap<string, { x: number; y: number }>,
+  shown: readonly CanvasNode[],
+  direction: Direction,
+) {
   const selected = new Set(shown.filter((node) => node.selected).map((node) => node.id));
-  return applyPositions(nodes, positions).map((node): CanvasNode => (selected.has(node.id) ? { ...node, selected: true } : node));
+  return applyPositions(nodes, positions).map(
+    (node): CanvasNode => ({ ...node, ...cardFrame(node.type, direction), ...(selected.has(node.id) ? { selected: true } : {}) }),
+  );
 }
 
 /** Trees to a row of the stacked layout, from the canvas's width now; none for the layered one. */
@@ -169,7 +177,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     st.awaiting = null;
 
     if (st.direction === direction && signature === st.signature) {
-      setNodes((current) => placedNodes(next, positionsOf(current), current));
+      setNodes((current) => placedNodes(next, positionsOf(current), current, direction));
       setEdges(nextEdges);
       setReady(true);
       return;
@@ -178,7 +186,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
 
     if (st.incremental) {
       st.incremental = false;
-      setNodes(placedNodes(next, placeIncrementally(next, nextEdges, positionsOf(shown.current), direction), shown.current));
+      setNodes(placedNodes(next, placeIncrementally(next, nextEdges, positionsOf(shown.current), direction), shown.current, direction));
       setEdges(nextEdges);
       setReady(true);
       st.direction = direction;
@@ -188,7 +196,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const inRow = treesInRow(direction, targetRef.current);
     const key = layoutCacheKey(direction, signature, inRow);
     const apply = (positions: PositionMap, graph: { nodes: GraphNode[]; edges: GraphEdge[] } = filtered) => {
-      setNodes(placedNodes(graph.nodes, positions, shown.current));
+      setNodes(placedNodes(graph.nodes, positions, shown.current, direction));
       const bounds = layoutBounds(graph.nodes, positions);
       st.bounds = bounds ? { bounds, direction } : null;
       setEdges(graph.edges as E[]);
@@ -221,7 +229,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       () => {
         if (st.run !== run) return;
         st.awaiting = null;
-        setNodes(placedNodes(awaiting.graph.nodes, new Map(), shown.current));
+        setNodes(placedNodes(awaiting.graph.nodes, new Map(), shown.current, direction));
         setEdges(awaiting.graph.edges as E[]);
         setReady(true);
         st.direction = direction;
