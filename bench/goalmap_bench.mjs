@@ -3,7 +3,8 @@
 // the page is opened cold several times. Prints, per build:
 //   list     ms from navigation until GET /goals answered; links: until the last
 //            GET /goals/{id} answered; worker: ms the layered requests spent in the worker
-//   placed   ms from navigation until every goal card stands in its laid-out place
+//   placed   ms from navigation until the laid-out map stands still (viewport and cards)
+//   drawn    cards in the page then (the canvas draws only those in view)
 //   longest  the longest main-thread task until then (longtask entries)
 //   layouts  the layered requests sent to the layout worker on the way, by their number of cards
 //   re-open  leaving for the home page and coming back: ms until placed, layered
@@ -116,33 +117,38 @@ function answeredAt() {
 
 /**
  * Resolves with performance.now() of the first frame from which on, for three frames,
- * every goal's links have been answered, the overlay is gone and every goal card
- * stands apart: a layout of the goals alone, shown before their links came, does not count.
+ * nothing on the map moves (the viewport and every drawn card), every goal's links have
+ * been answered, the overlay is gone and the cards drawn stand apart: a layout of
+ * the goals alone, shown before their links came, does not count. The canvas may draw
+ * only the cards in view, so the cards drawn are counted, not required to be all.
  */
 function placedAt(page, goals) {
   return page
     .waitForFunction(
       (expected) => {
-        const placed = () => {
-          if (document.querySelector('.gmf-overlay')) return false;
+        const picture = () => {
+          if (document.querySelector('.gmf-overlay')) return null;
           const details = performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname));
-          if (details.filter((entry) => entry.responseEnd > (window.__benchSince ?? 0)).length < expected) return false;
-          const cards = document.querySelectorAll('.react-flow__node-goal');
-          if (cards.length < expected) return false;
+          if (details.filter((entry) => entry.responseEnd > (window.__benchSince ?? 0)).length < expected) return null;
+          const cards = document.querySelectorAll('.react-flow__node');
+          if (!cards.length) return null;
           const spots = new Set();
           for (const card of cards) {
-            if (card.style.visibility === 'hidden') return false;
+            if (card.style.visibility === 'hidden') return null;
             spots.add(card.style.transform);
           }
-          return spots.size === cards.length && !spots.has('translate(0px, 0px)');
+          if (spots.size !== cards.length || spots.has('translate(0px, 0px)')) return null;
+          const viewport = document.querySelector('.react-flow__viewport')?.style.transform;
+          return { key: `${viewport}|${[...spots].join(';')}`, drawn: cards.length };
         };
-        if (!placed()) {
-          window.__benchPlaced = undefined;
+        const now = picture();
+        const first = window.__benchPlaced;
+        if (!now || !first || first.key !== now.key) {
+          window.__benchPlaced = now && { key: now.key, at: performance.now(), frames: 1, drawn: now.drawn };
           return false;
         }
-        const first = (window.__benchPlaced ??= { at: performance.now(), frames: 0 });
         first.frames += 1;
-        return first.frames >= 3 ? first.at : false;
+        return first.frames >= 3 ? { at: first.at, drawn: first.drawn } : false;
       },
       goals,
       { polling: 'raf', timeout: 60000 },
@@ -158,7 +164,7 @@ async function measure(site, token, goals, workDir) {
     await page.goto(`${site}/login`);
     await page.evaluate((value) => localStorage.setItem('novaquill.dash.token', value), token);
     await page.goto(`${site}/goal-map`);
-    const placed = await placedAt(page, goals);
+    const { at: placed, drawn } = await placedAt(page, goals);
     const first = await page.evaluate((until) => {
       const tasks = window.__bench.longTasks.filter((task) => task.start < until);
       return {
@@ -179,13 +185,14 @@ async function measure(site, token, goals, workDir) {
       return window.__benchSince;
     });
     await page.getByRole('link', { name: '目标地图' }).first().click();
-    const reopened = await placedAt(page, goals);
+    const { at: reopened } = await placedAt(page, goals);
     const again = await page.evaluate(() => ({ layouts: window.__bench.layouts.length, overlay: window.__bench.layoutOverlay }));
     return {
       list: answered.list,
       links: answered.links,
       worker: first.workerMs,
       placed,
+      drawn,
       longest: first.longest,
       layouts: first.layouts,
       reopen: reopened - start,
@@ -225,7 +232,7 @@ try {
   }
 
   const header =
-    `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'worker'.padStart(8)} ${'placed'.padStart(8)} ` +
+    `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'worker'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
     `${'longest'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay  load`;
   console.log(header);
   for (let round = 1; round <= rounds; round += 1) {
@@ -233,7 +240,7 @@ try {
       const result = await measure(build.site, token, total, workDir);
       build.results.push(result);
       console.log(
-        `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.worker)} ${ms(result.placed)} ` +
+        `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.worker)} ${ms(result.placed)} ${String(result.drawn).padStart(5)} ` +
           `${ms(result.longest)} ${result.layouts.padStart(11)} ` +
           `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)}  ${load()}`,
       );
