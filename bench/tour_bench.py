@@ -4,8 +4,8 @@ the same tour against the stand-in service: sign-in -> "/" -> "/goal-map" ->
 "/analytics" -> "/", five tours. Configurations take turns within each round,
 each run with a fresh profile. Prints medians, ratios and the machine's load.
 
-Run through bench/tour_bench.sh (it builds, makes a private network and starts
-Xvfb). Extra shell configurations with WebKit's own environment switches:
+Run through bench/tour_bench.sh (it builds, makes a private network and a D-Bus
+session, and starts Xvfb). Extra shell configurations with WebKit's own environment switches:
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
 other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
 BENCH_SKIP="minimal,chromium" leaves configurations out."""
@@ -166,6 +166,12 @@ def configurations(shell, floor_bin, dist, script, server):
     return base, [config for config in configs if config[0] not in skipped]
 
 
+def start_accessibility_bus():
+    """Starts the session's accessibility bus, as a desktop session does at login."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.a11y.Bus.GetAddress"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
 def one(argv, env, home):
     env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                XDG_CONFIG_HOME=home + "/config")
@@ -183,6 +189,7 @@ def main():
     server = serve_dist(dist, script)
     base, configs = configurations(shell, floor_bin, dist, script, server)
     results = {name: [] for name, _, _ in configs}
+    start_accessibility_bus()
     loads = [os.getloadavg()[0]]
     try:
         for round_ in range(RUNS):
