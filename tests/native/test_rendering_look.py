@@ -41,6 +41,11 @@ try:
     assert image.depth == 32, "the main window has no alpha channel (depth %d)" % image.depth
     left, top, width, height = login["card"]
     assert image.width < 800 and image.height < 600, "the window was not fitted to the card"
+    # The window is the card's measured box (rounded up) plus 12 px: a card that
+    # kept its size fills it less that margin.
+    assert width + 12 == image.width and abs(height + 12 - image.height) <= 1, \
+        "the card (%dx%d) changed its size after the window was fitted to it (%dx%d)" % (
+            width, height, image.width, image.height)
     for x, y in [(0, 0), (image.width - 1, 0), (0, image.height - 1), (image.width - 1, image.height - 1)]:
         assert image.pixel(x, y)[3] == TRANSPARENT, "the margin around the card is not transparent at %s" % ((x, y),)
     for x, y in [(left, top), (left + width - 1, top), (left, top + height - 1), (left + width - 1, top + height - 1)]:
