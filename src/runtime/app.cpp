@@ -120,6 +120,7 @@ App::App(context::Context context, std::vector<Plugin> plugins, InvokeHandler ha
       window_created_(std::move(window_created)),
       core_plugins_(core_plugins()) {
   rendering_path_ = choose_rendering_path(machine_graphics());
+  apply_rendering_path_to_process(rendering_path_);
   web_context_ = make_web_context(context_, this);
 }
 

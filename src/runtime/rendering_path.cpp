@@ -15,8 +15,8 @@ namespace {
 
 // WebKit's own switches for its compositing mode: when either is set, the
 // user has chosen and WebKit's settings stay as they are.
-constexpr const char* kWebKitCompositingSwitches[] = {"WEBKIT_DISABLE_COMPOSITING_MODE",
-                                                      "WEBKIT_FORCE_COMPOSITING_MODE"};
+constexpr const char* kDisableCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
+constexpr const char* kWebKitCompositingSwitches[] = {kDisableCompositing, "WEBKIT_FORCE_COMPOSITING_MODE"};
 
 bool has_gpu_device() {
   std::error_code error;
@@ -76,6 +76,10 @@ RenderingPath choose_rendering_path(const GraphicsFacts& facts) {
   if (!facts.has_gpu_device()) return RenderingPath::software;
   const auto renderer = facts.gl_renderer();
   return renderer && !is_software_renderer(*renderer) ? RenderingPath::webkit_default : RenderingPath::software;
+}
+
+void apply_rendering_path_to_process(RenderingPath path) {
+  if (path == RenderingPath::software) g_setenv(kDisableCompositing, "1", FALSE);
 }
 
 void apply_rendering_path(RenderingPath path, WebKitSettings* settings) {

@@ -63,6 +63,18 @@ TEST(ChooseRenderingPath, LoadsNoGlWithoutAGpuDevice) {
   EXPECT_EQ(machine.probes, 0);
 }
 
+// The software path turns compositing off through WebKit's own switch, which
+// the web processes inherit; WebKit's defaults leave the environment alone.
+TEST(ApplyRenderingPathToProcess, SetsWebKitsSwitchOnlyOnTheSoftwarePath) {
+  const char* name = "WEBKIT_DISABLE_COMPOSITING_MODE";
+  g_unsetenv(name);
+  apply_rendering_path_to_process(RenderingPath::webkit_default);
+  EXPECT_EQ(g_getenv(name), nullptr);
+  apply_rendering_path_to_process(RenderingPath::software);
+  EXPECT_STREQ(g_getenv(name), "1");
+  g_unsetenv(name);
+}
+
 // The probe comes back with a renderer name or nothing, and leaves no GL
 // context current behind it.
 TEST(MachineGraphics, ProbeAnswersARendererOrNothingAndCleansUp) {
