@@ -12,7 +12,9 @@
 // Goals: placed <= 1500 ms, longest <= 100 ms, re-open with no layout request.
 // Not a test. With --baseline REF the front end of that git revision is built
 // too and the two builds take turns, round by round, so both see the same load.
-// usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF]
+// With --baseline-standin PATH the baseline talks to that stand-in executable (say,
+// one built from the same revision) instead of this tree's.
+// usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF [--baseline-standin PATH]]
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -30,6 +32,7 @@ function option(name, fallback) {
 }
 const rounds = Number(option('--rounds', '5'));
 const baseline = option('--baseline', null);
+const baselineStandin = option('--baseline-standin', null);
 
 const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
 
@@ -212,18 +215,28 @@ const median = (values) => {
 const ms = (value) => `${Math.round(value)} ms`.padStart(8);
 
 const workDir = mkdtempSync(path.join(tmpdir(), 'orvane-goalmap-bench-'));
-let service;
+const services = [];
 const sites = [];
 try {
-  const port = await freePort();
-  const apiBase = `http://127.0.0.1:${port}/api/v1`;
   console.log(`load average at start: ${load()}`);
-  const builds = [{ name: 'this tree', dist: path.join(workDir, 'dist-current') }];
-  await buildFrontEnd(apiBase, builds[0].dist);
-  if (baseline) builds.unshift({ name: baseline, dist: buildRevision(baseline, apiBase, workDir) });
-  service = await startService(port, path.join(workDir, 'standin.sqlite3'));
-  const { token, total } = await growMap(service.api);
-  console.log(`goals on the map: ${total}`);
+  // Each build talks to a stand-in of its own when the baseline brings its own service.
+  const serve = async (executable) => {
+    const port = await freePort();
+    return { executable, port, apiBase: `http://127.0.0.1:${port}/api/v1` };
+  };
+  const current = await serve();
+  const builds = [{ name: 'this tree', target: current, dist: path.join(workDir, 'dist-current') }];
+  await buildFrontEnd(current.apiBase, builds[0].dist);
+  if (baseline) {
+    const target = baselineStandin ? await serve(baselineStandin) : current;
+    builds.unshift({ name: baseline, target, dist: buildRevision(baseline, target.apiBase, workDir) });
+  }
+  for (const target of new Set(builds.map((build) => build.target))) {
+    const service = await startService(target.port, path.join(workDir, `standin-${target.port}.sqlite3`), target.executable);
+    services.push(service);
+    Object.assign(target, await growMap(service.api));
+    console.log(`goals on the map: ${target.total} (stand-in ${target.executable ?? 'of this tree'})`);
+  }
   for (const build of builds) {
     const site = await serveStatic(build.dist);
     sites.push(site);
@@ -237,7 +250,7 @@ try {
   console.log(header);
   for (let round = 1; round <= rounds; round += 1) {
     for (const build of builds) {
-      const result = await measure(build.site, token, total, workDir);
+      const result = await measure(build.site, build.target.token, build.target.total, workDir);
       build.results.push(result);
       console.log(
         `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.worker)} ${ms(result.placed)} ${String(result.drawn).padStart(5)} ` +
@@ -259,6 +272,6 @@ try {
   console.log(`load average at end: ${load()}`);
 } finally {
   for (const site of sites) await site.close();
-  await service?.stop();
+  for (const service of services) await service.stop();
   rmSync(workDir, { recursive: true, force: true });
 }

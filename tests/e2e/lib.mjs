@@ -84,9 +84,9 @@ async function waitFor(condition, what, timeoutMs = 20000) {
 }
 
 /** Starts the stand-in service in test mode on a loopback port with a fresh database. */
-export async function startService(port, dbPath) {
-  if (!existsSync(STANDIN)) throw new Error(`stand-in service not built: ${STANDIN}`);
-  const child = spawn(STANDIN, ['--port', String(port), '--db', dbPath, '--test-mode'], { stdio: ['ignore', 'pipe', 'pipe'] });
+export async function startService(port, dbPath, executable = STANDIN) {
+  if (!existsSync(executable)) throw new Error(`stand-in service not built: ${executable}`);
+  const child = spawn(executable, ['--port', String(port), '--db', dbPath, '--test-mode'], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
