@@ -8,7 +8,8 @@ Run through bench/tour_bench.sh (it builds, makes a private network and a D-Bus
 session, and starts Xvfb). Extra shell configurations with WebKit's own environment switches:
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
 other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
-BENCH_SKIP="minimal,chromium" leaves configurations out."""
+BENCH_SKIP="minimal,chromium" leaves configurations out; BENCH_BREAKDOWN=1 prints
+each run's memory per process and kind of mapping after one and after five tours."""
 import http.server
 import json
 import os
@@ -24,11 +25,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
 from shell_startup import descendants  # noqa: E402
+from memory_breakdown import breakdown, format_breakdown  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 TOURS = 5
 MARK = "ORVANE-BENCH "
 TOUR_SCRIPT = os.path.join(HERE, "tour.js")
+BREAKDOWN = os.environ.get("BENCH_BREAKDOWN") == "1"
 
 
 def pss_mib(pid):
@@ -126,7 +129,7 @@ class Run:
         self.proc.wait()
 
 
-def measure(argv, env):
+def measure(name, argv, env):
     run = Run(argv, env)
     try:
         painted = run.wait(lambda e: e["event"] == "painted")["wall"]
@@ -134,6 +137,9 @@ def measure(argv, env):
         for tour in (1, TOURS):
             run.wait(lambda e, t=tour: e["event"] == "tour" and e["tour"] == t)
             memory[tour] = pss_mib(run.proc.pid)
+            if BREAKDOWN:
+                print(format_breakdown("%s tour %d" % (name, tour), breakdown(run.proc.pid)),
+                      flush=True)
         fitted = next((e["wall"] for e in run.events if e["event"] == "fitted"), None)
         repeat = {}
         for e in run.events:
@@ -172,12 +178,12 @@ def start_accessibility_bus():
                     "org.a11y.Bus.GetAddress"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
 
-def one(argv, env, home):
+def one(name, argv, env, home):
     env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                XDG_CONFIG_HOME=home + "/config")
     if "chromium" in os.path.basename(argv[0]):
         argv = argv + ["--user-data-dir=" + home + "/chromium"]
-    return measure(argv, env)
+    return measure(name, argv, env)
 
 
 def main():
@@ -195,7 +201,7 @@ def main():
         for round_ in range(RUNS):
             for name, argv, extra in configs:
                 with tempfile.TemporaryDirectory(prefix="orvane-tour-home-", ignore_cleanup_errors=True) as home:
-                    results[name].append(one(argv, dict(os.environ, **base, **extra), home))
+                    results[name].append(one(name, argv, dict(os.environ, **base, **extra), home))
                 loads.append(os.getloadavg()[0])
             print("round %d of %d done, load %.1f" % (round_ + 1, RUNS, loads[-1]), file=sys.stderr)
     finally:
