@@ -141,12 +141,14 @@ def measure(name, argv, env):
                 print(format_breakdown("%s tour %d" % (name, tour), breakdown(run.proc.pid)),
                       flush=True)
         fitted = next((e["wall"] for e in run.events if e["event"] == "fitted"), None)
-        repeat = {}
+        repeat, first = {}, {}
         for e in run.events:
             if e["event"] == "page" and e["tour"] > 1:
                 repeat.setdefault(e["path"], []).append(e["ms"])
+            elif e["event"] == "page":
+                first[e["path"]] = e["ms"]
         return {"paint": painted, "fitted": fitted, "pss1": memory[1], "pss5": memory[TOURS],
-                "pages": {path: statistics.median(ms) for path, ms in repeat.items()}}
+                "pages": {path: statistics.median(ms) for path, ms in repeat.items()}, "first": first}
     finally:
         run.stop()
 
@@ -228,11 +230,14 @@ def report(results, loads):
         m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5")}
         m["growth"] = median_of(runs, lambda r: r["pss5"] / r["pss1"] - 1)
         m["pages"] = {p: median_of(runs, lambda r, p=p: r["pages"].get(p)) for p in paths}
+        m["first"] = {p: median_of(runs, lambda r, p=p: r["first"].get(p)) for p in paths}
         med[name] = m
         fitted = "%9.0f" % (m["fitted"] * 1000) if m["fitted"] else "%9s" % "-"
         print("%-22s %9.0f %s %9.0f %9.0f %6.1f%%  %s" % (
             name, m["paint"] * 1000, fitted, m["pss1"], m["pss5"], m["growth"] * 100,
             "  ".join("%*.0f" % (len(p) + 3, m["pages"][p]) for p in paths)))
+        print("%-22s   first visits (tour 1): %s" % ("", "  ".join(
+            "%s %.0f ms" % (p, m["first"][p]) for p in paths if m["first"][p] is not None)))
         spread = "  ".join("%.0f/%.0f/%.0f" % (r["paint"] * 1000, r["pss1"], r["pss5"]) for r in runs)
         print("%-22s   each run (paint ms/PSS1/PSS5): %s" % ("", spread))
     if "shell" not in med:
