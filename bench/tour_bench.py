@@ -34,13 +34,15 @@ TOUR_SCRIPT = os.path.join(HERE, "tour.js")
 BREAKDOWN = os.environ.get("BENCH_BREAKDOWN") == "1"
 
 
-def pss_mib(pid):
-    """Proportional set size of the process and all its descendants."""
+def pss_mib(pid, field="Pss:"):
+    """Proportional set size of the process and all its descendants (field
+    "Pss_Anon:": only its anonymous memory, which the kernel cannot drop and
+    read back from the files as it does with libraries' pages)."""
     total = 0
     for p in descendants(pid):
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
-                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+                total += sum(int(line.split()[1]) for line in f if line.startswith(field))
         except OSError:
             pass
     return total / 1024
@@ -133,10 +135,11 @@ def measure(name, argv, env):
     run = Run(argv, env)
     try:
         painted = run.wait(lambda e: e["event"] == "painted")["wall"]
-        memory = {}
+        memory, anon = {}, {}
         for tour in (1, TOURS):
             run.wait(lambda e, t=tour: e["event"] == "tour" and e["tour"] == t)
             memory[tour] = pss_mib(run.proc.pid)
+            anon[tour] = pss_mib(run.proc.pid, "Pss_Anon:")
             if BREAKDOWN:
                 print(format_breakdown("%s tour %d" % (name, tour), breakdown(run.proc.pid)),
                       flush=True)
@@ -148,6 +151,7 @@ def measure(name, argv, env):
             elif e["event"] == "page":
                 first[e["path"]] = e["ms"]
         return {"paint": painted, "fitted": fitted, "pss1": memory[1], "pss5": memory[TOURS],
+                "anon1": anon[1], "anon5": anon[TOURS],
                 "pages": {path: statistics.median(ms) for path, ms in repeat.items()}, "first": first}
     finally:
         run.stop()
@@ -227,7 +231,7 @@ def report(results, loads):
                                              "growth", "  ".join("%s ms" % p for p in paths)))
     med = {}
     for name, runs in results.items():
-        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5")}
+        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5", "anon1", "anon5")}
         m["growth"] = median_of(runs, lambda r: r["pss5"] / r["pss1"] - 1)
         m["pages"] = {p: median_of(runs, lambda r, p=p: r["pages"].get(p)) for p in paths}
         m["first"] = {p: median_of(runs, lambda r, p=p: r["first"].get(p)) for p in paths}
@@ -238,6 +242,8 @@ def report(results, loads):
             "  ".join("%*.0f" % (len(p) + 3, m["pages"][p]) for p in paths)))
         print("%-22s   first visits (tour 1): %s" % ("", "  ".join(
             "%s %.0f ms" % (p, m["first"][p]) for p in paths if m["first"][p] is not None)))
+        print("%-22s   anonymous memory (of the PSS): %.0f MiB after one tour, %.0f after %d" % (
+            "", m["anon1"], m["anon5"], TOURS))
         spread = "  ".join("%.0f/%.0f/%.0f" % (r["paint"] * 1000, r["pss1"], r["pss5"]) for r in runs)
         print("%-22s   each run (paint ms/PSS1/PSS5): %s" % ("", spread))
     if "shell" not in med:
