@@ -5,6 +5,7 @@ import { useThemePalette } from '../core/theme';
 import { echarts } from './echarts';
 import { deriveChartTable, hasChartData, type ChartTable, type ScatterTable, type TableUnits } from './chartTable';
 import { useMediaQuery } from './useMediaQuery';
+import { useCanvasRelease } from './useCanvasRelease';
 import './chartKit.css';
 
 export interface LegendEntry {
@@ -108,6 +109,7 @@ export function ChartCard({
   const narrow = useMediaQuery('(max-width: 768px)');
   const [tableOpen, setTableOpen] = useState(false);
   const chart = useRef<ReactEChartsCore>(null);
+  const chartBox = useCanvasRelease<HTMLDivElement>();
   const tableId = useId();
 
   const chartHeight = effectiveHeight(height, narrow);
@@ -163,7 +165,7 @@ export function ChartCard({
           {extra}
         </div>
       )}
-      <div className="chc-chart" role="img" aria-label={chartName}>
+      <div className="chc-chart" role="img" aria-label={chartName} ref={chartBox}>
         <span className="chc-sr">{title || '数据图表'}</span>
         <ReactEChartsCore
           ref={chart}

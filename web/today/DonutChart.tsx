@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import ReactEChartsCore from 'echarts-for-react/esm/core';
 import { useThemePalette, type ThemePalette } from '../core/theme';
 import { useMediaQuery } from '../analytics/useMediaQuery';
+import { useCanvasRelease } from '../analytics/useCanvasRelease';
 import { echarts } from './pieEcharts';
 
 export interface DonutSlice {
@@ -64,8 +65,9 @@ export function DonutChart({ label, slices, value, caption }: DonutChartProps) {
     [slices, value, caption, palette, reducedMotion],
   );
   const height = narrow ? DONUT_HEIGHT_NARROW : DONUT_HEIGHT;
+  const box = useCanvasRelease<HTMLDivElement>();
   return (
-    <div className="today-donut" role="img" aria-label={`${label}：${value}`}>
+    <div className="today-donut" role="img" aria-label={`${label}：${value}`} ref={box}>
       <ReactEChartsCore
         echarts={echarts}
         option={option}
