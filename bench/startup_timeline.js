@@ -1,0 +1,27 @@
+// The page side of bench/startup_timeline.py: marks when React first fills
+// #root, when the sign-in card appears, the next two frames and the window's
+// fit, then reports them with the navigation entry as "ORVANE-BENCH {json}".
+(() => {
+  const seen = {};
+  const mark = (name) => {
+    if (!(name in seen)) seen[name] = performance.now();
+  };
+  const report = () => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    const page = { responseEnd: nav.responseEnd, domContentLoaded: nav.domContentLoadedEventEnd };
+    console.log('ORVANE-BENCH ' + JSON.stringify({ event: 'timeline', origin: performance.timeOrigin, page, seen }));
+  };
+  const check = () => {
+    if (document.getElementById('root')?.firstChild) mark('root');
+    if (document.querySelector('.login-card') && !('card' in seen)) {
+      mark('card');
+      requestAnimationFrame(() => requestAnimationFrame(() => mark('painted')));
+    }
+  };
+  new MutationObserver(check).observe(document, { subtree: true, childList: true });
+  window.addEventListener('resize', () => {
+    mark('fitted');
+    setTimeout(report, 100);
+  }, { once: true });
+  check();
+})();

@@ -1,0 +1,86 @@
+"""Where the shell's start goes, from process start to the fitted sign-in card:
+the WebKit child processes' start, navigation start, index.html answered,
+DOMContentLoaded, React's first render, the card in the page, drawn (two frames
+later) and the window fitted to it. Milliseconds from process start, median
+and spread of several runs; prints the load average.
+
+Run through bench/startup_timeline.sh (it builds, makes a D-Bus session and
+starts Xvfb). usage: startup_timeline.py <test-hooks shell> [runs]"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "startup_timeline.js")
+STEPS = ["network process", "web process", "navigation start", "index.html answered", "DOMContentLoaded",
+         "React's first render", "sign-in card", "card drawn", "window fitted"]
+
+
+def watch_children(shell_pid, started, found, stop):
+    """Notes when the shell's WebKit network and web processes first appear."""
+    names = {"WebKitNetworkPr": "network process", "WebKitWebProces": "web process"}
+    while not stop.is_set():
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    comm, rest = f.read().rsplit(")", 1)
+            except OSError:
+                continue
+            step = names.get(comm.split("(", 1)[1])
+            if step and step not in found and int(rest.split()[1]) == shell_pid:
+                found[step] = (time.time() - started) * 1000
+        time.sleep(0.002)
+
+
+def one_run(shell):
+    found = {}
+    with tempfile.TemporaryDirectory(prefix="orvane-timeline-", ignore_cleanup_errors=True) as home:
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+                   XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=SCRIPT)
+        stop = threading.Event()
+        started = time.time()
+        proc = subprocess.Popen([shell], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                errors="replace")
+        threading.Thread(target=watch_children, args=(proc.pid, started, found, stop), daemon=True).start()
+        try:
+            for line in proc.stdout:
+                if '"timeline"' in line:
+                    report = json.loads(line[line.find("{"):])
+                    break
+            else:
+                sys.exit("the shell ended before the sign-in card was fitted")
+        finally:
+            stop.set()
+            proc.kill()
+            proc.wait()
+    at = lambda ms: report["origin"] + ms - started * 1000  # noqa: E731
+    seen = report["seen"]
+    return dict(found, **{
+        "navigation start": at(0), "index.html answered": at(report["page"]["responseEnd"]),
+        "DOMContentLoaded": at(report["page"]["domContentLoaded"]), "React's first render": at(seen["root"]),
+        "sign-in card": at(seen["card"]), "card drawn": at(seen["painted"]), "window fitted": at(seen["fitted"])})
+
+
+def main():
+    shell = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    loads = [os.getloadavg()[0]]
+    results = []
+    for _ in range(runs):
+        results.append(one_run(shell))
+        loads.append(os.getloadavg()[0])
+    print("%d runs; load average (1 min) %.1f-%.1f; %d cores" % (runs, min(loads), max(loads), os.cpu_count()))
+    print("%-22s %8s %8s %8s" % ("step", "median", "min", "max"))
+    for step in STEPS:
+        values = [r[step] for r in results if step in r]
+        if values:
+            print("%-22s %8.0f %8.0f %8.0f" % (step, statistics.median(values), min(values), max(values)))
+
+
+if __name__ == "__main__":
+    main()
