@@ -137,6 +137,8 @@ describe('frame', () => {
 
   it('closes the drawer on Escape and on a path change, not on a query change', async () => {
     renderApp('/profile');
+    // Entering the frame puts the focus on the title once the frame is drawn.
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 })).toHaveFocus());
     const sidebar = document.querySelector('aside.sidebar')!;
     const open = () => fireEvent.click(screen.getByRole('button', { name: '打开导航' }));
     open();

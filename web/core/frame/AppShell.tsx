@@ -24,14 +24,23 @@ export function AppShell({ children }: { children: ReactNode }) {
   useCloseWhenWide(drawerOpen, closeDrawer);
 
   useLayoutEffect(() => {
-    if (shownPath.current === pathname) return;
+    // A content area drawn for the first time stands at the top already; scrolling it would only
+    // force the whole frame's first layout inside the task that built it.
+    if (shownPath.current === null || shownPath.current === pathname) return;
     content.current?.scrollTo?.({ top: 0 });
   }, [pathname]);
 
   useEffect(() => {
     if (shownPath.current === pathname) return;
+    const entering = shownPath.current === null;
     shownPath.current = pathname;
-    if (!content.current?.contains(document.activeElement)) document.getElementById(TOPBAR_TITLE_ID)?.focus();
+    const focusTitle = () => {
+      if (!content.current || content.current.contains(document.activeElement)) return;
+      document.getElementById(TOPBAR_TITLE_ID)?.focus();
+    };
+    // Entering the frame: the focus moves once the frame has been drawn, for the same reason.
+    if (entering) requestAnimationFrame(focusTitle);
+    else focusTitle();
   }, [pathname]);
 
   return (
