@@ -46,6 +46,14 @@ def start_standin_at(api_base, folder, extra_args=()):
     return proc
 
 
+def stop_standin(proc, *folders):
+    """Stops the stand-in and removes the test's temporary folders."""
+    proc.terminate()
+    proc.wait(timeout=10)
+    for folder in folders:
+        folder.cleanup()
+
+
 def call(api_base, path, body=None, token=None):
     """One JSON request (a POST when it has a body); answers the decoded answer."""
     request = urllib.request.Request(api_base + path, data=json.dumps(body).encode() if body is not None else None,

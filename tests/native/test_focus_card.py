@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from shell import Shell, close_window, find_window, geometry, probe_script, x  # noqa: E402
-from standin import ROOT, account, call, sign_in, start_standin  # noqa: E402
+from standin import ROOT, account, call, sign_in, start_standin, stop_standin  # noqa: E402
 
 HERE = os.path.dirname(__file__)
 WEB = os.path.join(ROOT, "web")
@@ -103,6 +103,4 @@ try:
 finally:
     if shell:
         shell.close()
-    standin.terminate()
-    standin.wait(timeout=10)
-    folder.cleanup()
+    stop_standin(standin, folder)

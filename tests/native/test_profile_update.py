@@ -10,7 +10,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from shell import Shell, probe_script  # noqa: E402
-from standin import account, call, sign_in, start_standin_at  # noqa: E402
+from standin import account, call, sign_in, start_standin_at, stop_standin  # noqa: E402
 
 # 32 MB, so the download arrives in many pieces and the card renders some of them; the
 # script leaves a marker in $HOME.
@@ -67,6 +67,4 @@ try:
 finally:
     if shell:
         shell.close()
-    standin.terminate()
-    standin.wait(timeout=10)
-    folder.cleanup()
+    stop_standin(standin, folder)

@@ -9,7 +9,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from shell import Shell, WindowImage, find_window, probe_script  # noqa: E402
-from standin import account, start_standin_at  # noqa: E402
+from standin import account, start_standin_at, stop_standin  # noqa: E402
 
 TRANSPARENT, OPAQUE = 0, 255
 SHADOW = 32  # the card's soft shadow may tint its rounded-off corners a little
@@ -67,6 +67,4 @@ try:
 finally:
     if shell:
         shell.close()
-    standin.terminate()
-    standin.wait(timeout=10)
-    folder.cleanup()
+    stop_standin(standin, folder)

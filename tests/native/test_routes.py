@@ -9,7 +9,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from shell import Shell, probe_script  # noqa: E402
-from standin import account, call, sign_in, start_standin_at  # noqa: E402
+from standin import account, call, sign_in, start_standin_at, stop_standin  # noqa: E402
 
 PROFILE_TABS = ["wish", "goal", "habit", "plan", "note", "countdown", "category"]
 USER_ROUTES = ["/", "/goal-map", "/profile"] + ["/profile?tab=" + tab for tab in PROFILE_TABS] + \
@@ -55,6 +55,4 @@ try:
     assert not problems, "\n".join(map(str, problems))
     print("ok")
 finally:
-    standin.terminate()
-    standin.wait(timeout=10)
-    folder.cleanup()
+    stop_standin(standin, folder)

@@ -10,7 +10,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from shell import Shell, close_window, find_window, geometry, probe_script  # noqa: E402
-from standin import account, start_standin_at  # noqa: E402
+from standin import account, start_standin_at, stop_standin  # noqa: E402
 
 def page_report(shell):
     return shell.report(timeout=90, where=lambda r: r.get("page") in ("login", "frame", "error", "timeout"))
@@ -66,7 +66,4 @@ try:
 finally:
     if shell:
         shell.close()
-    standin.terminate()
-    standin.wait(timeout=10)
-    folder.cleanup()
-    home.cleanup()
+    stop_standin(standin, folder, home)
