@@ -5,7 +5,11 @@ later) and the window fitted to it. Milliseconds from process start, median
 and spread of several runs; prints the load average.
 
 Run through bench/startup_timeline.sh (it builds, makes a D-Bus session and
-starts Xvfb). usage: startup_timeline.py <test-hooks shell> [runs]"""
+starts Xvfb). usage: startup_timeline.py <test-hooks shell> [runs]
+Further configurations take turns with the shell within each round, as in the
+tour bench: BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:..." (the shell
+with environment switches) and BENCH_OTHER_SHELLS="name=<test-hooks binary>;...".
+"""
 import json
 import os
 import statistics
@@ -37,11 +41,22 @@ def watch_children(shell_pid, started, found, stop):
         time.sleep(0.002)
 
 
-def one_run(shell):
+def configurations(shell):
+    configs = [("shell", shell, {})]
+    for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
+        name, _, binary = other.partition("=")
+        configs.append((name, binary, {}))
+    for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
+        name, _, assignments = variant.partition(":")
+        configs.append((name, shell, dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    return configs
+
+
+def one_run(shell, extra):
     found = {}
     with tempfile.TemporaryDirectory(prefix="orvane-timeline-", ignore_cleanup_errors=True) as home:
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-                   XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=SCRIPT)
+                   XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=SCRIPT, **extra)
         stop = threading.Event()
         started = time.time()
         proc = subprocess.Popen([shell], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
@@ -69,17 +84,23 @@ def one_run(shell):
 def main():
     shell = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    configs = configurations(shell)
     loads = [os.getloadavg()[0]]
-    results = []
+    results = {name: [] for name, _, _ in configs}
     for _ in range(runs):
-        results.append(one_run(shell))
-        loads.append(os.getloadavg()[0])
-    print("%d runs; load average (1 min) %.1f-%.1f; %d cores" % (runs, min(loads), max(loads), os.cpu_count()))
-    print("%-22s %8s %8s %8s" % ("step", "median", "min", "max"))
-    for step in STEPS:
-        values = [r[step] for r in results if step in r]
-        if values:
-            print("%-22s %8.0f %8.0f %8.0f" % (step, statistics.median(values), min(values), max(values)))
+        for name, binary, extra in configs:
+            results[name].append(one_run(binary, extra))
+            loads.append(os.getloadavg()[0])
+    print("%d runs of each, interleaved; load average (1 min) %.1f-%.1f, median %.1f; %d cores"
+          % (runs, min(loads), max(loads), statistics.median(loads), os.cpu_count()))
+    for name, runs_of_config in results.items():
+        if len(configs) > 1:
+            print("\n" + name)
+        print("%-22s %8s %8s %8s" % ("step", "median", "min", "max"))
+        for step in STEPS:
+            values = [r[step] for r in runs_of_config if step in r]
+            if values:
+                print("%-22s %8.0f %8.0f %8.0f" % (step, statistics.median(values), min(values), max(values)))
 
 
 if __name__ == "__main__":
