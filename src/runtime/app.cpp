@@ -98,10 +98,13 @@ Builder& Builder::on_window_created(WindowCreatedHook hook) {
 }
 
 std::unique_ptr<App> Builder::build(context::Context context) {
+  // Chosen before GTK starts: the choice sets switches GTK reads at start.
+  const RenderingPath rendering_path = choose_rendering_path(machine_graphics());
+  apply_rendering_path_to_process(rendering_path);
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) throw BuildError("cannot open the X11 display");
 
-  auto app = std::make_unique<App>(std::move(context), plugins_, invoke_handler_, window_created_);
+  auto app = std::make_unique<App>(std::move(context), rendering_path, plugins_, invoke_handler_, window_created_);
   for (const WindowConfig& config : app->context().config.windows) {
     if (config.create) app->create_window(config);
   }
@@ -112,15 +115,14 @@ std::unique_ptr<App> Builder::build(context::Context context) {
   return app;
 }
 
-App::App(context::Context context, std::vector<Plugin> plugins, InvokeHandler handler,
+App::App(context::Context context, RenderingPath rendering_path, std::vector<Plugin> plugins, InvokeHandler handler,
          WindowCreatedHook window_created)
     : context_(std::move(context)),
       plugins_(std::move(plugins)),
       invoke_handler_(std::move(handler)),
       window_created_(std::move(window_created)),
+      rendering_path_(rendering_path),
       core_plugins_(core_plugins()) {
-  rendering_path_ = choose_rendering_path(machine_graphics());
-  apply_rendering_path_to_process(rendering_path_);
   web_context_ = make_web_context(context_, this);
 }
 

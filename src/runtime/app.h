@@ -62,7 +62,7 @@ class Builder {
 
 class App {
  public:
-  App(context::Context context, std::vector<Plugin> plugins, InvokeHandler handler,
+  App(context::Context context, RenderingPath rendering_path, std::vector<Plugin> plugins, InvokeHandler handler,
       WindowCreatedHook window_created = nullptr);
   ~App();
   App(const App&) = delete;
@@ -109,8 +109,8 @@ class App {
   std::vector<Plugin> plugins_;
   InvokeHandler invoke_handler_;
   WindowCreatedHook window_created_;
+  RenderingPath rendering_path_;
   WebKitWebContext* web_context_ = nullptr;
-  RenderingPath rendering_path_ = RenderingPath::webkit_default;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   std::vector<Plugin> core_plugins_;
   EventHub events_;

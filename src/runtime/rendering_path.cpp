@@ -17,6 +17,10 @@ namespace {
 // user has chosen and WebKit's settings stay as they are.
 constexpr const char* kDisableCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
 constexpr const char* kWebKitCompositingSwitches[] = {kDisableCompositing, "WEBKIT_FORCE_COMPOSITING_MODE"};
+// GTK's own GL switch. Without it GDK opens GL at start to pick its visuals,
+// which on a software rasteriser means loading the whole driver before the
+// first web process can start.
+constexpr const char* kGdkGl = "GDK_GL";
 
 bool has_gpu_device() {
   std::error_code error;
@@ -79,7 +83,9 @@ RenderingPath choose_rendering_path(const GraphicsFacts& facts) {
 }
 
 void apply_rendering_path_to_process(RenderingPath path) {
-  if (path == RenderingPath::software) g_setenv(kDisableCompositing, "1", FALSE);
+  if (path != RenderingPath::software) return;
+  g_setenv(kDisableCompositing, "1", FALSE);
+  g_setenv(kGdkGl, "disable", FALSE);
 }
 
 void apply_rendering_path(RenderingPath path, WebKitSettings* settings) {

@@ -31,9 +31,11 @@ GraphicsFacts machine_graphics();
 
 RenderingPath choose_rendering_path(const GraphicsFacts& facts);
 
-// Applies the path to this process before the first web context exists: on the
-// software path WebKit's own switch turns accelerated compositing off here and
-// in every web process started from here (they inherit the environment).
+// Applies the path to this process before GTK starts: on the software path
+// WebKit's own switch turns accelerated compositing off here and in every web
+// process started from here (they inherit the environment), and GTK's own
+// switch keeps GDK from opening GL at start. A value the user set for either
+// switch stays.
 void apply_rendering_path_to_process(RenderingPath path);
 
 // Applies the path to a web view's settings.

@@ -64,15 +64,25 @@ TEST(ChooseRenderingPath, LoadsNoGlWithoutAGpuDevice) {
 }
 
 // The software path turns compositing off through WebKit's own switch, which
-// the web processes inherit; WebKit's defaults leave the environment alone.
-TEST(ApplyRenderingPathToProcess, SetsWebKitsSwitchOnlyOnTheSoftwarePath) {
-  const char* name = "WEBKIT_DISABLE_COMPOSITING_MODE";
-  g_unsetenv(name);
+// the web processes inherit, and keeps GDK from opening GL at start through
+// GTK's; WebKit's defaults leave the environment alone.
+TEST(ApplyRenderingPathToProcess, SetsTheSwitchesOnlyOnTheSoftwarePath) {
+  const char* names[] = {"WEBKIT_DISABLE_COMPOSITING_MODE", "GDK_GL"};
+  for (const char* name : names) g_unsetenv(name);
   apply_rendering_path_to_process(RenderingPath::webkit_default);
-  EXPECT_EQ(g_getenv(name), nullptr);
+  for (const char* name : names) EXPECT_EQ(g_getenv(name), nullptr) << name;
   apply_rendering_path_to_process(RenderingPath::software);
-  EXPECT_STREQ(g_getenv(name), "1");
-  g_unsetenv(name);
+  EXPECT_STREQ(g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "1");
+  EXPECT_STREQ(g_getenv("GDK_GL"), "disable");
+  for (const char* name : names) g_unsetenv(name);
+}
+
+TEST(ApplyRenderingPathToProcess, KeepsWhatTheUserSetForGtksGlSwitch) {
+  g_setenv("GDK_GL", "always", TRUE);
+  apply_rendering_path_to_process(RenderingPath::software);
+  EXPECT_STREQ(g_getenv("GDK_GL"), "always");
+  g_unsetenv("GDK_GL");
+  g_unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
 }
 
 // The probe comes back with a renderer name or nothing, and leaves no GL
