@@ -1,6 +1,6 @@
 // The page side of bench/startup_timeline.py: marks when React first fills
 // #root, when the sign-in card appears, the next two frames and the window's
-// fit, then reports them with the navigation entry as "ORVANE-BENCH {json}".
+// fit (none on the floor's blank page), then reports them with the navigation entry as "ORVANE-BENCH {json}".
 (() => {
   const seen = {};
   const mark = (name) => {
@@ -15,7 +15,11 @@
     if (document.getElementById('root')?.firstChild) mark('root');
     if (document.querySelector('.login-card') && !('card' in seen)) {
       mark('card');
-      requestAnimationFrame(() => requestAnimationFrame(() => mark('painted')));
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        mark('painted');
+        // The floor's blank page is never fitted: nothing more to wait for.
+        if (document.body.hasAttribute('data-bench-floor')) report();
+      }));
     }
   };
   new MutationObserver(check).observe(document, { subtree: true, childList: true });

@@ -5,10 +5,14 @@ later) and the window fitted to it. Milliseconds from process start, median
 and spread of several runs; prints the load average.
 
 Run through bench/startup_timeline.sh (it builds, makes a D-Bus session and
-starts Xvfb). usage: startup_timeline.py <test-hooks shell> [runs]
+starts Xvfb). usage: startup_timeline.py <test-hooks shell> <minimal program> [runs]
 Further configurations take turns with the shell within each round, as in the
 tour bench: BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:..." (the shell
 with environment switches) and BENCH_OTHER_SHELLS="name=<test-hooks binary>;...".
+The "floor" configuration is the minimal WebKitGTK program (bench/minimal_webview)
+showing a blank page that holds only a sign-in card's element, with the switches
+the shell sets on this machine: what GTK, WebKit and the GL driver cost before
+any page of ours runs.
 """
 import json
 import os
@@ -41,25 +45,31 @@ def watch_children(shell_pid, started, found, stop):
         time.sleep(0.002)
 
 
-def configurations(shell):
-    configs = [("shell", shell, {})]
+FLOOR_PAGE = '<!doctype html><body data-bench-floor><div id="root"><div class="login-card">.</div></div></body>'
+# The switches the shell sets for itself on a machine without hardware GL.
+SOFTWARE_PATH_SWITCHES = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GDK_GL": "disable"}
+
+
+def configurations(shell, minimal, floor_dist):
+    configs = [("shell", [shell], {})]
     for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
         name, _, binary = other.partition("=")
-        configs.append((name, binary, {}))
+        configs.append((name, [binary], {}))
     for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
         name, _, assignments = variant.partition(":")
-        configs.append((name, shell, dict(a.split("=", 1) for a in assignments.split(",") if a)))
+        configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    configs.append(("floor", [minimal, floor_dist], dict(SOFTWARE_PATH_SWITCHES, BENCH_SCRIPT=SCRIPT)))
     return configs
 
 
-def one_run(shell, extra):
+def one_run(argv, extra):
     found = {}
     with tempfile.TemporaryDirectory(prefix="orvane-timeline-", ignore_cleanup_errors=True) as home:
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=SCRIPT, **extra)
         stop = threading.Event()
         started = time.time()
-        proc = subprocess.Popen([shell], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+        proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                 errors="replace")
         threading.Thread(target=watch_children, args=(proc.pid, started, found, stop), daemon=True).start()
         try:
@@ -68,34 +78,39 @@ def one_run(shell, extra):
                     report = json.loads(line[line.find("{"):])
                     break
             else:
-                sys.exit("the shell ended before the sign-in card was fitted")
+                sys.exit("%s ended before the sign-in card was drawn" % argv[0])
         finally:
             stop.set()
             proc.kill()
             proc.wait()
     at = lambda ms: report["origin"] + ms - started * 1000  # noqa: E731
     seen = report["seen"]
-    return dict(found, **{
+    steps = dict(found, **{
         "navigation start": at(0), "index.html answered": at(report["page"]["responseEnd"]),
         "DOMContentLoaded": at(report["page"]["domContentLoaded"]), "React's first render": at(seen["root"]),
-        "sign-in card": at(seen["card"]), "card drawn": at(seen["painted"]), "window fitted": at(seen["fitted"])})
+        "sign-in card": at(seen["card"]), "card drawn": at(seen["painted"])})
+    if "fitted" in seen:
+        steps["window fitted"] = at(seen["fitted"])
+    return steps
 
 
 def main():
-    shell = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    configs = configurations(shell)
+    shell, minimal = sys.argv[1:3]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    floor_dist = tempfile.TemporaryDirectory(prefix="orvane-floor-")
+    with open(os.path.join(floor_dist.name, "index.html"), "w") as f:
+        f.write(FLOOR_PAGE)
+    configs = configurations(shell, minimal, floor_dist.name)
     loads = [os.getloadavg()[0]]
     results = {name: [] for name, _, _ in configs}
     for _ in range(runs):
-        for name, binary, extra in configs:
-            results[name].append(one_run(binary, extra))
+        for name, argv, extra in configs:
+            results[name].append(one_run(argv, extra))
             loads.append(os.getloadavg()[0])
     print("%d runs of each, interleaved; load average (1 min) %.1f-%.1f, median %.1f; %d cores"
           % (runs, min(loads), max(loads), statistics.median(loads), os.cpu_count()))
     for name, runs_of_config in results.items():
-        if len(configs) > 1:
-            print("\n" + name)
+        print("\n" + name)
         print("%-22s %8s %8s %8s" % ("step", "median", "min", "max"))
         for step in STEPS:
             values = [r[step] for r in runs_of_config if step in r]
