@@ -2,10 +2,12 @@
 // 30 root goals with 9 sub-goals each on top of the demo tree (305 goals), then
 // the page is opened cold several times. Prints, per build:
 //   list     ms from navigation until GET /goals answered; links: until the last
-//            GET /goals/{id} answered; worker: ms the layered requests spent in the worker
+//            GET /goals/{id} answered
+//   sent     ms from navigation until the last layered request went to the worker;
+//            answer: until its answer came back
 //   placed   ms from navigation until the laid-out map stands still (viewport and cards)
 //   drawn    cards in the page then (the canvas draws only those in view)
-//   longest  the longest main-thread task until then (longtask entries)
+//   longest  the longest main-thread task until then (longtask entries), @ when it started
 //   layouts  the layered requests sent to the layout worker on the way, by their number of cards
 //   re-open  leaving for the home page and coming back: ms until placed, layered
 //            requests, and whether the "布局计算中…" overlay showed
@@ -79,10 +81,10 @@ function buildRevision(ref, apiBase, workDir) {
 }
 
 // Runs in the page before its own scripts: long tasks, layered requests to the
-// worker and the time they spent there, when the goal list and the last goal's
-// links were answered, and whether the layout overlay was shown.
+// worker and when the last one was sent and answered, and whether the layout
+// overlay was shown.
 function instrument() {
-  const bench = { longTasks: [], layouts: [], layoutSentAt: 0, workerMs: 0, layoutOverlay: false };
+  const bench = { longTasks: [], layouts: [], lastLayout: null, layoutOverlay: false };
   window.__bench = bench;
   performance.setResourceTimingBufferSize(5000);
   new PerformanceObserver((list) => {
@@ -93,13 +95,13 @@ function instrument() {
   Worker.prototype.postMessage = function (message, ...rest) {
     if (message && message.cmd === 'layout') {
       bench.layouts.push(message.graph.children.length);
-      bench.layoutSentAt = performance.now();
+      bench.lastLayout = { id: message.id, sent: performance.now(), answered: 0 };
     }
     if (!listening.has(this)) {
       listening.add(this);
-      this.addEventListener('message', () => {
-        if (bench.layoutSentAt) bench.workerMs += performance.now() - bench.layoutSentAt;
-        bench.layoutSentAt = 0;
+      this.addEventListener('message', (event) => {
+        const last = bench.lastLayout;
+        if (last && event.data?.id === last.id) last.answered = performance.now();
       });
     }
     return post.call(this, message, ...rest);
@@ -170,10 +172,13 @@ async function measure(site, token, goals, workDir) {
     const { at: placed, drawn } = await placedAt(page, goals);
     const first = await page.evaluate((until) => {
       const tasks = window.__bench.longTasks.filter((task) => task.start < until);
+      const longest = tasks.reduce((top, task) => (task.duration > top.duration ? task : top), { start: 0, duration: 0 });
       return {
-        longest: Math.max(0, ...tasks.map((task) => task.duration)),
+        longest: longest.duration,
+        longestAt: longest.start,
         layouts: window.__bench.layouts.join('+'),
-        workerMs: window.__bench.workerMs,
+        sent: window.__bench.lastLayout?.sent ?? 0,
+        answer: window.__bench.lastLayout?.answered ?? 0,
       };
     }, placed);
     const answered = await page.evaluate(answeredAt);
@@ -193,10 +198,12 @@ async function measure(site, token, goals, workDir) {
     return {
       list: answered.list,
       links: answered.links,
-      worker: first.workerMs,
+      sent: first.sent,
+      answer: first.answer,
       placed,
       drawn,
       longest: first.longest,
+      longestAt: first.longestAt,
       layouts: first.layouts,
       reopen: reopened - start,
       reopenLayouts: again.layouts,
@@ -245,16 +252,16 @@ try {
   }
 
   const header =
-    `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'worker'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
-    `${'longest'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay  load`;
+    `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'sent'.padStart(8)} ${'answer'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
+    `${'longest'.padStart(8)} ${'@'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay  load`;
   console.log(header);
   for (let round = 1; round <= rounds; round += 1) {
     for (const build of builds) {
       const result = await measure(build.site, build.target.token, build.target.total, workDir);
       build.results.push(result);
       console.log(
-        `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.worker)} ${ms(result.placed)} ${String(result.drawn).padStart(5)} ` +
-          `${ms(result.longest)} ${result.layouts.padStart(11)} ` +
+        `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.sent)} ${ms(result.answer)} ${ms(result.placed)} ` +
+          `${String(result.drawn).padStart(5)} ${ms(result.longest)} ${ms(result.longestAt)} ${result.layouts.padStart(11)} ` +
           `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)}  ${load()}`,
       );
     }
@@ -267,6 +274,10 @@ try {
       `${build.name.slice(0, 14).padEnd(14)} placed ${ms(pick('placed'))} (ratio to goal ${(pick('placed') / PLACED_GOAL_MS).toFixed(2)}), ` +
         `longest task ${ms(pick('longest'))} (ratio ${(pick('longest') / LONG_TASK_GOAL_MS).toFixed(2)}), ` +
         `re-open ${ms(pick('reopen'))} with ${pick('reopenLayouts')} layered request(s)`,
+    );
+    const step = (from, to) => ms(median(build.results.map((result) => result[to] - result[from])));
+    console.log(
+      `${''.padEnd(14)} after the links: to sent ${step('links', 'sent')}, in the worker ${step('sent', 'answer')}, answer to placed ${step('answer', 'placed')}`,
     );
   }
   console.log(`load average at end: ${load()}`);
