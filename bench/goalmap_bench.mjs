@@ -16,7 +16,10 @@
 // too and the two builds take turns, round by round, so both see the same load.
 // With --baseline-standin PATH the baseline talks to that stand-in executable (say,
 // one built from the same revision) instead of this tree's.
-// usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF [--baseline-standin PATH]]
+// With --tasks each cold open is traced and the page's main-thread tasks of 50 ms CPU
+// or more until placed are printed: start, wall and CPU time, and what they spent
+// it on. CPU time, unlike the wall time of long tasks, barely grows with the load.
+// usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks]
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -35,6 +38,8 @@ function option(name, fallback) {
 const rounds = Number(option('--rounds', '5'));
 const baseline = option('--baseline', null);
 const baselineStandin = option('--baseline-standin', null);
+const traceTasks = process.argv.includes('--tasks');
+const TRACED_TASK_CPU_MS = 50;
 
 const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
 
@@ -161,6 +166,61 @@ function placedAt(page, goals) {
     .then((handle) => handle.jsonValue());
 }
 
+/** Starts a trace of the page's timeline; the function returned ends it and gives its events. */
+async function startTrace(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+  await cdp.send('Tracing.start', {
+    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing'] },
+  });
+  return async () => {
+    const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    await complete;
+    return events;
+  };
+}
+
+/**
+ * The main-thread tasks of the traced navigation that took at least TRACED_TASK_CPU_MS
+ * of CPU before `until` (ms after navigation): start, wall and CPU ms, and the three
+ * biggest things that ran directly inside each (with the script's file for script work).
+ */
+function heavyTasks(events, until) {
+  const navigation = events.find((event) => event.name === 'navigationStart' && event.args?.data?.documentLoaderURL?.includes('/goal-map'));
+  if (!navigation) return [];
+  const onThread = events
+    .filter((event) => event.ph === 'X' && event.pid === navigation.pid && event.tid === navigation.tid)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const at = (ts) => (ts - navigation.ts) / 1000;
+  const tasks = [];
+  let open = null;
+  let inner = [];
+  for (const event of onThread) {
+    if (event.name === 'RunTask') {
+      open = event.tdur >= TRACED_TASK_CPU_MS * 1000 && at(event.ts) < until ? { task: event, parts: new Map() } : null;
+      if (open) tasks.push(open);
+      inner = [];
+      continue;
+    }
+    if (!open || event.ts >= open.task.ts + open.task.dur) continue;
+    while (inner.length && event.ts >= inner[inner.length - 1]) inner.pop();
+    if (!inner.length) {
+      const script = event.args?.data?.url?.split('/').pop();
+      const part = script ? `${event.name} ${script}` : event.name;
+      open.parts.set(part, (open.parts.get(part) ?? 0) + event.dur / 1000);
+    }
+    inner.push(event.ts + event.dur);
+  }
+  return tasks.map(({ task, parts }) => ({
+    at: at(task.ts),
+    wall: task.dur / 1000,
+    cpu: task.tdur / 1000,
+    parts: [...parts].sort((a, b) => b[1] - a[1]).slice(0, 3),
+  }));
+}
+
 async function measure(site, token, goals, workDir) {
   const browser = await openBrowser(workDir);
   try {
@@ -168,8 +228,10 @@ async function measure(site, token, goals, workDir) {
     await context.addInitScript(instrument);
     await page.goto(`${site}/login`);
     await page.evaluate((value) => localStorage.setItem('novaquill.dash.token', value), token);
+    const endTrace = traceTasks ? await startTrace(context, page) : null;
     await page.goto(`${site}/goal-map`);
     const { at: placed, drawn } = await placedAt(page, goals);
+    const tasks = endTrace ? heavyTasks(await endTrace(), placed) : [];
     const first = await page.evaluate((until) => {
       const tasks = window.__bench.longTasks.filter((task) => task.start < until);
       const longest = tasks.reduce((top, task) => (task.duration > top.duration ? task : top), { start: 0, duration: 0 });
@@ -208,6 +270,7 @@ async function measure(site, token, goals, workDir) {
       reopen: reopened - start,
       reopenLayouts: again.layouts,
       reopenOverlay: again.overlay,
+      tasks,
     };
   } finally {
     await browser.close();
@@ -264,6 +327,10 @@ try {
           `${String(result.drawn).padStart(5)} ${ms(result.longest)} ${ms(result.longestAt)} ${result.layouts.padStart(11)} ` +
           `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)}  ${load()}`,
       );
+      for (const task of result.tasks) {
+        const parts = task.parts.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
+        console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts})`);
+      }
     }
   }
 
