@@ -1,6 +1,7 @@
 """Where a process tree's memory is: PSS per process and, inside each, per kind
-of mapping (read from /proc/<pid>/smaps). Used by tour_bench.py when
-BENCH_BREAKDOWN=1."""
+of mapping (read from /proc/<pid>/smaps), and its own pages (every physical page
+it maps, counted once). Used by tour_bench.py."""
+import array
 import os
 
 from shell_startup import descendants
@@ -76,3 +77,47 @@ def format_breakdown(label, rows):
         lines.append("  %s %-24s   biggest files: %s" % (label, "", ", ".join(
             "%s %.0f" % (os.path.basename(f), v / 1024) for f, v in biggest if v >= 1024)))
     return "\n".join(lines)
+
+
+PAGE = os.sysconf("SC_PAGE_SIZE")
+PRESENT = 1 << 63
+FRAME_BITS = (1 << 55) - 1
+CHUNK = 1 << 28  # bytes of address space read at a time (512 KiB of page map)
+ZEROS = bytes(CHUNK // PAGE * 8)
+
+
+def resident_ranges(pid):
+    """(start, end) of the process's mappings that hold any resident page."""
+    ranges, current = [], None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            head = line.split(None, 2)
+            if "-" in head[0] and ":" not in head[0]:
+                start, end = head[0].split("-")
+                current = (int(start, 16), int(end, 16))
+            elif head[0] == "Rss:" and int(head[1]) > 0:
+                ranges.append(current)
+    return ranges
+
+
+def footprint_mib(pid):
+    """The memory of the tree under pid as if nothing else on the machine ran:
+    every physical page that any of its processes maps, counted once. Unlike the
+    PSS it does not shrink when other programs map the same libraries. None when
+    the page frames cannot be read (they read as 0 without CAP_SYS_ADMIN)."""
+    frames = set()
+    for p in descendants(pid):
+        try:
+            ranges = resident_ranges(p)
+            with open("/proc/%d/pagemap" % p, "rb") as pagemap:
+                for start, end in ranges:
+                    pagemap.seek(start // PAGE * 8)
+                    for at in range(start, end, CHUNK):
+                        chunk = pagemap.read(min(CHUNK, end - at) // PAGE * 8)
+                        # JavaScriptCore reserves gigabytes it never touches: skip them fast.
+                        if chunk != ZEROS[:len(chunk)]:
+                            frames.update(e & FRAME_BITS for e in array.array("Q", chunk) if e & PRESENT)
+        except OSError:
+            pass
+    frames.discard(0)
+    return len(frames) * PAGE / 2**20 if frames else None

@@ -9,7 +9,11 @@ session, and starts Xvfb). Extra shell configurations with WebKit's own environm
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
 other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
 BENCH_SKIP="minimal,chromium" leaves configurations out; BENCH_BREAKDOWN=1 prints
-each run's memory per process and kind of mapping after one and after five tours."""
+each run's memory per process and kind of mapping after one and after five tours.
+Besides the PSS it prints each tree's own pages (memory_breakdown.footprint_mib):
+the PSS of a library's pages shrinks whenever another program on the machine maps
+that library too (another helper's WebKit test, a second Chromium), the own pages
+do not, so they compare runs made at different times."""
 import http.server
 import json
 import os
@@ -25,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
 from shell_startup import descendants  # noqa: E402
-from memory_breakdown import breakdown, format_breakdown  # noqa: E402
+from memory_breakdown import breakdown, footprint_mib, format_breakdown  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 TOURS = 5
@@ -135,11 +139,12 @@ def measure(name, argv, env):
     run = Run(argv, env)
     try:
         painted = run.wait(lambda e: e["event"] == "painted")["wall"]
-        memory, anon = {}, {}
+        memory, anon, footprint = {}, {}, {}
         for tour in (1, TOURS):
             run.wait(lambda e, t=tour: e["event"] == "tour" and e["tour"] == t)
             memory[tour] = pss_mib(run.proc.pid)
             anon[tour] = pss_mib(run.proc.pid, "Pss_Anon:")
+            footprint[tour] = footprint_mib(run.proc.pid)
             if BREAKDOWN:
                 print(format_breakdown("%s tour %d" % (name, tour), breakdown(run.proc.pid)),
                       flush=True)
@@ -151,7 +156,7 @@ def measure(name, argv, env):
             elif e["event"] == "page":
                 first[e["path"]] = e["ms"]
         return {"paint": painted, "fitted": fitted, "pss1": memory[1], "pss5": memory[TOURS],
-                "anon1": anon[1], "anon5": anon[TOURS],
+                "anon1": anon[1], "anon5": anon[TOURS], "own1": footprint[1], "own5": footprint[TOURS],
                 "pages": {path: statistics.median(ms) for path, ms in repeat.items()}, "first": first}
     finally:
         run.stop()
@@ -231,7 +236,7 @@ def report(results, loads):
                                              "growth", "  ".join("%s ms" % p for p in paths)))
     med = {}
     for name, runs in results.items():
-        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5", "anon1", "anon5")}
+        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5", "anon1", "anon5", "own1", "own5")}
         m["growth"] = median_of(runs, lambda r: r["pss5"] / r["pss1"] - 1)
         m["pages"] = {p: median_of(runs, lambda r, p=p: r["pages"].get(p)) for p in paths}
         m["first"] = {p: median_of(runs, lambda r, p=p: r["first"].get(p)) for p in paths}
@@ -244,8 +249,12 @@ def report(results, loads):
             "%s %.0f ms" % (p, m["first"][p]) for p in paths if m["first"][p] is not None)))
         print("%-22s   anonymous memory (of the PSS): %.0f MiB after one tour, %.0f after %d" % (
             "", m["anon1"], m["anon5"], TOURS))
-        spread = "  ".join("%.0f/%.0f/%.0f" % (r["paint"] * 1000, r["pss1"], r["pss5"]) for r in runs)
-        print("%-22s   each run (paint ms/PSS1/PSS5): %s" % ("", spread))
+        if m["own1"] is not None:
+            print("%-22s   own pages (the tree alone on the machine): %.0f MiB after one tour, %.0f after %d" % (
+                "", m["own1"], m["own5"], TOURS))
+        spread = "  ".join("%.0f/%.0f/%.0f/%s" % (r["paint"] * 1000, r["pss1"], r["pss5"],
+                                                  "-" if r["own1"] is None else "%.0f" % r["own1"]) for r in runs)
+        print("%-22s   each run (paint ms/PSS1/PSS5/own pages 1): %s" % ("", spread))
     if "shell" not in med:
         return
     shell = med["shell"]
@@ -253,6 +262,9 @@ def report(results, loads):
         c = med["chromium"]
         print("shell / chromium: first paint %.2fx (goal <= 0.6)   PSS after one tour %.2fx (goal <= 0.7)"
               % (shell["paint"] / c["paint"], shell["pss1"] / c["pss1"]))
+        if shell["own1"] is not None and c["own1"] is not None:
+            print("shell / chromium: own pages after one tour %.2fx, after %d tours %.2fx"
+                  % (shell["own1"] / c["own1"], TOURS, shell["own5"] / c["own5"]))
     f = med.get("minimal")
     if f:
         print("shell / minimal:  first paint %.2fx (goal <= 1.0)   PSS after one tour %.2fx"
