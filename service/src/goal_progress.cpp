@@ -1,6 +1,5 @@
 #include "goal_progress.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -77,17 +76,37 @@ bool goal_exists(Connection& db, int64_t user_id, int64_t goal_id) {
   return db.scalar("SELECT 1 FROM goals WHERE id = ? AND user_id = ?", goal_id, user_id).has_value();
 }
 
-std::vector<Goal> load_goals(Connection& db, int64_t user_id, std::optional<int64_t> only) {
-  Query q = db.query(
-      "SELECT id, title, goal_type, parent_id, note, color, unit, target_value, start_date, deadline, "
-      "deadline_is_lunar, direction, created_at FROM goals WHERE user_id = ? AND (? IS NULL OR id = ?) ORDER BY id",
-      user_id, only, only);
+namespace {
+
+constexpr const char* kGoalColumns =
+    "SELECT id, title, goal_type, parent_id, note, color, unit, target_value, start_date, deadline, "
+    "deadline_is_lunar, direction, created_at FROM goals ";
+
+std::vector<Goal> read_goals(Query& q) {
   std::vector<Goal> out;
   auto opt_day = [&](int col) { return q.is_null(col) ? std::nullopt : parse_day(q.text(col)); };
   while (q.next())
     out.push_back({q.i64(0), q.text(1), q.text(2), q.opt_i64(3), q.opt_text(4), q.opt_text(5), q.opt_text(6),
                    q.opt_real(7), opt_day(8), opt_day(9), q.flag(10), q.opt_text(11), q.text(12)});
   return out;
+}
+
+}  // namespace
+
+std::vector<Goal> load_goals(Connection& db, int64_t user_id, std::optional<int64_t> only) {
+  Query q = db.query(std::string(kGoalColumns) + "WHERE user_id = ? AND (? IS NULL OR id = ?) ORDER BY id", user_id,
+                     only, only);
+  return read_goals(q);
+}
+
+std::vector<Goal> load_goals_for_state_of(Connection& db, int64_t user_id, int64_t goal_id) {
+  // UNION, not UNION ALL: a goal met again (a cycle) is not walked again.
+  Query q = db.query(
+      "WITH RECURSIVE below(id) AS (SELECT id FROM goals WHERE id = ? AND user_id = ? "
+      "UNION SELECT goals.id FROM goals JOIN below ON goals.parent_id = below.id) " +
+          std::string(kGoalColumns) + "WHERE id IN below AND user_id = ? ORDER BY id",
+      goal_id, user_id, user_id);
+  return read_goals(q);
 }
 
 std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const ServiceClock& clock,

@@ -54,9 +54,15 @@ bool goal_exists(Connection& db, int64_t user_id, int64_t goal_id);
 // The user's goals in creation order; `only` narrows to one goal.
 std::vector<Goal> load_goals(Connection& db, int64_t user_id, std::optional<int64_t> only = std::nullopt);
 
-// States of the user's goals, keyed by goal id; `goals` must hold all of them,
-// since a rollup's state needs its sub-goals'. With `only`, just that goal and
-// the goals below it are computed. The clock places the goals' creation days.
+// What one goal's state is computed from: that goal and every goal below it, in
+// creation order; empty when the user has no such goal. A goal in a parent cycle
+// has the whole cycle below it, so the walk in creation order that settles states
+// inside a cycle (goal_states) meets the cycle as it does in the full list.
+std::vector<Goal> load_goals_for_state_of(Connection& db, int64_t user_id, int64_t goal_id);
+
+// States of the user's goals, keyed by goal id; `goals` must hold every goal below
+// those computed, since a rollup's state needs its sub-goals'. With `only`, just
+// that goal and the goals below it are computed. The clock places the goals' creation days.
 std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const ServiceClock& clock,
                                                    const std::vector<Goal>& goals,
                                                    std::optional<int64_t> only = std::nullopt);

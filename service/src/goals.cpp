@@ -1,5 +1,7 @@
 // Goals: a tree of typed goals (sub-goals hang under a parent) whose status
 // and progress the service computes (goal_progress.h).
+#include <algorithm>
+
 #include "anniversaries.h"
 #include "goal_links.h"
 #include "goal_progress.h"
@@ -51,18 +53,15 @@ void check_parent(Ctx& ctx, int64_t goal_id, std::optional<int64_t> parent_id) {
 }
 
 
-// One goal with its links. Only its own state and those below it are computed:
-// the page asks for every goal's detail in turn.
+// One goal with its links. Only the goals its state needs are read and computed: the
+// page asks for every goal's detail in turn.
 json goal_detail(Ctx& ctx, int64_t id) {
-  const auto goals = load_goals(ctx.db, ctx.uid());
-  const auto states = goal_states(ctx.db, ctx.app.clock, goals, id);
-  for (const auto& g : goals)
-    if (g.id == id) {
-      json out = goal_json(g, states.at(id));
-      out["links"] = goal_links_json(ctx.db, ctx.uid(), id);
-      return out;
-    }
-  not_found("目标");
+  const auto goals = load_goals_for_state_of(ctx.db, ctx.uid(), id);
+  const auto goal = std::find_if(goals.begin(), goals.end(), [id](const Goal& g) { return g.id == id; });
+  if (goal == goals.end()) not_found("目标");
+  json out = goal_json(*goal, goal_states(ctx.db, ctx.app.clock, goals, id).at(id));
+  out["links"] = goal_links_json(ctx.db, ctx.uid(), id);
+  return out;
 }
 
 void save_goal(Ctx& ctx, int64_t id, const Goal& g) {

@@ -249,6 +249,9 @@ CREATE INDEX travel_routes_by_user ON travel_routes(user_id, created_at);
       {"open plans by day", R"SQL(
 CREATE INDEX plans_open_by_user_date ON plans(user_id, done, plan_date, sort_order);
 )SQL"},
+      {"sub-goals by parent", R"SQL(
+CREATE INDEX goals_by_parent ON goals(parent_id);
+)SQL"},
   };
   return steps;
 }

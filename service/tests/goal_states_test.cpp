@@ -49,5 +49,46 @@ TEST(GoalStates, OneGoalReadsAsInTheFullList) {
   EXPECT_TRUE(standin::goal_states(db, clock, cases[0].second, 99).empty());
 }
 
+// A goal's detail reads only the goals below it from storage, and its state still
+// reads as in the full list, inside a parent cycle too.
+TEST(GoalStates, ADetailReadsTheGoalsBelowIt) {
+  TempDir dir;
+  standin::Database database(dir.file("goals.sqlite3"));
+  database.migrate();
+  auto db = database.acquire();
+  db->exec(
+      "INSERT INTO users (id, nickname, user_code, password_hash, created_at) VALUES "
+      "(1, 'a', 'a', 'x', '2025-03-01T00:00:00Z'), (2, 'b', 'b', 'x', '2025-03-01T00:00:00Z');"
+      "INSERT INTO goals (id, user_id, title, goal_type, parent_id, deadline, created_at, updated_at) VALUES "
+      "(1, 1, 'g', 'rollup', NULL, NULL, '2025-03-01T00:00:00Z', ''),"
+      "(2, 1, 'g', 'rollup', 1, NULL, '2025-03-01T00:00:00Z', ''),"
+      "(3, 1, 'g', 'milestone', 2, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
+      "(4, 1, 'g', 'milestone', 1, '2025-04-01', '2025-03-01T00:00:00Z', ''),"
+      "(5, 1, 'g', 'milestone', NULL, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
+      "(6, 1, 'g', 'rollup', 5, NULL, '2025-03-01T00:00:00Z', ''),"
+      "(7, 1, 'g', 'rollup', 6, NULL, '2025-03-01T00:00:00Z', ''),"
+      "(8, 1, 'g', 'milestone', 7, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
+      "(9, 2, 'g', 'rollup', NULL, NULL, '2025-03-01T00:00:00Z', '');"
+      // 5, 6 and 7 form a parent cycle; 8 hangs below it.
+      "UPDATE goals SET parent_id = 7 WHERE id = 5;");
+  standin::ServiceClock clock;
+  clock.set_now(standin::parse_timestamp("2025-03-12T04:00:00Z"));
+  const auto all = standin::goal_states(*db, clock, standin::load_goals(*db, 1));
+  const std::vector<std::pair<int64_t, std::vector<int64_t>>> cases = {
+      {1, {1, 2, 3, 4}}, {2, {2, 3}}, {4, {4}}, {5, {5, 6, 7, 8}}, {6, {5, 6, 7, 8}}, {7, {5, 6, 7, 8}}, {8, {8}},
+  };
+  for (const auto& [id, expected] : cases) {
+    const auto goals = standin::load_goals_for_state_of(*db, 1, id);
+    std::vector<int64_t> read;
+    for (const Goal& g : goals) read.push_back(g.id);
+    EXPECT_EQ(read, expected) << id;
+    const auto one = standin::goal_states(*db, clock, goals, id).at(id);
+    EXPECT_EQ(one.achieved, all.at(id).achieved) << id;
+    EXPECT_EQ(one.children_achieved, all.at(id).children_achieved) << id;
+    EXPECT_EQ(one.display, all.at(id).display) << id;
+  }
+  EXPECT_TRUE(standin::load_goals_for_state_of(*db, 1, 9).empty());  // another user's goal
+}
+
 }  // namespace
 }  // namespace standin_test
