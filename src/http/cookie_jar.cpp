@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "http/curl_library.h"
 #include "http/private_files.h"
 #include "http/transfer.h"
 
@@ -21,43 +22,52 @@ void unlock(CURL*, curl_lock_data data, void* user) {
     (*static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user))[data].unlock();
 }
 
-using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using Easy = std::unique_ptr<CURL, decltype(CurlLibrary::easy_cleanup)>;
 
 Easy easy_on(CURLSH* share) {
-    Easy curl(curl_easy_init(), curl_easy_cleanup);
+    Easy curl(curl_library().easy_init(), curl_library().easy_cleanup);
     if (curl) {
-        curl_easy_setopt(curl.get(), CURLOPT_SHARE, share);
-        curl_easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
+        curl_library().easy_setopt(curl.get(), CURLOPT_SHARE, share);
+        curl_library().easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
     }
     return curl;
 }
 
 }  // namespace
 
-CookieJar::CookieJar(std::filesystem::path file) : file_(std::move(file)) {
-    init_curl();
-    share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, &locks_);
-    if (Easy curl = easy_on(share_); curl && std::filesystem::exists(file_)) {
-        curl_easy_setopt(curl.get(), CURLOPT_COOKIEFILE, file_.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_COOKIELIST, "RELOAD");
-    }
+CookieJar::CookieJar(std::filesystem::path file) : file_(std::move(file)) {}
+
+CookieJar::~CookieJar() {
+    if (share_) curl_library().share_cleanup(share_);
 }
 
-CookieJar::~CookieJar() { curl_share_cleanup(share_); }
+CURLSH* CookieJar::share() {
+    std::call_once(made_, [this] {
+        const CurlLibrary& curl = curl_library();
+        CURLSH* share = curl.share_init();
+        curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl.share_setopt(share, CURLSHOPT_LOCKFUNC, lock);
+        curl.share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
+        curl.share_setopt(share, CURLSHOPT_USERDATA, &locks_);
+        if (Easy easy = easy_on(share); easy && std::filesystem::exists(file_)) {
+            curl.easy_setopt(easy.get(), CURLOPT_COOKIEFILE, file_.c_str());
+            curl.easy_setopt(easy.get(), CURLOPT_COOKIELIST, "RELOAD");
+        }
+        share_ = share;
+    });
+    return share_;
+}
 
 void CookieJar::save() {
     if (file_.empty()) return;
     std::lock_guard guard(save_lock_);
+    if (!share_) return;  // never used: the file holds every cookie already
     Easy curl = easy_on(share_);
     curl_slist* cookies = nullptr;
-    if (!curl || curl_easy_getinfo(curl.get(), CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
+    if (!curl || curl_library().easy_getinfo(curl.get(), CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
     std::string text = "# Netscape HTTP Cookie File\n";
     for (curl_slist* c = cookies; c; c = c->next) text += std::string(c->data) + "\n";
-    curl_slist_free_all(cookies);
+    curl_library().slist_free_all(cookies);
 
     files::create_private_folders(file_.parent_path());
     const std::filesystem::path temporary = file_.string() + ".tmp";

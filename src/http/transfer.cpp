@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 
+#include "http/curl_library.h"
 #include "http/reason_phrase.h"
 
 namespace orvane::http {
@@ -109,31 +109,31 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl_library().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 Slist header_list(const Headers& headers, bool sends_body) {
     curl_slist* list = nullptr;
     for (const auto& [name, value] : headers)
-        list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
-    list = curl_slist_append(list, "Expect:");
+        list = curl_library().slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    list = curl_library().slist_append(list, "Expect:");
     if (sends_body && !header_value(headers, "content-type"))
-        list = curl_slist_append(list, "Content-Type:");  // curl would add a form type
+        list = curl_library().slist_append(list, "Content-Type:");  // curl would add a form type
     return Slist(list);
 }
 
 // The absolute URL of a Location header, resolved against the URL that sent it.
 std::optional<std::string> resolve_location(const std::string& base, const std::string& location) {
-    CURLU* url = curl_url();
+    CURLU* url = curl_library().url();
     char* resolved = nullptr;
     std::optional<std::string> result;
-    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK)
+    if (curl_library().url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_library().url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+        curl_library().url_get(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK)
         result = resolved;
-    curl_free(resolved);
-    curl_url_cleanup(url);
+    curl_library().free(resolved);
+    curl_library().url_cleanup(url);
     return result;
 }
 
@@ -144,56 +144,56 @@ bool sends_body(const std::string& method, const std::optional<std::string>& bod
 void configure(CURL* curl, const Request& request, const std::string& method,
                const std::optional<std::string>& body, Hop& hop, char* error_buffer,
                curl_slist* header_slist) {
-    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_slist);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
+    curl_library().easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+    curl_library().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_library().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_library().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_library().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_library().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_library().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_library().easy_setopt(curl, CURLOPT_HTTPHEADER, header_slist);
+    curl_library().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_library().easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
+    curl_library().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_library().easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    curl_library().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_library().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_library().easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
     if (request.connect_timeout_ms > 0)
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+        curl_library().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
     if (request.stall_seconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
+        curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
     }
     if (request.cookies) {
-        curl_easy_setopt(curl, CURLOPT_SHARE, request.cookies);
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read here
+        curl_library().easy_setopt(curl, CURLOPT_SHARE, request.cookies);
+        curl_library().easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read here
     }
     if (method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_library().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_library().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (sends_body(method, body)) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+        curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(body ? body->size() : 0));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
-        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
+        if (method != "POST") curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 }
 
 }  // namespace
 
-void init_curl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 TransferOutcome perform(const Request& request, const TransferHooks& hooks) {
-    init_curl();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* api = nullptr;
+    try {
+        api = &curl_library();
+    } catch (const std::exception& e) {
+        return {Kind::request_failed, std::string("builder error: ") + e.what()};
+    }
+    std::unique_ptr<CURL, decltype(api->easy_cleanup)> curl(api->easy_init(), api->easy_cleanup);
     if (!curl) return {Kind::request_failed, "builder error: the HTTP client could not be made"};
 
     std::string method = request.method;
@@ -206,14 +206,14 @@ TransferOutcome perform(const Request& request, const TransferHooks& hooks) {
         hop.url = url.text();
         char error_buffer[CURL_ERROR_SIZE] = "";
         Slist header_slist = header_list(headers, sends_body(method, body));
-        curl_easy_reset(curl.get());
+        api->easy_reset(curl.get());
         configure(curl.get(), request, method, body, hop, error_buffer, header_slist.get());
-        CURLcode code = curl_easy_perform(curl.get());
+        CURLcode code = api->easy_perform(curl.get());
 
         if (!hop.redirect) {
             if (hop.stopped) return {Kind::stopped, ""};
             if (code == CURLE_ABORTED_BY_CALLBACK) return {Kind::cancelled, "request canceled"};
-            std::string detail = *error_buffer ? error_buffer : curl_easy_strerror(code);
+            std::string detail = *error_buffer ? error_buffer : api->easy_strerror(code);
             if (code != CURLE_OK && hop.head_delivered)
                 return {Kind::body_failed,
                         "request or response body error for url (" + hop.url + "): " + detail};

@@ -60,9 +60,6 @@ struct TransferOutcome {
     std::string error;  // for the two failures: the client's error text
 };
 
-// Initialises libcurl once per process; every user of libcurl calls it first.
-void init_curl();
-
 // Runs the exchange on the calling thread, blocking until it ends.
 TransferOutcome perform(const Request& request, const TransferHooks& hooks);
 
