@@ -212,7 +212,7 @@ def main():
         for round_ in range(RUNS):
             for name, argv, extra in configs:
                 with tempfile.TemporaryDirectory(prefix="orvane-tour-home-", ignore_cleanup_errors=True) as home:
-                    results[name].append(one(name, argv, dict(os.environ, **base, **extra), home))
+                    results[name].append(one(name, argv, {**os.environ, **base, **extra}, home))
                 loads.append(os.getloadavg()[0])
             print("round %d of %d done, load %.1f" % (round_ + 1, RUNS, loads[-1]), file=sys.stderr)
     finally:
