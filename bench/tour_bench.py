@@ -238,6 +238,7 @@ def report(results, loads):
     for name, runs in results.items():
         m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5", "anon1", "anon5", "own1", "own5")}
         m["growth"] = median_of(runs, lambda r: r["pss5"] / r["pss1"] - 1)
+        m["own_growth"] = median_of(runs, lambda r: r["own5"] / r["own1"] - 1 if r["own1"] else None)
         m["pages"] = {p: median_of(runs, lambda r, p=p: r["pages"].get(p)) for p in paths}
         m["first"] = {p: median_of(runs, lambda r, p=p: r["first"].get(p)) for p in paths}
         med[name] = m
@@ -269,7 +270,8 @@ def report(results, loads):
     if f:
         print("shell / minimal:  first paint %.2fx (goal <= 1.0)   PSS after one tour %.2fx"
               % (shell["paint"] / f["paint"], shell["pss1"] / f["pss1"]))
-    print("shell growth over %d tours: %.1f%% (goal <= 10%%)" % (TOURS, shell["growth"] * 100))
+    own = "" if shell["own_growth"] is None else ", own pages %.1f%%" % (shell["own_growth"] * 100)
+    print("shell growth over %d tours: PSS %.1f%%%s (goal <= 10%%)" % (TOURS, shell["growth"] * 100, own))
 
 
 if __name__ == "__main__":
