@@ -15,6 +15,20 @@ RUNS = int(os.environ.get("BENCH_RUNS", "7"))
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def shell_configurations(shell):
+    """The shell, then the further builds of BENCH_OTHER_SHELLS ("name=binary;...")
+    and the same shell under the switches of BENCH_SHELL_VARIANTS
+    ("name:VAR=value,VAR=value;..."), as (name, argv, environment) triples."""
+    configs = [("shell", [shell], {})]
+    for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
+        name, _, binary = other.partition("=")
+        configs.append((name, [binary], {}))
+    for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
+        name, _, assignments = variant.partition(":")
+        configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    return configs
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):

@@ -23,6 +23,8 @@ import tempfile
 import threading
 import time
 
+from shell_startup import shell_configurations
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "startup_timeline.js")
 STEPS = ["network process", "web process", "navigation start", "index.html answered", "DOMContentLoaded",
@@ -51,13 +53,7 @@ SOFTWARE_PATH_SWITCHES = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GDK_GL": "dis
 
 
 def configurations(shell, minimal, floor_dist):
-    configs = [("shell", [shell], {})]
-    for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
-        name, _, binary = other.partition("=")
-        configs.append((name, [binary], {}))
-    for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
-        name, _, assignments = variant.partition(":")
-        configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    configs = shell_configurations(shell)
     configs.append(("floor", [minimal, floor_dist], dict(SOFTWARE_PATH_SWITCHES, BENCH_SCRIPT=SCRIPT)))
     return configs
 

@@ -28,7 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
-from shell_startup import descendants  # noqa: E402
+from shell_startup import descendants, shell_configurations  # noqa: E402
 from memory_breakdown import breakdown, footprint_mib, format_breakdown  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -164,13 +164,8 @@ def measure(name, argv, env):
 
 def configurations(shell, floor_bin, dist, script, server):
     base = {"NO_AT_BRIDGE": "1", "ORVANE_TEST_SCRIPT": script, "BENCH_SCRIPT": script}
-    configs = [("shell", [shell], {}), ("minimal", [floor_bin, dist], {})]
-    for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
-        name, _, binary = other.partition("=")
-        configs.append((name, [binary], {}))
-    for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
-        name, _, assignments = variant.partition(":")
-        configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    configs = shell_configurations(shell)
+    configs.insert(1, ("minimal", [floor_bin, dist], {}))
     chromium = shutil.which("chromium")
     if chromium:
         url = "http://127.0.0.1:%d/" % server.server_address[1]
