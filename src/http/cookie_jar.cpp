@@ -25,10 +25,11 @@ void unlock(CURL*, curl_lock_data data, void* user) {
 using Easy = std::unique_ptr<CURL, decltype(CurlLibrary::easy_cleanup)>;
 
 Easy easy_on(CURLSH* share) {
-    Easy curl(curl_library().easy_init(), curl_library().easy_cleanup);
+    const CurlLibrary& api = curl_library();
+    Easy curl(api.easy_init(), api.easy_cleanup);
     if (curl) {
-        curl_library().easy_setopt(curl.get(), CURLOPT_SHARE, share);
-        curl_library().easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
+        api.easy_setopt(curl.get(), CURLOPT_SHARE, share);
+        api.easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
     }
     return curl;
 }
@@ -43,15 +44,15 @@ CookieJar::~CookieJar() {
 
 CURLSH* CookieJar::share() {
     std::call_once(made_, [this] {
-        const CurlLibrary& curl = curl_library();
-        CURLSH* share = curl.share_init();
-        curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl.share_setopt(share, CURLSHOPT_LOCKFUNC, lock);
-        curl.share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
-        curl.share_setopt(share, CURLSHOPT_USERDATA, &locks_);
+        const CurlLibrary& api = curl_library();
+        CURLSH* share = api.share_init();
+        api.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        api.share_setopt(share, CURLSHOPT_LOCKFUNC, lock);
+        api.share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
+        api.share_setopt(share, CURLSHOPT_USERDATA, &locks_);
         if (Easy easy = easy_on(share); easy && std::filesystem::exists(file_)) {
-            curl.easy_setopt(easy.get(), CURLOPT_COOKIEFILE, file_.c_str());
-            curl.easy_setopt(easy.get(), CURLOPT_COOKIELIST, "RELOAD");
+            api.easy_setopt(easy.get(), CURLOPT_COOKIEFILE, file_.c_str());
+            api.easy_setopt(easy.get(), CURLOPT_COOKIELIST, "RELOAD");
         }
         share_ = share;
     });
@@ -64,10 +65,11 @@ void CookieJar::save() {
     if (!share_) return;  // never used: the file holds every cookie already
     Easy curl = easy_on(share_);
     curl_slist* cookies = nullptr;
-    if (!curl || curl_library().easy_getinfo(curl.get(), CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
+    const CurlLibrary& api = curl_library();
+    if (!curl || api.easy_getinfo(curl.get(), CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
     std::string text = "# Netscape HTTP Cookie File\n";
     for (curl_slist* c = cookies; c; c = c->next) text += std::string(c->data) + "\n";
-    curl_library().slist_free_all(cookies);
+    api.slist_free_all(cookies);
 
     files::create_private_folders(file_.parent_path());
     const std::filesystem::path temporary = file_.string() + ".tmp";

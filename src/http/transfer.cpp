@@ -114,26 +114,28 @@ struct SlistDeleter {
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 Slist header_list(const Headers& headers, bool sends_body) {
+    const CurlLibrary& api = curl_library();
     curl_slist* list = nullptr;
     for (const auto& [name, value] : headers)
-        list = curl_library().slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
-    list = curl_library().slist_append(list, "Expect:");
+        list = api.slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    list = api.slist_append(list, "Expect:");
     if (sends_body && !header_value(headers, "content-type"))
-        list = curl_library().slist_append(list, "Content-Type:");  // curl would add a form type
+        list = api.slist_append(list, "Content-Type:");  // curl would add a form type
     return Slist(list);
 }
 
 // The absolute URL of a Location header, resolved against the URL that sent it.
 std::optional<std::string> resolve_location(const std::string& base, const std::string& location) {
-    CURLU* url = curl_library().url();
+    const CurlLibrary& api = curl_library();
+    CURLU* url = api.url();
     char* resolved = nullptr;
     std::optional<std::string> result;
-    if (curl_library().url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_library().url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-        curl_library().url_get(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK)
+    if (api.url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        api.url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+        api.url_get(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK)
         result = resolved;
-    curl_library().free(resolved);
-    curl_library().url_cleanup(url);
+    api.free(resolved);
+    api.url_cleanup(url);
     return result;
 }
 
@@ -144,43 +146,44 @@ bool sends_body(const std::string& method, const std::optional<std::string>& bod
 void configure(CURL* curl, const Request& request, const std::string& method,
                const std::optional<std::string>& body, Hop& hop, char* error_buffer,
                curl_slist* header_slist) {
-    curl_library().easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
-    curl_library().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_library().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_library().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_library().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_library().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_library().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_library().easy_setopt(curl, CURLOPT_HTTPHEADER, header_slist);
-    curl_library().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_library().easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
-    curl_library().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_library().easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_library().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_library().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_library().easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
+    const CurlLibrary& api = curl_library();
+    api.easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    api.easy_setopt(curl, CURLOPT_HTTPHEADER, header_slist);
+    api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    api.easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    api.easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
     if (request.connect_timeout_ms > 0)
-        curl_library().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+        api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
     if (request.stall_seconds > 0) {
-        curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
     }
     if (request.cookies) {
-        curl_library().easy_setopt(curl, CURLOPT_SHARE, request.cookies);
-        curl_library().easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read here
+        api.easy_setopt(curl, CURLOPT_SHARE, request.cookies);
+        api.easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read here
     }
     if (method == "GET") {
-        curl_library().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        api.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_library().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        api.easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
-        curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        api.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (sends_body(method, body)) {
-        curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+        api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(body ? body->size() : 0));
-        curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
-        if (method != "POST") curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        api.easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
+        if (method != "POST") api.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 }
 
