@@ -11,6 +11,10 @@
 //   layouts  the layered requests sent to the layout worker on the way, by their number of cards
 //   re-open  leaving for the home page and coming back: ms until placed, layered
 //            requests, and whether the "布局计算中…" overlay showed
+//   floor    the same requests (GET /goals, then GET /goals/{id} for every goal, six
+//            at a time, with the same token) from a blank page of the same origin in a
+//            fresh browser: ms from navigation until the last detail answered. What the
+//            browser itself needs for the links, before any page work or layout.
 // Goals: placed <= 1500 ms, longest <= 100 ms, re-open with no layout request.
 // Not a test. With --baseline REF the front end of that git revision is built
 // too and the two builds take turns, round by round, so both see the same load.
@@ -21,7 +25,7 @@
 // it on. CPU time, unlike the wall time of long tasks, barely grows with the load.
 // usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks]
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { DEMO, ROOT, buildFrontEnd, freePort, openBrowser, serveStatic, startService } from '../tests/e2e/lib.mjs';
@@ -29,6 +33,7 @@ import { DEMO, ROOT, buildFrontEnd, freePort, openBrowser, serveStatic, startSer
 const ROOTS = 30;
 const SUBGOALS = 9;
 const PLACED_GOAL_MS = 1500;
+const FLOOR_PAGE = 'bench-floor.html';
 const LONG_TASK_GOAL_MS = 100;
 
 function option(name, fallback) {
@@ -277,6 +282,29 @@ async function measure(site, token, goals, workDir) {
   }
 }
 
+/** The links phase without the page: see "floor" above. */
+async function requestFloor(site, api, token, workDir) {
+  const browser = await openBrowser(workDir);
+  try {
+    await browser.page.goto(`${site}/${FLOOR_PAGE}`);
+    return await browser.page.evaluate(
+      async ({ api, token }) => {
+        const get = (route) => fetch(`${api}${route}`, { headers: { Authorization: `Bearer ${token}` } }).then((answer) => answer.json());
+        const ids = (await get('/goals')).items.map((goal) => goal.id);
+        const next = ids.values();
+        const fetchRest = async () => {
+          for (const id of next) await get(`/goals/${id}`);
+        };
+        await Promise.all(Array.from({ length: 6 }, fetchRest));
+        return performance.now();
+      },
+      { api, token },
+    );
+  } finally {
+    await browser.close();
+  }
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -312,20 +340,22 @@ try {
     sites.push(site);
     build.site = site.origin;
     build.results = [];
+    writeFileSync(path.join(build.dist, FLOOR_PAGE), '<!doctype html><title>floor</title>');
   }
 
   const header =
     `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'sent'.padStart(8)} ${'answer'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
-    `${'longest'.padStart(8)} ${'@'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay  load`;
+    `${'longest'.padStart(8)} ${'@'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay ${'floor'.padStart(8)}  load`;
   console.log(header);
   for (let round = 1; round <= rounds; round += 1) {
     for (const build of builds) {
       const result = await measure(build.site, build.target.token, build.target.total, workDir);
+      result.floor = await requestFloor(build.site, build.target.apiBase, build.target.token, workDir);
       build.results.push(result);
       console.log(
         `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.sent)} ${ms(result.answer)} ${ms(result.placed)} ` +
           `${String(result.drawn).padStart(5)} ${ms(result.longest)} ${ms(result.longestAt)} ${result.layouts.padStart(11)} ` +
-          `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)}  ${load()}`,
+          `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)} ${ms(result.floor)}  ${load()}`,
       );
       for (const task of result.tasks) {
         const parts = task.parts.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
@@ -345,6 +375,10 @@ try {
     const step = (from, to) => ms(median(build.results.map((result) => result[to] - result[from])));
     console.log(
       `${''.padEnd(14)} after the links: to sent ${step('links', 'sent')}, in the worker ${step('sent', 'answer')}, answer to placed ${step('answer', 'placed')}`,
+    );
+    console.log(
+      `${''.padEnd(14)} links ${ms(pick('links'))} against the browser's own floor for the same requests ${ms(pick('floor'))} ` +
+        `(ratio ${(pick('links') / pick('floor')).toFixed(2)}); placed less the floor ${step('floor', 'placed')}`,
     );
   }
   console.log(`load average at end: ${load()}`);
