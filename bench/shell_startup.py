@@ -13,6 +13,8 @@ import time
 
 RUNS = int(os.environ.get("BENCH_RUNS", "7"))
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The switches the shell sets for itself on a machine without hardware GL.
+SOFTWARE_PATH_SWITCHES = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GDK_GL": "disable"}
 
 
 def shell_configurations(shell):

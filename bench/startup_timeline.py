@@ -23,7 +23,7 @@ import tempfile
 import threading
 import time
 
-from shell_startup import shell_configurations
+from shell_startup import SOFTWARE_PATH_SWITCHES, shell_configurations
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "startup_timeline.js")
@@ -48,8 +48,6 @@ def watch_children(shell_pid, started, found, stop):
 
 
 FLOOR_PAGE = '<!doctype html><body data-bench-floor><div id="root"><div class="login-card">.</div></div></body>'
-# The switches the shell sets for itself on a machine without hardware GL.
-SOFTWARE_PATH_SWITCHES = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GDK_GL": "disable"}
 
 
 def configurations(shell, minimal, floor_dist):

@@ -1,14 +1,16 @@
 """Start, memory and page changes of the shell, side by side with the minimal
 WebKitGTK program and Chromium's --app window, on the same built front end and
 the same tour against the stand-in service: sign-in -> "/" -> "/goal-map" ->
-"/analytics" -> "/", five tours. Configurations take turns within each round,
+"/analytics" -> "/", five tours. The "floor" is the minimal program under the
+switches the shell sets for itself without hardware GL: the least any program
+showing this front end through WebKitGTK here needs. Configurations take turns within each round,
 each run with a fresh profile. Prints medians, ratios and the machine's load.
 
 Run through bench/tour_bench.sh (it builds, makes a private network and a D-Bus
 session, and starts Xvfb). Extra shell configurations with WebKit's own environment switches:
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
 other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
-BENCH_SKIP="minimal,chromium" leaves configurations out; BENCH_BREAKDOWN=1 prints
+BENCH_SKIP="minimal,floor,chromium" leaves configurations out; BENCH_BREAKDOWN=1 prints
 each run's memory per process and kind of mapping after one and after five tours.
 Besides the PSS it prints each tree's own pages (memory_breakdown.footprint_mib):
 the PSS of a library's pages shrinks whenever another program on the machine maps
@@ -28,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
-from shell_startup import descendants, shell_configurations  # noqa: E402
+from shell_startup import SOFTWARE_PATH_SWITCHES, descendants, shell_configurations  # noqa: E402
 from memory_breakdown import breakdown, footprint_mib, format_breakdown  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -166,6 +168,8 @@ def configurations(shell, floor_bin, dist, script, server):
     base = {"NO_AT_BRIDGE": "1", "ORVANE_TEST_SCRIPT": script, "BENCH_SCRIPT": script}
     configs = shell_configurations(shell)
     configs.insert(1, ("minimal", [floor_bin, dist], {}))
+    # The floor: the same program under the switches the shell picks here.
+    configs.insert(2, ("floor", [floor_bin, dist], SOFTWARE_PATH_SWITCHES))
     chromium = shutil.which("chromium")
     if chromium:
         url = "http://127.0.0.1:%d/" % server.server_address[1]
@@ -261,6 +265,10 @@ def report(results, loads):
         if shell["own1"] is not None and c["own1"] is not None:
             print("shell / chromium: own pages after one tour %.2fx, after %d tours %.2fx"
                   % (shell["own1"] / c["own1"], TOURS, shell["own5"] / c["own5"]))
+    floor = med.get("floor")
+    if floor and "chromium" in med and floor["own1"] is not None and med["chromium"]["own1"] is not None:
+        print("floor / chromium: first paint %.2fx   own pages after one tour %.2fx (what the shell could reach at best)"
+              % (floor["paint"] / med["chromium"]["paint"], floor["own1"] / med["chromium"]["own1"]))
     f = med.get("minimal")
     if f:
         print("shell / minimal:  first paint %.2fx (goal <= 1.0)   PSS after one tour %.2fx"
