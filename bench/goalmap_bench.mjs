@@ -13,8 +13,9 @@
 //            requests, and whether the "布局计算中…" overlay showed
 //   floor    the same requests (GET /goals, then GET /goals/{id} for every goal, six
 //            at a time, with the same token) from a blank page of the same origin in a
-//            fresh browser: ms from navigation until the last detail answered. What the
-//            browser itself needs for the links, before any page work or layout.
+//            fresh browser that opened the sign-in page first, as a cold open does: ms
+//            from navigation until the last detail answered. What the browser itself
+//            needs for the links, before any page work or layout.
 // Goals: placed <= 1500 ms, longest <= 100 ms, re-open with no layout request.
 // Not a test. With --baseline REF the front end of that git revision is built
 // too and the two builds take turns, round by round, so both see the same load.
@@ -286,6 +287,7 @@ async function measure(site, token, goals, workDir) {
 async function requestFloor(site, api, token, workDir) {
   const browser = await openBrowser(workDir);
   try {
+    await browser.page.goto(`${site}/login`);
     await browser.page.goto(`${site}/${FLOOR_PAGE}`);
     return await browser.page.evaluate(
       async ({ api, token }) => {
