@@ -1,6 +1,7 @@
-import { Suspense, useEffect } from 'react';
+import { Suspense, useEffect, type ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import { authStore } from './auth/authStore';
+import LoginPage from './auth/LoginPage';
 import { isFocusCardWindow } from './env';
 import { AppShell } from './frame/AppShell';
 import { RequireAdmin, RequireAuth } from './routes/guards';
@@ -12,7 +13,6 @@ import {
   ExecutionPage,
   FocusCardPage,
   GoalMapPage,
-  LoginPage,
   ProfilePage,
   RoutesPage,
 } from './routes/pages';
@@ -29,30 +29,36 @@ export function App() {
 
   if (isFocusCardWindow()) {
     return (
-      <Suspense fallback={<Loading />}>
+      <WhileLoading>
         <FocusCardPage />
-      </Suspense>
+      </WhileLoading>
     );
   }
 
+  // The sign-in page is part of the entry and needs no fallback; outside a
+  // boundary it is hydrated with the rest of the tree when it was drawn first.
   return (
-    <Suspense fallback={<Loading />}>
-      <Routes>
-        <Route path="/login" element={<LoginPage />} />
-        <Route path="/focus-card" element={<FocusCardPage />} />
-        <Route
-          path="/*"
-          element={
+    <Routes>
+      <Route path="/login" element={<LoginPage />} />
+      <Route path="/focus-card" element={<WhileLoading><FocusCardPage /></WhileLoading>} />
+      <Route
+        path="/*"
+        element={
+          <WhileLoading>
             <RequireAuth>
               <AppShell>
                 <SignedInRoutes />
               </AppShell>
             </RequireAuth>
-          }
-        />
-      </Routes>
-    </Suspense>
+          </WhileLoading>
+        }
+      />
+    </Routes>
   );
+}
+
+function WhileLoading({ children }: { children: ReactNode }) {
+  return <Suspense fallback={<Loading />}>{children}</Suspense>;
 }
 
 function SignedInRoutes() {

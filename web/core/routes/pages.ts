@@ -8,7 +8,6 @@ type PageModule = Promise<{ default: ComponentType }>;
  * use the same loader, so a prefetched page opens without further loading.
  */
 export const pageLoaders = {
-  login: (): PageModule => import('../auth/LoginPage'),
   focusCard: (): PageModule => import('../../today/FocusCardPage'),
   execution: (): PageModule => import('../../today/ExecutionPage'),
   analytics: (): PageModule => import('../../analytics/AnalyticsPage'),
@@ -20,7 +19,6 @@ export const pageLoaders = {
   admin: (): PageModule => import('../../admin/AdminPage'),
 };
 
-export const LoginPage = lazy(pageLoaders.login);
 export const FocusCardPage = lazy(pageLoaders.focusCard);
 export const ExecutionPage = lazy(pageLoaders.execution);
 export const AnalyticsPage = lazy(pageLoaders.analytics);
