@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { readFileSync } from 'node:fs';
+import { signInCardPlugin } from './signInCardPlugin.ts';
 
 // One build-time setting, shared with the shell's HTTP scope (config/build.json).
 // ORVANE_API_BASE overrides it for a build against another service.
@@ -10,14 +11,16 @@ const apiBase: string = process.env.ORVANE_API_BASE || buildConfig.api_base;
 const amapKey: string = process.env.ORVANE_AMAP_KEY || buildConfig.amap_key || '';
 const amapSecurityCode: string = process.env.ORVANE_AMAP_SECURITY_CODE || buildConfig.amap_security_code || '';
 
+const define = {
+  __API_BASE__: JSON.stringify(apiBase),
+  __AMAP_KEY__: JSON.stringify(amapKey),
+  __AMAP_SECURITY_CODE__: JSON.stringify(amapSecurityCode),
+};
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), signInCardPlugin({ define, plugins: [react()] })],
   base: '/',
-  define: {
-    __API_BASE__: JSON.stringify(apiBase),
-    __AMAP_KEY__: JSON.stringify(amapKey),
-    __AMAP_SECURITY_CODE__: JSON.stringify(amapSecurityCode),
-  },
+  define,
   build: {
     outDir: 'dist',
     assetsDir: 'assets',

@@ -7,9 +7,10 @@
   const CHUNK = /["'`(]\.{0,2}\/?(?:assets\/)?([\w.-]+\.js)["'`)]/g;
 
   async function findWorker() {
-    const entry = document.querySelector('script[type="module"][src]');
+    // The entry: a module script, or the first module preloaded for the page's own start script.
+    const entry = document.querySelector('script[type="module"][src], link[rel="modulepreload"]');
     if (!entry) throw new Error('no module entry script');
-    const queue = [new URL(entry.src).pathname];
+    const queue = [new URL(entry.src || entry.href).pathname];
     const seen = new Set(queue);
     while (queue.length && seen.size < 200) {
       const path = queue.shift();

@@ -7,7 +7,8 @@
   const started = Date.now();
   // Content types as fetch() sees them (the module worker and scripts need text/javascript).
   const contentTypes = async () => {
-    const script = [...document.scripts].map((s) => s.src).find((src) => src.includes('/assets/'));
+    const script = [...document.querySelectorAll('script[src], link[rel="modulepreload"]')]
+      .map((e) => e.src || e.href).find((src) => src.includes('/assets/'));
     const types = {};
     for (const [name, path] of [['page', '/'], ['route', '/goal-map'], ['script', new URL(script).pathname]]) {
       types[name] = (await fetch(path)).headers.get('content-type');

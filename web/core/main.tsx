@@ -1,5 +1,5 @@
 import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, hydrateRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
 import './styles';
 import './startup';
@@ -8,6 +8,7 @@ import './api';
 import './auth/authStore';
 import { applyStoredTheme } from './theme';
 import { App } from './App';
+import { takeOverDrawnSignInCard } from './auth/signInCardFirst';
 
 // Start-up, once per window, before the first render: the base path and the
 // token mirror (startup), the API client, the sign-in store and the theme store
@@ -16,10 +17,14 @@ if (isDesktopShell()) document.documentElement.classList.add('desktop-shell');
 miniProgramHandoff();
 applyStoredTheme();
 
-createRoot(document.getElementById('root')!).render(
+const root = document.getElementById('root')!;
+const app = (
   <StrictMode>
     <BrowserRouter basename={ROUTER_BASE_PATH}>
       <App />
     </BrowserRouter>
-  </StrictMode>,
+  </StrictMode>
 );
+// The sign-in card drawn before the scripts is the markup of this very tree: take it over as it stands.
+if (takeOverDrawnSignInCard(root)) hydrateRoot(root, app);
+else createRoot(root).render(app);

@@ -1,9 +1,10 @@
-import { useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { closeCurrentWindow, useFitWindowToElement, useWindowDrag } from '../chrome';
 import { isDesktopShell } from '../env';
 import { toastError } from '../ui/toast';
 import { authStore } from './authStore';
+import { releaseHeldPress, typedBeforeStart } from './signInCardFirst';
 
 const SIGN_IN_HINT =
   '账号在微信小程序中自动创建，不支持在此注册。首次登录前请在小程序 「我的 → 头像 → 账号安全」中设置密码；用户码在同一页可查看与修改。';
@@ -17,13 +18,14 @@ export default function LoginPage() {
   const card = useRef<HTMLFormElement>(null);
   const accountInput = useRef<HTMLInputElement>(null);
   const passwordInput = useRef<HTMLInputElement>(null);
-  const [account, setAccount] = useState('');
-  const [password, setPassword] = useState('');
+  const [account, setAccount] = useState(() => typedBeforeStart('login-account'));
+  const [password, setPassword] = useState(() => typedBeforeStart('login-password'));
   const [accountError, setAccountError] = useState('');
   const [passwordError, setPasswordError] = useState('');
   const [busy, setBusy] = useState(false);
 
   useFitWindowToElement(card);
+  useEffect(releaseHeldPress, []);
   const drag = useWindowDrag(NO_EXCLUSION, false);
 
   const submit = async (event: FormEvent) => {

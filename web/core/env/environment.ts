@@ -1,8 +1,8 @@
 import { currentWindowLabel, hasShellBridge } from '../shell';
 
-const MOBILE_USER_AGENT = /android|iphone|ipad/i;
-const FOCUS_CARD_LABEL = 'focus-card';
-const BASE_PATH_PREFIX = '/orvane';
+export const MOBILE_USER_AGENT = /android|iphone|ipad/i;
+export const FOCUS_CARD_LABEL = 'focus-card';
+export const BASE_PATH_PREFIX = '/orvane';
 
 /** True inside the desktop shell: the shell's bridge is present and the user agent is no phone or tablet. */
 export function isDesktopShell(): boolean {
