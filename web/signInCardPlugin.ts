@@ -65,7 +65,8 @@ export function signInCardPlugin(shared: Pick<UserConfig, 'define' | 'plugins'>)
       if (!entry) throw new Error('index.html: the entry script tag was not found');
       const settings = first.signInCardFirstSettings(TEMPLATE_ID);
       const start =
-        `var drawn = (${first.drawSignInCardFirst.toString()})(${JSON.stringify(settings)});` +
+        `var drawn = false;` +
+        `try { drawn = (${first.drawSignInCardFirst.toString()})(${JSON.stringify(settings)}); } catch (e) { console.error(e); }` +
         `var started = false, start = function () { if (!started) { started = true; import(${JSON.stringify(entry[1])}); } };` +
         `if (drawn) { requestAnimationFrame(function () { setTimeout(start, 0); }); setTimeout(start, 100); } else start();`;
       // Fetched as early as the tag would have had it, run from the script below.
