@@ -9,6 +9,9 @@
   const report = () => {
     const nav = performance.getEntriesByType('navigation')[0];
     const page = { responseEnd: nav.responseEnd, domContentLoaded: nav.domContentLoadedEventEnd };
+    // The browser's own mark of its first frame with content: the card, or whatever came before it.
+    const contentful = performance.getEntriesByName('first-contentful-paint')[0];
+    if (contentful) page.firstContentfulPaint = contentful.startTime;
     console.log('ORVANE-BENCH ' + JSON.stringify({ event: 'timeline', origin: performance.timeOrigin, page, seen }));
   };
   const check = () => {

@@ -1,7 +1,9 @@
 """Where the shell's start goes, from process start to the fitted sign-in card:
 the WebKit child processes' start, navigation start, index.html answered,
-DOMContentLoaded, React's first render, the card in the page, drawn (two frames
-later) and the window fitted to it. Milliseconds from process start, median
+DOMContentLoaded, React's first render, the card in the page, the first
+contentful paint (the browser's own mark of its first frame with content: the
+card, or a loading text drawn before it), the card drawn (two frames after it
+was seen) and the window fitted to it. Milliseconds from process start, median
 and spread of several runs; prints the load average.
 
 Run through bench/startup_timeline.sh (it builds, makes a D-Bus session and
@@ -28,7 +30,7 @@ from shell_startup import SOFTWARE_PATH_SWITCHES, shell_configurations
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "startup_timeline.js")
 STEPS = ["network process", "web process", "navigation start", "index.html answered", "DOMContentLoaded",
-         "React's first render", "sign-in card", "card drawn", "window fitted"]
+         "React's first render", "sign-in card", "first contentful paint", "card drawn", "window fitted"]
 
 
 def watch_children(shell_pid, started, found, stop):
@@ -83,6 +85,8 @@ def one_run(argv, extra):
         "navigation start": at(0), "index.html answered": at(report["page"]["responseEnd"]),
         "DOMContentLoaded": at(report["page"]["domContentLoaded"]), "React's first render": at(seen["root"]),
         "sign-in card": at(seen["card"]), "card drawn": at(seen["painted"])})
+    if "firstContentfulPaint" in report["page"]:
+        steps["first contentful paint"] = at(report["page"]["firstContentfulPaint"])
     if "fitted" in seen:
         steps["window fitted"] = at(seen["fitted"])
     return steps
