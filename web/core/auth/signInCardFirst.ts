@@ -12,9 +12,13 @@ import { BASE_PATH_PREFIX, FOCUS_CARD_LABEL, MOBILE_USER_AGENT } from '../env/en
 import { ROUTER_BASE_PATH, signInPathFor, TOKEN_KEY } from '../env';
 import { DEFAULT_THEME_ID, THEME_STORAGE_KEY } from '../theme';
 
+/** Marks the root element while it holds the drawn card and the page's scripts have not taken it over. */
+export const DRAWN_FIRST_ATTRIBUTE = 'data-drawn-first';
+
 /** What the inline script needs to know, fixed at build time. */
 export interface SignInCardFirstSettings {
   templateId: string;
+  drawnAttribute: string;
   tokenKey: string;
   themeKey: string;
   defaultThemeId: string;
@@ -27,6 +31,7 @@ export interface SignInCardFirstSettings {
 export function signInCardFirstSettings(templateId: string): SignInCardFirstSettings {
   return {
     templateId,
+    drawnAttribute: DRAWN_FIRST_ATTRIBUTE,
     tokenKey: TOKEN_KEY,
     themeKey: THEME_STORAGE_KEY,
     defaultThemeId: DEFAULT_THEME_ID,
@@ -35,9 +40,6 @@ export function signInCardFirstSettings(templateId: string): SignInCardFirstSett
     mobileUserAgent: MOBILE_USER_AGENT.source,
   };
 }
-
-/** Marks the root element while it holds the drawn card and the page's scripts have not taken it over. */
-export const DRAWN_FIRST_ATTRIBUTE = 'data-drawn-first';
 
 interface HeldPress {
   button: HTMLButtonElement | null;
@@ -73,14 +75,14 @@ export function drawSignInCardFirst(settings: SignInCardFirstSettings): boolean 
 
   document.documentElement.classList.add('desktop-shell');
   root.replaceChildren(template.content.cloneNode(true));
-  root.setAttribute('data-drawn-first', '');
+  root.setAttribute(settings.drawnAttribute, '');
   const held: HeldPress = { button: null };
   window.__ORVANE_SIGN_IN_HELD__ = held;
   root.addEventListener(
     'click',
     (event) => {
       const button = event.target instanceof Element ? event.target.closest('button') : null;
-      if (!button || !root.hasAttribute('data-drawn-first')) return;
+      if (!button || !root.hasAttribute(settings.drawnAttribute)) return;
       event.preventDefault();
       event.stopPropagation();
       held.button = button;
