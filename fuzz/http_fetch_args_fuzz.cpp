@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (args.is_discarded()) return 0;
 
   Reply answer;
-  bridge.call(command, args, {1}, [&answer](Reply reply) { answer = std::move(reply); });
+  bridge.call(command, args, {1}, "main", [&answer](Reply reply) { answer = std::move(reply); });
   if (answer.ok && std::string_view(command) == "fetch") {
     // Registered, never sent: drop it again so the fuzzer's memory stays flat.
-    bridge.call("fetch_cancel", json{{"rid", answer.value}}, {2}, [](Reply) {});
+    bridge.call("fetch_cancel", json{{"rid", answer.value}}, {2}, "main", [](Reply) {});
   }
   if (bridge.open_exchanges() != 0) __builtin_trap();
   return 0;

@@ -25,6 +25,15 @@ CurlLibrary load() {
     resolve(library, "curl_easy_getinfo", curl.easy_getinfo);
     resolve(library, "curl_easy_perform", curl.easy_perform);
     resolve(library, "curl_easy_strerror", curl.easy_strerror);
+    resolve(library, "curl_easy_pause", curl.easy_pause);
+    resolve(library, "curl_multi_init", curl.multi_init);
+    resolve(library, "curl_multi_cleanup", curl.multi_cleanup);
+    resolve(library, "curl_multi_setopt", curl.multi_setopt);
+    resolve(library, "curl_multi_add_handle", curl.multi_add_handle);
+    resolve(library, "curl_multi_remove_handle", curl.multi_remove_handle);
+    resolve(library, "curl_multi_socket_action", curl.multi_socket_action);
+    resolve(library, "curl_multi_assign", curl.multi_assign);
+    resolve(library, "curl_multi_info_read", curl.multi_info_read);
     resolve(library, "curl_share_init", curl.share_init);
     resolve(library, "curl_share_setopt", curl.share_setopt);
     resolve(library, "curl_share_cleanup", curl.share_cleanup);

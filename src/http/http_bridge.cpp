@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 #include "http/transfer.h"
 
@@ -12,7 +11,6 @@ namespace {
 using nlohmann::json;
 
 constexpr unsigned kDefaultMaxRedirections = 10;
-constexpr std::size_t kBodyBufferLimit = 1 << 20;  // the transfer waits for reads beyond this
 
 std::string arg_error(std::string_view key, std::string_view command, std::string_view reason) {
     return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -170,17 +168,20 @@ bool has_no_body(long status, const std::string& method) {
 }  // namespace
 
 struct HttpBridge::Exchange {
-    Exchange(std::uint64_t id, Request request, context::UrlScope scope)
-        : id(id), request(std::move(request)), scope(std::move(scope)) {}
+    Exchange(std::uint64_t id, std::string page, Request request, context::UrlScope scope)
+        : id(id),
+          page(std::move(page)),
+          method(request.method),
+          unsent(std::move(request)),
+          scope(std::move(scope)) {}
 
     const std::uint64_t id;
-    const Request request;
+    const std::string page;          // the page that made it
+    const std::string method;
+    std::optional<Request> unsent;   // until fetch_send
     const context::UrlScope scope;
-    std::atomic<bool> cancelled{false};
-
-    std::mutex mutex;
-    std::condition_variable room;  // signalled when the page has read buffered bytes
-    bool sent = false;
+    std::optional<TransferLoop::Id> transfer;  // while its transfer runs
+    bool freed = false;      // cancelled or freed: its transfer's callbacks stop it
     Completion head_waiter;  // a fetch_send waiting for the answer's head
     Completion body_waiter;  // a fetch_read_body waiting for bytes
     std::string buffered;    // body bytes not yet read
@@ -190,27 +191,16 @@ struct HttpBridge::Exchange {
     Clock::time_point touched = Clock::now();  // the page's last call on this exchange
 };
 
-HttpBridge::HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file)
-    : scopes_(scopes), cookies_(std::move(cookie_file)) {}
+HttpBridge::HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file,
+                       PageLimits limits)
+    : scopes_(scopes), limits_(limits), cookies_(std::move(cookie_file)) {}
 
-HttpBridge::~HttpBridge() {
-    std::unique_lock lock(mutex_);
-    for (auto& [id, exchange] : exchanges_) {
-        exchange->cancelled = true;
-        std::lock_guard exchange_lock(exchange->mutex);
-        exchange->room.notify_all();
-    }
-    threads_done_.wait(lock, [this] { return running_threads_ == 0; });
-}
-
-std::size_t HttpBridge::open_exchanges() const {
-    std::lock_guard lock(mutex_);
-    return exchanges_.size();
-}
+HttpBridge::~HttpBridge() = default;
 
 void HttpBridge::call(std::string_view command, const json& args,
-                      const std::vector<std::uint64_t>& scope_ids, Completion done) {
-    if (command == "fetch") return done(fetch(args, scope_ids));
+                      const std::vector<std::uint64_t>& scope_ids, const std::string& page,
+                      Completion done) {
+    if (command == "fetch") return done(fetch(args, scope_ids, page));
     if (command == "fetch_send") return send(args, std::move(done));
     if (command == "fetch_read_body") return read_body(args, std::move(done));
     if (command == "fetch_cancel" || command == "fetch_cancel_body")
@@ -218,7 +208,8 @@ void HttpBridge::call(std::string_view command, const json& args,
     done(Reply::failure("Command plugin:http|" + std::string(command) + " not found"));
 }
 
-Reply HttpBridge::fetch(const json& args, const std::vector<std::uint64_t>& scope_ids) {
+Reply HttpBridge::fetch(const json& args, const std::vector<std::uint64_t>& scope_ids,
+                        const std::string& page) {
     Request request;
     request.max_redirects = kDefaultMaxRedirections;
     request.cookies = cookies_.share();
@@ -230,10 +221,21 @@ Reply HttpBridge::fetch(const json& args, const std::vector<std::uint64_t>& scop
     if (!normal || !scope.admits(*normal)) return Reply::failure(not_allowed(url));
     request.url = std::move(*normal);
 
-    std::lock_guard lock(mutex_);
+    Page& holder = pages_[page];
+    if (holder.exchanges >= limits_.exchanges)
+        return Reply::failure("too many open requests: a page may hold " +
+                              std::to_string(limits_.exchanges) +
+                              " at a time; read their bodies to the end or cancel them first");
+    ++holder.exchanges;
     const std::uint64_t id = next_id_++;
-    exchanges_[id] = std::make_shared<Exchange>(id, std::move(request), std::move(scope));
+    exchanges_[id] = std::make_shared<Exchange>(id, page, std::move(request), std::move(scope));
     return Reply::success(id);
+}
+
+std::size_t HttpBridge::buffered_bytes() const {
+    std::size_t total = 0;
+    for (const auto& [page, held] : pages_) total += held.buffered;
+    return total;
 }
 
 std::optional<std::uint64_t> HttpBridge::decode_rid(const json& args, std::string_view command,
@@ -247,7 +249,6 @@ std::shared_ptr<HttpBridge::Exchange> HttpBridge::find(const json& args, std::st
                                                        std::string& error) {
     auto rid = decode_rid(args, command, error);
     if (!rid) return nullptr;
-    std::lock_guard lock(mutex_);
     auto it = exchanges_.find(*rid);
     if (it == exchanges_.end()) {
         error = "unknown request id " + std::to_string(*rid);
@@ -256,75 +257,92 @@ std::shared_ptr<HttpBridge::Exchange> HttpBridge::find(const json& args, std::st
     return it->second;
 }
 
-void HttpBridge::forget(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    exchanges_.erase(id);
+void HttpBridge::forget(Exchange& exchange) {
+    exchange.freed = true;
+    if (exchange.transfer) transfers_.cancel(*exchange.transfer);
+    exchange.transfer.reset();
+    take_buffered(exchange);
+    auto page = pages_.find(exchange.page);
+    if (--page->second.exchanges == 0) pages_.erase(page);
+    exchanges_.erase(exchange.id);  // may free `exchange`
+}
+
+std::string HttpBridge::take_buffered(Exchange& exchange) {
+    pages_[exchange.page].buffered -= exchange.buffered.size();
+    return std::exchange(exchange.buffered, {});
+}
+
+bool HttpBridge::has_room(const Exchange& exchange) const {
+    if (exchange.freed || exchange.body_waiter) return true;
+    const Page& page = pages_.at(exchange.page);
+    return exchange.buffered.size() < limits_.buffered_per_exchange &&
+           page.buffered < limits_.buffered;
 }
 
 void HttpBridge::send(const json& args, Completion done) {
     std::string error;
     auto exchange = find(args, "fetch_send", error);
     if (!exchange) return done(Reply::failure(error));
-    {
-        std::lock_guard lock(exchange->mutex);
-        if (exchange->sent)
-            return done(Reply::failure("request " + std::to_string(exchange->id) + " was already sent"));
-        exchange->sent = true;
-        exchange->touched = Clock::now();
-        exchange->head_waiter = std::move(done);
-    }
-    std::lock_guard lock(mutex_);
-    ++running_threads_;
-    std::thread([this, exchange] { run_transfer(exchange); }).detach();
+    if (!exchange->unsent)
+        return done(Reply::failure("request " + std::to_string(exchange->id) + " was already sent"));
+    exchange->touched = Clock::now();
+    exchange->head_waiter = std::move(done);
+    Request request = std::move(*exchange->unsent);
+    exchange->unsent.reset();
+    exchange->transfer = transfers_.start(
+        std::move(request), hooks_for(exchange),
+        [this, exchange](TransferOutcome outcome) { transfer_ended(exchange, outcome); });
 }
 
 void HttpBridge::read_body(const json& args, Completion done) {
     std::string error;
     auto exchange = find(args, "fetch_read_body", error);
     if (!exchange) return done(Reply::failure(error));
+    exchange->touched = Clock::now();
     std::optional<Reply> reply;
     bool finished = false;
-    {
-        std::lock_guard lock(exchange->mutex);
-        exchange->touched = Clock::now();
-        if (!exchange->sent) {
-            reply = Reply::failure("request " + std::to_string(exchange->id) + " was not sent");
-        } else if (exchange->body_waiter) {
-            reply = Reply::failure("a body read of request " + std::to_string(exchange->id) +
-                                   " is already waiting");
-        } else if (!exchange->buffered.empty()) {
-            reply = Reply::success(chunk_json(exchange->buffered, false));
-            exchange->buffered.clear();
-            exchange->room.notify_all();
-        } else if (exchange->body_error) {
-            reply = Reply::failure(*exchange->body_error);
-            finished = true;
-        } else if (exchange->body_ended) {
-            reply = Reply::success(chunk_json("", true));
-            finished = true;
-        } else {
-            exchange->body_waiter = std::move(done);
-        }
+    if (exchange->unsent) {
+        reply = Reply::failure("request " + std::to_string(exchange->id) + " was not sent");
+    } else if (exchange->body_waiter) {
+        reply = Reply::failure("a body read of request " + std::to_string(exchange->id) +
+                               " is already waiting");
+    } else if (!exchange->buffered.empty()) {
+        reply = Reply::success(chunk_json(take_buffered(*exchange), false));
+    } else if (exchange->body_error) {
+        reply = Reply::failure(*exchange->body_error);
+        finished = true;
+    } else if (exchange->body_ended) {
+        reply = Reply::success(chunk_json("", true));
+        finished = true;
+    } else {
+        exchange->body_waiter = std::move(done);
     }
-    if (finished) forget(exchange->id);
+    if (exchange->transfer) transfers_.resume(*exchange->transfer);  // room again, or a reader waits
+    if (finished) forget(*exchange);
     if (reply) done(std::move(*reply));
 }
 
 std::size_t HttpBridge::drop_idle(Clock::duration idle) {
     const Clock::time_point now = Clock::now();
     std::vector<std::shared_ptr<Exchange>> idle_ones;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [id, exchange] : exchanges_) {
-            std::lock_guard exchange_lock(exchange->mutex);
-            if (exchange->head_waiter || exchange->body_waiter || now - exchange->touched < idle) continue;
-            exchange->cancelled = true;  // a transfer waiting for room to buffer ends
-            exchange->room.notify_all();
+    for (const auto& [id, exchange] : exchanges_)
+        if (!exchange->head_waiter && !exchange->body_waiter && now - exchange->touched >= idle)
             idle_ones.push_back(exchange);
-        }
-        for (const auto& exchange : idle_ones) exchanges_.erase(exchange->id);
-    }
+    for (const auto& exchange : idle_ones) forget(*exchange);
     return idle_ones.size();
+}
+
+void HttpBridge::end_page(const std::string& page) {
+    std::vector<std::shared_ptr<Exchange>> ones;
+    for (const auto& [id, exchange] : exchanges_)
+        if (exchange->page == page) ones.push_back(exchange);
+    std::vector<Completion> waiters;
+    for (const auto& exchange : ones) {
+        if (exchange->head_waiter) waiters.push_back(std::move(exchange->head_waiter));
+        if (exchange->body_waiter) waiters.push_back(std::move(exchange->body_waiter));
+        forget(*exchange);
+    }
+    for (Completion& waiter : waiters) waiter(Reply::failure("request canceled"));
 }
 
 Reply HttpBridge::cancel(const json& args, std::string_view command) {
@@ -332,87 +350,64 @@ Reply HttpBridge::cancel(const json& args, std::string_view command) {
     if (!decode_rid(args, command, error)) return Reply::failure(error);
     auto exchange = find(args, command, error);
     if (!exchange) return Reply::success(nullptr);  // an exchange that has ended: nothing to do
-    Completion head_waiter, body_waiter;
-    {
-        std::lock_guard lock(exchange->mutex);
-        exchange->cancelled = true;
-        exchange->room.notify_all();
-        head_waiter = std::move(exchange->head_waiter);
-        body_waiter = std::move(exchange->body_waiter);
-    }
-    forget(exchange->id);
+    Completion head_waiter = std::move(exchange->head_waiter);
+    Completion body_waiter = std::move(exchange->body_waiter);
+    forget(*exchange);
     if (head_waiter) head_waiter(Reply::failure("request canceled"));
     if (body_waiter) body_waiter(Reply::failure("request canceled"));
     return Reply::success(nullptr);
 }
 
-void HttpBridge::run_transfer(std::shared_ptr<Exchange> exchange) {
+TransferHooks HttpBridge::hooks_for(const std::shared_ptr<Exchange>& exchange) {
     TransferHooks hooks;
-    hooks.refuse_hop = [&](const context::NormalizedUrl& url) -> std::optional<std::string> {
+    hooks.refuse_hop = [exchange](const context::NormalizedUrl& url) -> std::optional<std::string> {
         if (exchange->scope.admits(url)) return std::nullopt;
         return not_allowed(url.text());
     };
-    hooks.on_head = [&](const ResponseHead& head) {
-        Completion waiter;
-        {
-            std::lock_guard lock(exchange->mutex);
-            waiter = std::move(exchange->head_waiter);
-            exchange->bodiless = has_no_body(head.status, exchange->request.method);
-        }
-        if (waiter) waiter(Reply::success(head_json(head, exchange->id)));
+    hooks.on_head = [exchange](const ResponseHead& head) {
+        if (exchange->freed) return false;
+        exchange->bodiless = has_no_body(head.status, exchange->method);
+        if (Completion waiter = std::move(exchange->head_waiter))
+            waiter(Reply::success(head_json(head, exchange->id)));
         return true;
     };
-    hooks.on_piece = [&](std::string_view piece) {
-        Completion waiter;
-        std::string bytes;
-        {
-            std::unique_lock lock(exchange->mutex);
-            exchange->room.wait(lock, [&] {
-                return exchange->buffered.size() < kBodyBufferLimit || exchange->cancelled;
-            });
-            if (exchange->cancelled) return false;
-            exchange->buffered.append(piece);
-            if (exchange->body_waiter) {
-                waiter = std::move(exchange->body_waiter);
-                bytes.swap(exchange->buffered);
-            }
+    hooks.has_room = [this, exchange] { return has_room(*exchange); };
+    hooks.on_piece = [this, exchange](std::string_view piece) {
+        if (exchange->freed) return false;
+        if (Completion waiter = std::move(exchange->body_waiter)) {
+            waiter(Reply::success(chunk_json(std::string(piece), false)));
+            return true;
         }
-        if (waiter) waiter(Reply::success(chunk_json(bytes, false)));
+        exchange->buffered.append(piece);
+        pages_[exchange->page].buffered += piece.size();
         return true;
     };
-    hooks.cancelled = [&] { return exchange->cancelled.load(); };
+    return hooks;
+}
 
-    const TransferOutcome outcome = perform(exchange->request, hooks);
+void HttpBridge::transfer_ended(const std::shared_ptr<Exchange>& exchange, const TransferOutcome& outcome) {
+    exchange->transfer.reset();
     cookies_.save();
-
-    Completion head_waiter, body_waiter;
-    std::optional<Reply> body_reply;
+    Completion head_waiter = std::move(exchange->head_waiter);
+    Completion body_waiter = std::move(exchange->body_waiter);
+    std::optional<Reply> reply;
     bool finished = true;
-    {
-        std::lock_guard lock(exchange->mutex);
-        head_waiter = std::move(exchange->head_waiter);
-        body_waiter = std::move(exchange->body_waiter);
-        using Kind = TransferOutcome::Kind;
-        if (outcome.kind == Kind::done) {
-            exchange->body_ended = true;
-            // else the page reads what is left
-            finished = body_waiter != nullptr || exchange->bodiless;
-            body_reply = Reply::success(chunk_json("", true));
-        } else if (outcome.kind == Kind::body_failed) {
-            exchange->body_error = outcome.error;
-            finished = body_waiter != nullptr;
-            body_reply = Reply::failure(outcome.error);
-        } else {
-            body_reply = Reply::failure(outcome.error.empty() ? "request canceled" : outcome.error);
-        }
+    using Kind = TransferOutcome::Kind;
+    if (outcome.kind == Kind::done) {
+        exchange->body_ended = true;
+        // else the page reads what is left
+        finished = body_waiter != nullptr || exchange->bodiless;
+        reply = Reply::success(chunk_json("", true));
+    } else if (outcome.kind == Kind::body_failed) {
+        exchange->body_error = outcome.error;
+        finished = body_waiter != nullptr;
+        reply = Reply::failure(outcome.error);
+    } else {
+        reply = Reply::failure(outcome.error.empty() ? "request canceled" : outcome.error);
     }
-    if (finished) forget(exchange->id);
-    if (head_waiter) head_waiter(*body_reply);
-    if (body_waiter) body_waiter(std::move(*body_reply));
-
-    std::lock_guard lock(mutex_);
-    --running_threads_;
-    threads_done_.notify_all();
+    if (finished) forget(*exchange);
+    if (head_waiter) head_waiter(*reply);
+    if (body_waiter) body_waiter(std::move(*reply));
 }
 
 }  // namespace orvane::http

@@ -3,15 +3,12 @@
 // docs/bridge.md.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,6 +17,7 @@
 
 #include "context/http_scope.h"
 #include "http/cookie_jar.h"
+#include "http/transfer_loop.h"
 
 namespace orvane::http {
 
@@ -34,26 +32,45 @@ struct Reply {
 
 using Completion = std::function<void(Reply)>;
 
+// What one page may hold at a time: exchanges from fetch until they are read
+// to the end, cancelled or freed, and body bytes received for them and not yet
+// read. A transfer whose exchange or page has no more room pauses (its
+// connection stops reading) until the page reads.
+struct PageLimits {
+    std::size_t exchanges = 64;
+    std::size_t buffered_per_exchange = 1 << 20;
+    std::size_t buffered = 8 << 20;
+};
+
 class HttpBridge {
 public:
     // `cookie_file`: the shared cookie jar, in the application data folder
     // (an empty path keeps the cookies in memory only).
-    HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file);
-    // Cancels every exchange and waits for their transfer threads.
+    HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file,
+               PageLimits limits = PageLimits());
+    // Ends every exchange; their calls get no answer.
     ~HttpBridge();
     HttpBridge(const HttpBridge&) = delete;
     HttpBridge& operator=(const HttpBridge&) = delete;
 
     // Runs `command` ("fetch", "fetch_send", "fetch_read_body", "fetch_cancel",
-    // "fetch_cancel_body") with the call's JSON arguments and the scope ids the
-    // capability check handed over. Never blocks on the network: `done` is
-    // called exactly once, either before `call` returns or later on a transfer
-    // thread, so it must be safe to call from any thread.
+    // "fetch_cancel_body") for the page `page` with the call's JSON arguments
+    // and the scope ids the capability check handed over. Main thread only
+    // (the thread running the default GLib main context, which carries the
+    // transfers): `done` is called exactly once, before `call` returns or
+    // later from the main loop.
     void call(std::string_view command, const nlohmann::json& args,
-              const std::vector<std::uint64_t>& scope_ids, Completion done);
+              const std::vector<std::uint64_t>& scope_ids, const std::string& page, Completion done);
+
+    // Ends every exchange of `page` (it reloaded or closed): transfers stop,
+    // connections close, buffered bytes are freed, waiting calls are answered
+    // "request canceled".
+    void end_page(const std::string& page);
 
     // Exchanges not yet finished, cancelled or read to the end.
-    std::size_t open_exchanges() const;
+    std::size_t open_exchanges() const { return exchanges_.size(); }
+    // Body bytes received and not yet read, over every page.
+    std::size_t buffered_bytes() const;
 
     using Clock = std::chrono::steady_clock;
     // Frees the exchanges the page has not called on for `idle` and that no
@@ -63,8 +80,13 @@ public:
 
 private:
     struct Exchange;
+    struct Page {
+        std::size_t exchanges = 0;
+        std::size_t buffered = 0;
+    };
 
-    Reply fetch(const nlohmann::json& args, const std::vector<std::uint64_t>& scope_ids);
+    Reply fetch(const nlohmann::json& args, const std::vector<std::uint64_t>& scope_ids,
+                const std::string& page);
     void send(const nlohmann::json& args, Completion done);
     void read_body(const nlohmann::json& args, Completion done);
     Reply cancel(const nlohmann::json& args, std::string_view command);
@@ -72,16 +94,20 @@ private:
                                                    std::string_view command, std::string& error);
     std::shared_ptr<Exchange> find(const nlohmann::json& args, std::string_view command,
                                    std::string& error);
-    void forget(std::uint64_t id);
-    void run_transfer(std::shared_ptr<Exchange> exchange);
+    TransferHooks hooks_for(const std::shared_ptr<Exchange>& exchange);
+    void transfer_ended(const std::shared_ptr<Exchange>& exchange, const TransferOutcome& outcome);
+    bool has_room(const Exchange& exchange) const;
+    std::string take_buffered(Exchange& exchange);
+    // Stops the exchange's transfer and frees it and its buffered bytes.
+    void forget(Exchange& exchange);
 
     const context::HttpCommandScopes& scopes_;
+    const PageLimits limits_;
     CookieJar cookies_;
-    mutable std::mutex mutex_;
-    std::condition_variable threads_done_;
+    TransferLoop transfers_;  // after the cookie jar: its handles use the jar
     std::map<std::uint64_t, std::shared_ptr<Exchange>> exchanges_;
+    std::map<std::string, Page> pages_;
     std::uint64_t next_id_ = 1;
-    std::size_t running_threads_ = 0;
 };
 
 }  // namespace orvane::http

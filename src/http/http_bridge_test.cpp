@@ -1,11 +1,13 @@
 #include "http/http_bridge.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <functional>
+#include <optional>
 
 #include "http/testing/loopback_server.h"
 #include "http/testing/temp_folder.h"
@@ -59,6 +61,12 @@ protected:
                 return true;
             });
         });
+        // Never answers until the test ends.
+        s.Get("/api/hang", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(slow_mutex_);
+            slow_release_.wait(lock, [this] { return released_; });
+            res.set_content("late", "text/plain");
+        });
         server_.start();
     }
 
@@ -77,13 +85,29 @@ protected:
             {1, {{"http://" + server_.authority() + "/api/*"}, {}}}});
     }
 
+    // The transfers run on the main loop of this thread: it turns until `done`.
+    static void run_until(const std::function<bool()>& done) {
+        while (!done()) g_main_context_iteration(nullptr, TRUE);
+    }
+
+    // A call whose answer comes later; the answer lands in the returned slot.
+    static std::shared_ptr<std::optional<Reply>> start(HttpBridge& bridge, std::string_view command,
+                                                       const json& args, const std::string& page = "main") {
+        auto slot = std::make_shared<std::optional<Reply>>();
+        bridge.call(command, args, {1}, page, [slot](Reply r) { *slot = std::move(r); });
+        return slot;
+    }
+
+    static Reply wait(const std::shared_ptr<std::optional<Reply>>& slot) {
+        run_until([&] { return slot->has_value(); });
+        return **slot;
+    }
+
     static Reply call(HttpBridge& bridge, std::string_view command, const json& args,
-                      std::vector<std::uint64_t> scope_ids = {1}) {
-        auto promise = std::make_shared<std::promise<Reply>>();
-        auto future = promise->get_future();
-        bridge.call(command, args, scope_ids, [promise](Reply r) { promise->set_value(std::move(r)); });
-        EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << command;
-        return future.get();
+                      std::vector<std::uint64_t> scope_ids = {1}, const std::string& page = "main") {
+        auto slot = std::make_shared<std::optional<Reply>>();
+        bridge.call(command, args, scope_ids, page, [slot](Reply r) { *slot = std::move(r); });
+        return wait(slot);
     }
 
     static json request(const std::string& url, json extra = json::object()) {
@@ -93,10 +117,11 @@ protected:
     }
 
     // fetch + fetch_send; the head or the error.
-    static Reply fetch_head(HttpBridge& bridge, const json& args, std::uint64_t* rid = nullptr) {
-        Reply fetched = call(bridge, "fetch", args);
+    static Reply fetch_head(HttpBridge& bridge, const json& args, std::uint64_t* rid = nullptr,
+                            const std::string& page = "main") {
+        Reply fetched = call(bridge, "fetch", args, {1}, page);
         if (!fetched.ok) return fetched;
-        Reply head = call(bridge, "fetch_send", {{"rid", fetched.value}});
+        Reply head = call(bridge, "fetch_send", {{"rid", fetched.value}}, {1}, page);
         if (rid && head.ok) *rid = head.value["rid"].get<std::uint64_t>();
         return head;
     }
@@ -155,10 +180,7 @@ TEST_F(HttpBridgeTest, AnAnswerWithoutABodyNeedsNoRead) {
     ASSERT_TRUE(head.ok) << head.error;
     EXPECT_EQ(head.value["status"], 204);
     EXPECT_EQ(head.value["statusText"], "No Content");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (bridge.open_exchanges() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(bridge.open_exchanges(), 0u);
+    run_until([&] { return bridge.open_exchanges() == 0; });
 }
 
 TEST_F(HttpBridgeTest, SendsTheBodyBytesUnchanged) {
@@ -249,12 +271,9 @@ TEST_F(HttpBridgeTest, CancellingAWaitingReadAnswersItAndFreesTheExchange) {
     auto head = call(bridge, "fetch_send", rid);  // the head arrives; the body waits
     ASSERT_TRUE(head.ok) << head.error;
 
-    auto promise = std::make_shared<std::promise<Reply>>();
-    bridge.call("fetch_read_body", rid, {1}, [promise](Reply r) { promise->set_value(r); });
+    auto read = start(bridge, "fetch_read_body", rid);
     EXPECT_TRUE(call(bridge, "fetch_cancel_body", rid).ok);
-    auto future = promise->get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(future.get().error, "request canceled");
+    EXPECT_EQ(wait(read).error, "request canceled");
     EXPECT_EQ(bridge.open_exchanges(), 0u);
     EXPECT_TRUE(call(bridge, "fetch_cancel", rid).ok);  // already gone: no error
     EXPECT_FALSE(call(bridge, "fetch_read_body", rid).ok);
@@ -276,17 +295,69 @@ TEST_F(HttpBridgeTest, FreesExchangesThePageLeftAloneButNotOnesACallWaitsOn) {
     ASSERT_TRUE(fetch_head(bridge, request(server_.url("/api/big")), &unread).ok);
     std::uint64_t waited = 0;
     ASSERT_TRUE(fetch_head(bridge, request(server_.url("/api/slow")), &waited).ok);
-    auto promise = std::make_shared<std::promise<Reply>>();
-    bridge.call("fetch_read_body", {{"rid", waited}}, {1}, [promise](Reply r) { promise->set_value(r); });
+    auto read = start(bridge, "fetch_read_body", {{"rid", waited}});
 
     EXPECT_EQ(bridge.drop_idle(std::chrono::hours(1)), 0u);
     EXPECT_EQ(bridge.drop_idle(std::chrono::seconds(0)), 2u);
     EXPECT_EQ(bridge.open_exchanges(), 1u);
     EXPECT_EQ(call(bridge, "fetch_read_body", {{"rid", unread}}).error, "unknown request id " + std::to_string(unread));
     release_slow();
-    auto future = promise->get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(future.get().value, json({{"data", json::array()}, {"done", true}}));
+    EXPECT_EQ(wait(read).value, json({{"data", json::array()}, {"done", true}}));
+    EXPECT_EQ(bridge.open_exchanges(), 0u);
+}
+
+TEST_F(HttpBridgeTest, APageHoldsAtMostItsShareOfExchangesAndTheyEndWithIt) {
+    const auto scopes = loopback_scopes();
+    PageLimits limits;
+    limits.exchanges = 2;
+    HttpBridge bridge(scopes, folder_ / "cookies", limits);
+    const json hello = request(server_.url("/api/hello"));
+    Reply first = call(bridge, "fetch", hello);
+    ASSERT_TRUE(first.ok);
+    Reply hanging = call(bridge, "fetch", request(server_.url("/api/hang")));
+    ASSERT_TRUE(hanging.ok);
+    auto send = start(bridge, "fetch_send", {{"rid", hanging.value}});  // no answer comes
+
+    Reply refused = call(bridge, "fetch", hello);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.starts_with("too many open requests")) << refused.error;
+    EXPECT_TRUE(call(bridge, "fetch", hello, {1}, "focus-card").ok) << "another page has its own share";
+    EXPECT_TRUE(call(bridge, "fetch_cancel", {{"rid", first.value}}).ok);
+    EXPECT_TRUE(call(bridge, "fetch", hello).ok) << "a cancelled exchange makes room";
+    EXPECT_EQ(bridge.open_exchanges(), 3u);
+
+    bridge.end_page("main");  // reloaded or closed
+    EXPECT_EQ(wait(send).error, "request canceled");
+    EXPECT_EQ(bridge.open_exchanges(), 1u);
+    EXPECT_EQ(call(bridge, "fetch_read_body", {{"rid", hanging.value}}).error,
+              "unknown request id " + hanging.value.dump());
+    EXPECT_TRUE(call(bridge, "fetch", hello).ok) << "the next page starts with its whole share";
+}
+
+TEST_F(HttpBridgeTest, UnreadBodiesPauseAtThePagesBufferLimitAndResumeWhenRead) {
+    const auto scopes = loopback_scopes();
+    PageLimits limits;
+    limits.buffered = 256 << 10;
+    HttpBridge bridge(scopes, folder_ / "cookies", limits);
+    std::vector<std::uint64_t> rids(4);
+    for (auto& rid : rids) ASSERT_TRUE(fetch_head(bridge, request(server_.url("/api/big")), &rid).ok);
+    run_until([&] { return bridge.buffered_bytes() >= limits.buffered; });
+    // Each read turns the loop while the other bodies stay unread.
+    std::size_t most = 0;
+    for (std::uint64_t rid : rids) {
+        std::string body;
+        for (bool done = false; !done;) {
+            most = std::max(most, bridge.buffered_bytes());
+            Reply chunk = call(bridge, "fetch_read_body", {{"rid", rid}});
+            ASSERT_TRUE(chunk.ok) << chunk.error;
+            for (const json& b : chunk.value["data"]) body += static_cast<char>(b.get<int>());
+            done = chunk.value["done"].get<bool>();
+        }
+        EXPECT_EQ(body, std::string(3 << 20, 'x'));
+    }
+    // A piece already on its way when the limit is reached may still land.
+    EXPECT_LE(most, 2 * limits.buffered);
+    EXPECT_EQ(bridge.buffered_bytes(), 0u);
     EXPECT_EQ(bridge.open_exchanges(), 0u);
 }
 

@@ -44,6 +44,13 @@ bool is_redirect_status(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_library().slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+}  // namespace
+
 // What one hop (one request and its answer) saw.
 struct Hop {
     const TransferHooks* hooks = nullptr;
@@ -54,7 +61,12 @@ struct Hop {
     bool redirect = false;
     bool head_delivered = false;
     bool stopped = false;
+    bool paused = false;  // has_room said no; the piece waits in libcurl
+    char error_buffer[CURL_ERROR_SIZE] = "";
+    Slist header_slist;
 };
+
+namespace {
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
@@ -96,6 +108,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const size_t length = size * count;
     if (!hop->head_delivered) return length;
+    if (hop->hooks->has_room && !hop->hooks->has_room()) {
+        hop->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     if (!hop->hooks->on_piece({data, length})) {
         hop->stopped = true;
         return 0;
@@ -107,11 +123,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* hop = static_cast<Hop*>(user);
     return hop->hooks->cancelled && hop->hooks->cancelled() ? 1 : 0;
 }
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_library().slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 Slist header_list(const Headers& headers, bool sends_body) {
     const CurlLibrary& api = curl_library();
@@ -144,8 +155,7 @@ bool sends_body(const std::string& method, const std::optional<std::string>& bod
 }
 
 void configure(CURL* curl, const Request& request, const std::string& method,
-               const std::optional<std::string>& body, Hop& hop, char* error_buffer,
-               curl_slist* header_slist) {
+               const std::optional<std::string>& body, Hop& hop) {
     const CurlLibrary& api = curl_library();
     api.easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -153,8 +163,8 @@ void configure(CURL* curl, const Request& request, const std::string& method,
     api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    api.easy_setopt(curl, CURLOPT_HTTPHEADER, header_slist);
+    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, hop.error_buffer);
+    api.easy_setopt(curl, CURLOPT_HTTPHEADER, hop.header_slist.get());
     api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     api.easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
     api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -189,68 +199,97 @@ void configure(CURL* curl, const Request& request, const std::string& method,
 
 }  // namespace
 
-TransferOutcome perform(const Request& request, const TransferHooks& hooks) {
-    const CurlLibrary* api = nullptr;
+Transfer::Transfer(Request request, TransferHooks hooks)
+    : request_(std::move(request)),
+      hooks_(std::move(hooks)),
+      method_(request_.method),
+      body_(request_.body),
+      headers_(request_.headers),
+      url_(request_.url) {}
+
+Transfer::~Transfer() {
+    if (curl_) curl_library().easy_cleanup(curl_);
+}
+
+std::optional<TransferOutcome> Transfer::begin() {
     try {
-        api = &curl_library();
+        curl_ = curl_library().easy_init();
     } catch (const std::exception& e) {
-        return {Kind::request_failed, std::string("builder error: ") + e.what()};
+        return TransferOutcome{Kind::request_failed, std::string("builder error: ") + e.what()};
     }
-    std::unique_ptr<CURL, decltype(api->easy_cleanup)> curl(api->easy_init(), api->easy_cleanup);
-    if (!curl) return {Kind::request_failed, "builder error: the HTTP client could not be made"};
+    if (!curl_) return TransferOutcome{Kind::request_failed, "builder error: the HTTP client could not be made"};
+    set_up_hop();
+    return std::nullopt;
+}
 
-    std::string method = request.method;
-    std::optional<std::string> body = request.body;
-    Headers headers = request.headers;
-    context::NormalizedUrl url = request.url;
-    for (unsigned followed = 0;; ++followed) {
-        Hop hop;
-        hop.hooks = &hooks;
-        hop.url = url.text();
-        char error_buffer[CURL_ERROR_SIZE] = "";
-        Slist header_slist = header_list(headers, sends_body(method, body));
-        api->easy_reset(curl.get());
-        configure(curl.get(), request, method, body, hop, error_buffer, header_slist.get());
-        CURLcode code = api->easy_perform(curl.get());
+void Transfer::set_up_hop() {
+    hop_ = std::make_unique<Hop>();
+    hop_->hooks = &hooks_;
+    hop_->url = url_.text();
+    hop_->header_slist = header_list(headers_, sends_body(method_, body_));
+    curl_library().easy_reset(curl_);
+    configure(curl_, request_, method_, body_, *hop_);
+}
 
-        if (!hop.redirect) {
-            if (hop.stopped) return {Kind::stopped, ""};
-            if (code == CURLE_ABORTED_BY_CALLBACK) return {Kind::cancelled, "request canceled"};
-            std::string detail = *error_buffer ? error_buffer : api->easy_strerror(code);
-            if (code != CURLE_OK && hop.head_delivered)
-                return {Kind::body_failed,
-                        "request or response body error for url (" + hop.url + "): " + detail};
-            if (code != CURLE_OK || !hop.head_delivered)
-                return {Kind::request_failed,
-                        "error sending request for url (" + hop.url + "): " + detail};
-            return {Kind::done, ""};
-        }
+bool Transfer::paused() const { return hop_ && hop_->paused; }
 
-        auto redirect_error = [&](const std::string& reason) {
+void Transfer::resume() {
+    if (!paused()) return;
+    hop_->paused = false;
+    curl_library().easy_pause(curl_, CURLPAUSE_CONT);
+}
+
+std::optional<TransferOutcome> Transfer::hop_ended(CURLcode code) {
+    const Hop& hop = *hop_;
+    if (!hop.redirect) {
+        if (hop.stopped) return TransferOutcome{Kind::stopped, ""};
+        if (code == CURLE_ABORTED_BY_CALLBACK) return TransferOutcome{Kind::cancelled, "request canceled"};
+        std::string detail = *hop.error_buffer ? hop.error_buffer : curl_library().easy_strerror(code);
+        if (code != CURLE_OK && hop.head_delivered)
+            return TransferOutcome{Kind::body_failed,
+                                   "request or response body error for url (" + hop.url + "): " + detail};
+        if (code != CURLE_OK || !hop.head_delivered)
             return TransferOutcome{Kind::request_failed,
-                                   "error following redirect for url (" + hop.url + "): " + reason};
-        };
-        if (followed >= request.max_redirects) return redirect_error("too many redirects");
-        const std::string location = *header_value(hop.headers, "location");
-        auto resolved = resolve_location(hop.url, location);
-        auto target = resolved ? context::normalize_url(*resolved) : std::nullopt;
-        if (!target) return redirect_error("invalid redirect location: " + location);
-        if (auto refusal = hooks.refuse_hop(*target)) return redirect_error(*refusal);
+                                   "error sending request for url (" + hop.url + "): " + detail};
+        return TransferOutcome{Kind::done, ""};
+    }
 
-        if (hop.status == 303 ? method != "HEAD" : (hop.status <= 302 && method == "POST")) {
-            method = "GET";
-            body.reset();
-            std::erase_if(headers, [](const auto& h) {
-                return equals_ignoring_case(h.first, "content-type") ||
-                       equals_ignoring_case(h.first, "content-length");
-            });
-        }
-        if (target->authority() != url.authority() || target->scheme != url.scheme)
-            std::erase_if(headers, [](const auto& h) {
-                return equals_ignoring_case(h.first, "authorization") ||
-                       equals_ignoring_case(h.first, "cookie");
-            });
-        url = std::move(*target);
+    auto redirect_error = [&](const std::string& reason) {
+        return TransferOutcome{Kind::request_failed,
+                               "error following redirect for url (" + hop.url + "): " + reason};
+    };
+    if (followed_ >= request_.max_redirects) return redirect_error("too many redirects");
+    const std::string location = *header_value(hop.headers, "location");
+    auto resolved = resolve_location(hop.url, location);
+    auto target = resolved ? context::normalize_url(*resolved) : std::nullopt;
+    if (!target) return redirect_error("invalid redirect location: " + location);
+    if (auto refusal = hooks_.refuse_hop(*target)) return redirect_error(*refusal);
+
+    if (hop.status == 303 ? method_ != "HEAD" : (hop.status <= 302 && method_ == "POST")) {
+        method_ = "GET";
+        body_.reset();
+        std::erase_if(headers_, [](const auto& h) {
+            return equals_ignoring_case(h.first, "content-type") ||
+                   equals_ignoring_case(h.first, "content-length");
+        });
+    }
+    if (target->authority() != url_.authority() || target->scheme != url_.scheme)
+        std::erase_if(headers_, [](const auto& h) {
+            return equals_ignoring_case(h.first, "authorization") ||
+                   equals_ignoring_case(h.first, "cookie");
+        });
+    url_ = std::move(*target);
+    ++followed_;
+    set_up_hop();
+    return std::nullopt;
+}
+
+TransferOutcome perform(const Request& request, const TransferHooks& hooks) {
+    Transfer transfer(request, hooks);
+    if (auto outcome = transfer.begin()) return *outcome;
+    for (;;) {
+        const CURLcode code = curl_library().easy_perform(transfer.handle());
+        if (auto outcome = transfer.hop_ended(code)) return *outcome;
     }
 }
 

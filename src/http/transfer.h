@@ -1,11 +1,14 @@
 // One HTTP exchange over libcurl (http and https only) that follows redirects
-// itself, so that the caller decides every hop before it is requested.
+// itself, so that the caller decides every hop before it is requested. It runs
+// either blocking on the calling thread (perform) or on a multi handle that
+// drives many at once (TransferLoop).
 #pragma once
 
 #include <curl/curl.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +47,9 @@ struct TransferHooks {
     std::function<bool(const ResponseHead&)> on_head;
     // One piece of the body, in order. False: stop the transfer.
     std::function<bool(std::string_view)> on_piece;
+    // Asked before each piece when set: false pauses the transfer, the piece
+    // kept, until Transfer::resume (only for transfers on a multi handle).
+    std::function<bool()> has_room;
     // Polled while the transfer runs; true cancels it.
     std::function<bool()> cancelled;
 };
@@ -58,6 +64,45 @@ struct TransferOutcome {
     };
     Kind kind = Kind::done;
     std::string error;  // for the two failures: the client's error text
+};
+
+struct Hop;  // what one hop saw
+
+// The exchange on one easy handle, hop by hop: whoever runs the handle reports
+// the end of each hop, and the transfer either sets up the next one on the
+// same handle or answers its outcome.
+class Transfer {
+public:
+    Transfer(Request request, TransferHooks hooks);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Sets up the first hop; the outcome when there is no handle to run
+    // (libcurl could not be loaded or made one).
+    std::optional<TransferOutcome> begin();
+    CURL* handle() const { return curl_; }
+    // The hop's handle finished with `code`: the outcome, or none when the
+    // next hop is set up and the handle must run again.
+    std::optional<TransferOutcome> hop_ended(CURLcode code);
+
+    // Whether `has_room` paused the transfer; resume() lets it go on (the
+    // kept piece is offered again at once, from inside this call).
+    bool paused() const;
+    void resume();
+
+private:
+    void set_up_hop();
+
+    Request request_;
+    const TransferHooks hooks_;
+    CURL* curl_ = nullptr;
+    std::string method_;
+    std::optional<std::string> body_;
+    Headers headers_;
+    context::NormalizedUrl url_;
+    unsigned followed_ = 0;
+    std::unique_ptr<Hop> hop_;
 };
 
 // Runs the exchange on the calling thread, blocking until it ends.

@@ -48,7 +48,8 @@ runtime::Plugin http_plugin() {
   };
   auto handle = [bridge](runtime::App&, const std::string& command, runtime::Invocation& call) {
     if (!*bridge) return false;
-    (*bridge)->call(command, call.args, call.scope_ids, [responder = call.responder](http::Reply reply) {
+    (*bridge)->call(command, call.args, call.scope_ids, call.window_label,
+                    [responder = call.responder](http::Reply reply) {
       if (reply.ok) {
         responder.resolve(std::move(reply.value));
       } else {
@@ -57,7 +58,11 @@ runtime::Plugin http_plugin() {
     });
     return true;
   };
-  return {"http", setup, handle};
+  // A window's page owns the exchanges it made: they end with it.
+  auto page_ended = [bridge](runtime::App&, const std::string& window_label) {
+    if (*bridge) (*bridge)->end_page(window_label);
+  };
+  return {"http", setup, handle, page_ended};
 }
 
 runtime::Plugin empty_plugin(const char* name) {

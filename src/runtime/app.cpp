@@ -250,8 +250,15 @@ void App::on_main(std::function<void()> work) {
 
 void App::spawn(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 
-void App::window_destroyed(const std::string& label) {
+void App::page_ended(const std::string& label) {
   events_.forget(label);
+  for (const auto* list : {&core_plugins_, &plugins_})
+    for (const Plugin& plugin : *list)
+      if (plugin.page_ended) plugin.page_ended(*this, label);
+}
+
+void App::window_destroyed(const std::string& label) {
+  page_ended(label);
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   auto doomed = std::move(it->second);

@@ -28,6 +28,9 @@ struct Plugin {
   std::function<bool(App&)> setup;  // empty: nothing to set up
   // Answers one admitted command (the part after "|"); false: no such command.
   std::function<bool(App&, const std::string& command, Invocation&)> handle;
+  // Runs when the page of a window ends (a new page replaces it, or its
+  // window closes); empty: the plugin keeps nothing per page.
+  std::function<void(App&, const std::string& window_label)> page_ended = nullptr;
 };
 
 // Handles application commands (names without the "plugin:" prefix); false
@@ -104,6 +107,9 @@ class App {
  private:
   friend class Window;
   void window_destroyed(const std::string& label);
+  // What the page of a window held ends with it: its listeners and what
+  // plugins keep for it.
+  void page_ended(const std::string& label);
 
   context::Context context_;
   std::vector<Plugin> plugins_;

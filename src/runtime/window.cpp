@@ -246,7 +246,7 @@ gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
 void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     auto* window = static_cast<Window*>(self);
-    window->app_.events().forget(window->label_);  // a new page starts without listeners
+    window->app_.page_ended(window->label_);  // a new page starts with nothing of the old one's
   }
 }
 
