@@ -2,14 +2,18 @@
 // installed): every page's console goes to standard output, the script named
 // by ORVANE_TEST_SCRIPT runs at document end in each window's top frame, and
 // ORVANE_TEST_PAGE (an HTML file) replaces the embedded front end, so a test
-// can drive the bridge from a page of its own.
+// can drive the bridge from a page of its own; ORVANE_TEST_HTTP_SCOPE (a URL
+// pattern) replaces the HTTP bridge's scope, so that its fetches may reach a
+// loopback server of the test.
 #include <brotli/encode.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
+#include "context/http_scope.h"
 #include "lib/run.h"
 #include "runtime/window.h"
 
@@ -52,5 +56,11 @@ int main() {
   return orvane::run_with([](orvane::runtime::Builder& builder, orvane::context::Context& context) {
     builder.on_window_created(add_test_hooks);
     if (const char* page = std::getenv("ORVANE_TEST_PAGE")) context.assets = test_page_table(page);
+    if (const char* pattern = std::getenv("ORVANE_TEST_HTTP_SCOPE")) {
+      // Every command of the bridge gets the one pattern; the first scope id is fetch's.
+      static const orvane::context::HttpCommandScopes scopes(
+          std::map<std::uint64_t, orvane::context::ScopeLists>{{1, {{pattern}, {}}}});
+      context.http_scopes = &scopes;
+    }
   });
 }
