@@ -23,19 +23,16 @@ import {
   type PositionMap,
   type Viewport,
 } from './layout';
+import { nextLayoutStep, type LayoutMemory } from './layoutDecision';
 
 /** A card as the canvas holds it: the graph node, its frame in the current direction and React Flow's own flags. */
 export type CanvasNode = GraphNode & Partial<CardFrame> & { selected?: boolean; dragging?: boolean };
 
-interface LayoutState {
-  signature: string;
-  incremental: boolean;
-  /** Direction of the last applied layout; null before the first. */
-  direction: Direction | null;
+interface LayoutState extends LayoutMemory {
   bounds: { bounds: Bounds; direction: Direction } | null;
   fitted: boolean;
-  /** The layered request in flight: its direction and the newest graph of its shape. */
-  awaiting: { direction: Direction; graph: { nodes: GraphNode[]; edges: GraphEdge[] } } | null;
+  /** The newest graph of the shape whose layered answer is awaited. */
+  awaitedGraph: { nodes: GraphNode[]; edges: GraphEdge[] } | null;
   run: number;
   token: number;
   seenDirection: Direction;
@@ -106,12 +103,12 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
   const targetRef = useRef(target);
   targetRef.current = target;
   const state = useRef<LayoutState>({
-    signature: '',
+    shown: { signature: '', direction: null },
     incremental: false,
-    direction: null,
+    awaiting: null,
+    awaitedGraph: null,
     bounds: null,
     fitted: false,
-    awaiting: null,
     run: 0,
     token: preserveToken,
     seenDirection: direction,
@@ -155,86 +152,79 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const st = state.current;
     const { nodes: next, edges: nextEdges } = filtered;
     const signature = graphSignature(next, nextEdges);
-    if (st.direction !== null && st.direction !== direction) st.incremental = false;
-    // No cards yet (the page is still loading): nothing to place and nothing to ask the
-    // worker; the overlay says the goals are loading until a graph with cards comes.
-    if (next.length === 0) {
-      st.run += 1;
-      st.awaiting = null;
-      st.signature = '';
-      setNodes([]);
-      setEdges([]);
-      setReady(false);
-      return;
-    }
-    // New data of the very shape whose layered answer is awaited (the goals' links arriving
-    // unchanged, say): that answer stays current and places the newest nodes.
-    if (st.awaiting && st.awaiting.direction === direction && signature === st.signature) {
-      st.awaiting.graph = filtered;
+    const inRow = treesInRow(direction, targetRef.current);
+    const key = layoutCacheKey(direction, signature, inRow);
+    const cached = layoutCache.get(key);
+    const step = nextLayoutStep(st, { signature, direction, cardCount: next.length, cached: cached !== undefined });
+    if (step === 'follow') {
+      st.awaitedGraph = filtered;
       return;
     }
     const run = ++st.run;
     st.awaiting = null;
-
-    if (st.direction === direction && signature === st.signature) {
-      setNodes((current) => placedNodes(next, positionsOf(current), current, direction));
-      setEdges(nextEdges);
-      setReady(true);
-      return;
-    }
-    st.signature = signature;
-
-    if (st.incremental) {
-      st.incremental = false;
-      setNodes(placedNodes(next, placeIncrementally(next, nextEdges, positionsOf(shown.current), direction), shown.current, direction));
-      setEdges(nextEdges);
-      setReady(true);
-      st.direction = direction;
-      return;
-    }
-
-    const inRow = treesInRow(direction, targetRef.current);
-    const key = layoutCacheKey(direction, signature, inRow);
-    const apply = (positions: PositionMap, graph: { nodes: GraphNode[]; edges: GraphEdge[] } = filtered) => {
+    st.awaitedGraph = null;
+    const show = (graph: { nodes: GraphNode[]; edges: GraphEdge[] }, positions: PositionMap) => {
       setNodes(placedNodes(graph.nodes, positions, shown.current, direction));
-      const bounds = layoutBounds(graph.nodes, positions);
-      st.bounds = bounds ? { bounds, direction } : null;
       setEdges(graph.edges as E[]);
       setReady(true);
-      st.direction = direction;
+      st.shown = { signature, direction };
+    };
+    const apply = (positions: PositionMap, graph: { nodes: GraphNode[]; edges: GraphEdge[] } = filtered) => {
+      show(graph, positions);
+      const bounds = layoutBounds(graph.nodes, positions);
+      st.bounds = bounds ? { bounds, direction } : null;
       setFitRequest((count) => count + 1);
     };
-    const cached = layoutCache.get(key);
-    if (cached) {
-      apply(cached);
-      return;
-    }
-    if (direction === 'v') {
-      const positions = stackLayout(stackInput(next, nextEdges).nodes, stackInput(next, nextEdges).edges, inRow);
-      layoutCache.set(key, positions);
-      apply(positions);
-      return;
-    }
-    setReady(false);
-    const awaiting: NonNullable<LayoutState['awaiting']> = { direction, graph: filtered };
-    st.awaiting = awaiting;
-    engine.layout(elkRequest(next, nextEdges)).then(
-      (answer) => {
-        if (st.run !== run) return;
-        st.awaiting = null;
-        const positions = positionsFromElk(answer);
-        layoutCache.set(key, positions);
-        apply(positions, awaiting.graph);
-      },
-      () => {
-        if (st.run !== run) return;
-        st.awaiting = null;
-        setNodes(placedNodes(awaiting.graph.nodes, new Map(), shown.current, direction));
-        setEdges(awaiting.graph.edges as E[]);
+
+    switch (step) {
+      case 'clear':
+        st.shown = { signature: '', direction: st.shown.direction };
+        setNodes([]);
+        setEdges([]);
+        setReady(false);
+        return;
+      case 'keep':
+        setNodes((current) => placedNodes(next, positionsOf(current), current, direction));
+        setEdges(nextEdges);
         setReady(true);
-        st.direction = direction;
-      },
-    );
+        return;
+      case 'incremental':
+        st.incremental = false;
+        show(filtered, placeIncrementally(next, nextEdges, positionsOf(shown.current), direction));
+        return;
+      case 'cached':
+        apply(cached as PositionMap);
+        return;
+      case 'stacked': {
+        const { nodes: stackNodes, edges: stackEdges } = stackInput(next, nextEdges);
+        const positions = stackLayout(stackNodes, stackEdges, inRow);
+        layoutCache.set(key, positions);
+        apply(positions);
+        return;
+      }
+      case 'worker':
+        setReady(false);
+        st.awaiting = { signature, direction };
+        st.awaitedGraph = filtered;
+        engine.layout(elkRequest(next, nextEdges)).then(
+          (answer) => {
+            if (st.run !== run) return;
+            const graph = st.awaitedGraph ?? filtered;
+            st.awaiting = null;
+            st.awaitedGraph = null;
+            const positions = positionsFromElk(answer);
+            layoutCache.set(key, positions);
+            apply(positions, graph);
+          },
+          () => {
+            if (st.run !== run) return;
+            const graph = st.awaitedGraph ?? filtered;
+            st.awaiting = null;
+            st.awaitedGraph = null;
+            show(graph, new Map());
+          },
+        );
+    }
   }, [filtered, direction, engine]);
 
   // A run whose canvas went away is no longer current.
@@ -268,7 +258,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const st = state.current;
     const layoutDirection = st.seenDirection;
     const inRow = treesInRow(layoutDirection, targetRef.current);
-    const key = layoutCacheKey(layoutDirection, st.signature, inRow);
+    const key = layoutCacheKey(layoutDirection, st.shown.signature, inRow);
     setReady(false);
     const finish = (positions: PositionMap) => {
       layoutCache.set(key, positions);
