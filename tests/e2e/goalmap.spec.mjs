@@ -312,3 +312,45 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
     );
   }
 });
+
+/** A REST call of the signed-in page, with its token. */
+async function pageCall(page, env, method, route, body) {
+  const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
+  const answer = await fetch(`${env.service.api}${route}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  assert.ok(answer.ok, `${method} ${route}: ${answer.status}`);
+}
+
+/** The cards' boxes in window pixels, by card id. */
+const cardBoxes = (page) =>
+  page.evaluate(() =>
+    Object.fromEntries(
+      [...document.querySelectorAll('.react-flow__node')].map((node) => {
+        const { left, top, right, bottom } = node.getBoundingClientRect();
+        return [node.dataset.id, { left, top, right, bottom, text: node.textContent }];
+      }),
+    ),
+  );
+
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+
+test('goal map: a goal moved under another parent is laid out again when the map is opened again', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  // Two sub-goals of the same root stand side by side in one column; one moves under the other.
+  const child = await goalCard(page, '体重降到 65 kg').getAttribute('data-id');
+  const parent = await goalCard(page, '跑完一次半程马拉松').getAttribute('data-id');
+  await pageCall(page, env, 'PATCH', `/goals/${child}/parent`, { parent_id: Number(parent) });
+
+  await page.getByRole('link', { name: '执行总览' }).first().click();
+  await page.locator('.gmf-canvas').waitFor({ state: 'detached' });
+  await page.getByRole('link', { name: '目标地图' }).first().click();
+  await page.locator(`.react-flow__edge[data-id="e:${parent}->${child}"]`).waitFor({ state: 'attached' });
+  await laidOutPositions(page, 5);
+  // Laid out left to right: the moved goal now stands right of its new parent.
+  const boxes = await cardBoxes(page);
+  assert.ok(boxes[child].left > boxes[parent].right, `${JSON.stringify(boxes[child])} right of ${JSON.stringify(boxes[parent])}`);
+});

@@ -56,6 +56,13 @@ export interface GoalMapCanvasProps {
   onCanvasMove: () => void;
   onCreateGoal: () => void;
   hideDone?: boolean;
+  /** What the page could not load, said over the map with its 重试. */
+  notice?: MapNotice | null;
+}
+
+export interface MapNotice {
+  text: string;
+  onRetry: () => void;
 }
 
 interface LastConnection {
@@ -110,6 +117,7 @@ export function GoalMapCanvas({
   onCanvasMove,
   onCreateGoal,
   hideDone = false,
+  notice = null,
 }: GoalMapCanvasProps) {
   const narrow = useMediaQuery(NARROW_QUERY);
   const direction: Direction = narrow ? 'v' : 'h';
@@ -420,6 +428,21 @@ export function GoalMapCanvas({
               </svg>
             </ControlButton>
           </Controls>
+          {(notice || layout.failure) && (
+            <Panel position="top-left" className="gmf-notices">
+              {[notice, layout.failure ? { text: layout.failure, onRetry: layout.relayout } : null].map(
+                (item) =>
+                  item && (
+                    <div key={item.text} className="gmf-notice" role="alert">
+                      <span>{item.text}</span>
+                      <button type="button" className="btn sm" onClick={item.onRetry}>
+                        重试
+                      </button>
+                    </div>
+                  ),
+              )}
+            </Panel>
+          )}
           <Panel position="top-right" className="gmf-legend">
             <span className="gmf-legend__item">
               <svg width="22" height="6" aria-hidden="true">

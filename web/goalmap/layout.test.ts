@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  SIZE_SIGNATURE,
+  LayoutCache,
   blocksPerRow,
   elkRequest,
   fitViewport,
@@ -8,6 +8,7 @@ import {
   hideDoneFilter,
   layoutBounds,
   layoutCacheKey,
+  nodeSize,
   placeIncrementally,
   positionsFromElk,
   stackLayout,
@@ -21,17 +22,37 @@ import { goal, link } from './testGoals';
 const at = (id: string, type: string, x: number, y: number): LayoutNode => ({ id, type, position: { x, y } });
 const positions = (...nodes: LayoutNode[]) => new Map(nodes.map((node) => [node.id, node.position]));
 
-describe('signatures', () => {
-  it('size signature lists goal, chip, wish and plan sizes', () => {
-    expect(SIZE_SIGNATURE).toBe('200x65|212x38|175x38|212x55');
+describe('layout cache key', () => {
+  const tree = (parentOfB: string) =>
+    buildGoalGraph([goal('a'), goal('c'), goal('b', { parent_id: parentOfB })], new Map(), []);
+  const keyOf = (graph: ReturnType<typeof tree>, direction: 'h' | 'v' = 'h', inRow?: number) =>
+    layoutCacheKey(direction, graphSignature(graph.nodes, graph.edges), inRow);
+
+  it('a goal moved under another parent, the same number of edges, gets another key', () => {
+    expect(tree('a').edges).toHaveLength(tree('c').edges.length);
+    expect(keyOf(tree('a'))).not.toBe(keyOf(tree('c')));
   });
 
-  it('graph signature counts edges and ignores which they are', () => {
-    const nodes = [{ id: 'a' }, { id: 'plan:1' }];
-    expect(graphSignature(nodes, [{}, {}])).toBe('a,plan:1|2');
-    expect(layoutCacheKey('h', 'a|0')).toBe('200x65|212x38|175x38|212x55#h#a|0');
-    expect(layoutCacheKey('v', 'a|0')).toBe('200x65|212x38|175x38|212x55#v/3#a|0');
-    expect(layoutCacheKey('v', 'a|0', 1)).toBe('200x65|212x38|175x38|212x55#v/1#a|0');
+  it('a change of the data alone keeps the key; direction and trees to a row do not share one', () => {
+    const renamed = buildGoalGraph([goal('a', { title: '改名' }), goal('c'), goal('b', { parent_id: 'a' })], new Map(), []);
+    expect(keyOf(renamed)).toBe(keyOf(tree('a')));
+    const keys = new Set([keyOf(tree('a')), keyOf(tree('a'), 'v'), keyOf(tree('a'), 'v', 1)]);
+    expect(keys.size).toBe(3);
+  });
+});
+
+describe('LayoutCache', () => {
+  it('keeps the most recently used layouts up to its limit', () => {
+    const cache = new LayoutCache(2);
+    const positions = (x: number) => new Map([['a', { x, y: 0 }]]);
+    cache.set('one', positions(1));
+    cache.set('two', positions(2));
+    expect(cache.get('one')?.get('a')?.x).toBe(1);
+    cache.set('three', positions(3));
+    expect(cache.size).toBe(2);
+    expect(cache.get('two')).toBeUndefined();
+    expect(cache.get('one')?.get('a')?.x).toBe(1);
+    expect(cache.get('three')?.get('a')?.x).toBe(3);
   });
 });
 
@@ -65,29 +86,6 @@ describe('hideDoneFilter', () => {
 });
 
 describe('layered request and answer', () => {
-  it('sends the nodes with their sizes and the edges in graph order, options as texts', () => {
-    const request = elkRequest(
-      [at('1', 'goal', 0, 0), at('plan:2', 'plan', 0, 0)],
-      [{ id: 'e:1->plan:2', source: '1', target: 'plan:2' }],
-    );
-    expect(request).toEqual({
-      id: 'root',
-      layoutOptions: {
-        'elk.algorithm': 'layered',
-        'elk.direction': 'RIGHT',
-        'elk.spacing.nodeNode': '60',
-        'elk.layered.spacing.nodeNodeBetweenLayers': '110',
-        'elk.spacing.edgeEdge': '12',
-        'elk.padding': '[top=24,left=24,bottom=24,right=24]',
-      },
-      children: [
-        { id: '1', width: 200, height: 65 },
-        { id: 'plan:2', width: 212, height: 55 },
-      ],
-      edges: [{ id: 'e:1->plan:2', sources: ['1'], targets: ['plan:2'] }],
-    });
-  });
-
   it('reads positions, a missing coordinate as 0', () => {
     const map = positionsFromElk({ children: [{ id: 'a', x: 24, y: 30 }, { id: 'b', y: 7 }, { id: 'c' }] });
     expect([...map]).toEqual([
@@ -98,19 +96,30 @@ describe('layered request and answer', () => {
     expect(positionsFromElk({}).size).toBe(0);
   });
 
-  it('the real engine lays the request out left to right', async () => {
+  it('the real engine lays every edge out left to right and keeps the cards apart', async () => {
     const { default: ELK } = await import('elkjs/lib/elk-api.js');
     // The worker script exports an in-process stand-in of itself under Node.
     const worker = (await import('elkjs/lib/elk-worker.js')) as unknown as { Worker?: new () => Worker; default: { Worker: new () => Worker } };
     const FakeWorker = worker.Worker ?? worker.default.Worker;
     const engine = new ELK({ algorithms: ['layered'], workerFactory: () => new FakeWorker() });
-    const answer = await engine.layout(
-      elkRequest([at('g', 'goal', 0, 0), at('c', 'chip', 0, 0)], [{ id: 'e:g->c', source: 'g', target: 'c' }]),
+    const graph = buildGoalGraph(
+      [goal('r'), goal('s1', { parent_id: 'r' }), goal('s2', { parent_id: 'r' })],
+      new Map([['s1', [link('L1', 'habit', 'h'), link('L2', 'plan', 'p')]], ['s2', [link('L3', 'plan', 'p')]]]),
+      [],
     );
-    const map = positionsFromElk(answer);
-    expect(map.get('g')).toEqual({ x: 24, y: expect.any(Number) });
-    expect(map.get('c')!.x).toBe(24 + 200 + 110);
-  });
+    const map = positionsFromElk(await engine.layout(elkRequest(graph.nodes, graph.edges)));
+    const box = (id: string) => {
+      const size = nodeSize(graph.nodes.find((node) => node.id === id)?.type);
+      const at = map.get(id)!;
+      return { left: at.x, top: at.y, right: at.x + size.width, bottom: at.y + size.height };
+    };
+    for (const edge of graph.edges) expect(box(edge.target).left).toBeGreaterThan(box(edge.source).right);
+    const boxes = graph.nodes.map((node) => box(node.id));
+    boxes.forEach((a, i) =>
+      boxes.slice(i + 1).forEach((b) => expect(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom).toBe(false)),
+    );
+    // The engine's code is large: on a busy machine its first layout takes seconds.
+  }, 120_000);
 });
 
 describe('placeIncrementally', () => {

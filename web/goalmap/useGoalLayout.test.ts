@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildGoalGraph, type GoalGraph } from './graph';
 import type { GoalLink } from './goals';
 import { layoutCache, type ElkAnswer, type ElkRequest } from './layout';
-import { useGoalLayout } from './useGoalLayout';
+import { LAYOUT_FAILED, useGoalLayout } from './useGoalLayout';
 import { goal, link } from './testGoals';
 
 /** An engine whose answers the test releases by hand. */
@@ -91,13 +91,44 @@ describe('useGoalLayout', () => {
     expect(where(again.result.current.nodes)).toEqual({ a: { x: 0, y: 10 } });
   });
 
-  it('shows the cards at the origin when the engine fails, caching nothing', async () => {
+  it('says so when the engine fails, stands the cards apart, caches nothing; relayout tries again', async () => {
     const engine = manualEngine();
-    const { result } = setup(graphOf({ a: '一' }), engine);
+    const { result } = setup(graphOf({ a: '一', b: '二' }), engine);
     await act(async () => engine.calls[0].reject(new Error('boom')));
     expect(result.current.ready).toBe(true);
-    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 0 } });
+    expect(result.current.failure).toBe(LAYOUT_FAILED);
+    const { a, b } = where(result.current.nodes);
+    expect(a).not.toEqual(b);
     expect(layoutCache.size).toBe(0);
+    act(() => result.current.relayout());
+    await engine.answerLast();
+    expect(result.current.failure).toBeNull();
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
+  });
+
+  it('a relayout answer for a graph no longer shown moves nothing', async () => {
+    const engine = manualEngine();
+    const { result, rerender } = setup(graphOf({ a: '一' }), engine);
+    await engine.answerLast();
+    act(() => result.current.relayout());
+    const asked = engine.calls[1];
+    rerender({ graph: graphOf({ a: '一', b: '二' }), token: 0, hideDone: false, direction: 'h' });
+    await engine.answerLast();
+    await act(async () => asked.resolve({ children: [{ id: 'a', x: 999, y: 999 }] }));
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
+    expect(result.current.ready).toBe(true);
+  });
+
+  it('a goal moved under another parent is laid out again', async () => {
+    const engine = manualEngine();
+    const titles = { a: '一', b: '二', c: '三' };
+    const tree = (parent: string) =>
+      buildGoalGraph(Object.entries(titles).map(([id, title]) => goal(id, { title, parent_id: id === 'c' ? parent : null })), new Map(), []);
+    const { rerender } = setup(tree('a'), engine);
+    await engine.answerLast();
+    rerender({ graph: tree('b'), token: 0, hideDone: false, direction: 'h' });
+    expect(engine.layout).toHaveBeenCalledTimes(2);
+    expect(engine.calls[1].request.edges.map((edge) => edge.sources[0])).toEqual(['b']);
   });
 
   it('ignores the late answer of a run that is no longer current', async () => {

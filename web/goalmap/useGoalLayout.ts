@@ -61,8 +61,13 @@ export interface GoalLayout<E extends GraphEdge> {
   setNodes: Dispatch<SetStateAction<CanvasNode[]>>;
   edges: E[];
   ready: boolean;
+  /** What went wrong with the last layout, said to the user; null when it went well. */
+  failure: string | null;
   relayout: () => void;
 }
+
+/** Said when the layered layout could not be computed; the cards then stand in columns, apart. */
+export const LAYOUT_FAILED = '自动布局失败，卡片暂按列排开';
 
 const FIT_RETRIES = 21;
 const FIT_RETRY_MS = 16;
@@ -80,6 +85,12 @@ function placedNodes(
   );
 }
 
+/** Where the cards stand when the layered layout failed: in columns, apart, as on narrow screens. */
+function fallbackPositions(graph: { nodes: readonly GraphNode[]; edges: readonly GraphEdge[] }): PositionMap {
+  const { nodes, edges } = stackInput(graph.nodes, graph.edges);
+  return stackLayout(nodes, edges);
+}
+
 /** Trees to a row of the stacked layout, from the canvas's width now; none for the layered one. */
 const treesInRow = (direction: Direction, target: LayoutTarget) =>
   direction === 'v' ? blocksPerRow(target.size().width) : undefined;
@@ -95,6 +106,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
   const [nodes, setNodes] = useState<CanvasNode[]>([]);
   const [edges, setEdges] = useState<E[]>([]);
   const [ready, setReady] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const [fitRequest, setFitRequest] = useState(0);
   const shown = useRef(nodes);
   shown.current = nodes;
@@ -214,6 +226,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
             st.awaitedGraph = null;
             const positions = positionsFromElk(answer);
             layoutCache.set(key, positions);
+            setFailure(null);
             apply(positions, graph);
           },
           () => {
@@ -221,7 +234,8 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
             const graph = st.awaitedGraph ?? filtered;
             st.awaiting = null;
             st.awaitedGraph = null;
-            show(graph, new Map());
+            setFailure(LAYOUT_FAILED);
+            apply(fallbackPositions(graph), graph);
           },
         );
     }
@@ -257,15 +271,20 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     if (!startNodes.length) return;
     const st = state.current;
     const layoutDirection = st.seenDirection;
+    const asked = { run: st.run, signature: st.shown.signature };
     const inRow = treesInRow(layoutDirection, targetRef.current);
-    const key = layoutCacheKey(layoutDirection, st.shown.signature, inRow);
+    const key = layoutCacheKey(layoutDirection, asked.signature, inRow);
+    // The answer places the graph it was asked for, and only while that graph is still the one shown.
+    const stillShown = () => st.run === asked.run && st.shown.signature === asked.signature;
     setReady(false);
     const finish = (positions: PositionMap) => {
+      if (!stillShown()) return;
       layoutCache.set(key, positions);
       const bounds = layoutBounds(startNodes, positions);
       st.bounds = bounds ? { bounds, direction: layoutDirection } : null;
       setNodes((current) => applyPositions(current, positions));
       st.fitted = false;
+      setFailure(null);
       setReady(true);
       setFitRequest((count) => count + 1);
     };
@@ -276,9 +295,13 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     }
     engine.layout(elkRequest(startNodes, shownEdges.current)).then(
       (answer) => finish(positionsFromElk(answer)),
-      () => setReady(true),
+      () => {
+        if (!stillShown()) return;
+        setFailure(LAYOUT_FAILED);
+        setReady(true);
+      },
     );
   }, [engine]);
 
-  return { nodes, setNodes, edges, ready, relayout };
+  return { nodes, setNodes, edges, ready, failure, relayout };
 }
