@@ -354,3 +354,25 @@ test('goal map: a goal moved under another parent is laid out again when the map
   const boxes = await cardBoxes(page);
   assert.ok(boxes[child].left > boxes[parent].right, `${JSON.stringify(boxes[child])} right of ${JSON.stringify(boxes[parent])}`);
 });
+
+test('goal map: a goal whose links fail to load is said to be unknown, not drawn as unlinked; 重试 brings them', async ({ page, env }) => {
+  const insight = page.locator('.page-header__insight');
+  await injectFault(env, { method: 'GET', path: '/goals/1', status: 503, count: 100, body: { detail: '目标服务暂时不可用' } });
+  await openSignedIn(page, env, '/goal-map');
+  const notice = page.getByRole('alert').filter({ hasText: '1 个目标的关联没能加载' });
+  await notice.waitFor();
+  await laidOutPositions(page, 5);
+  assert.doesNotMatch(await insight.textContent(), /、3 个有执行在喂/);
+  await goalCard(page, '今年更健康').getByText('关联未加载').waitFor();
+
+  // The page asks for that goal once more by itself; it fails again, and the notice stays.
+  const detailAsks = async () => (await requestLog(env)).filter((r) => r.method === 'GET' && r.path === '/api/v1/goals/1').length;
+  await until(async () => (await detailAsks()) >= 2, 'the goal asked for again');
+  await notice.waitFor();
+  await fetch(`${env.service.origin}/__test/faults`, { method: 'DELETE' });
+  await notice.getByRole('button', { name: '重试' }).click();
+  await page.waitForFunction(() => document.querySelector('.page-header__insight')?.textContent.includes('、4 个有执行在喂'));
+  await notice.waitFor({ state: 'detached' });
+  await page.locator('.react-flow__edge[data-id^="e:1->"]').first().waitFor({ state: 'attached' });
+  assert.equal(await goalCard(page, '今年更健康').getByText('关联未加载').count(), 0);
+});

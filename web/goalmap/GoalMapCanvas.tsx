@@ -56,13 +56,6 @@ export interface GoalMapCanvasProps {
   onCanvasMove: () => void;
   onCreateGoal: () => void;
   hideDone?: boolean;
-  /** What the page could not load, said over the map with its 重试. */
-  notice?: MapNotice | null;
-}
-
-export interface MapNotice {
-  text: string;
-  onRetry: () => void;
 }
 
 interface LastConnection {
@@ -117,7 +110,6 @@ export function GoalMapCanvas({
   onCanvasMove,
   onCreateGoal,
   hideDone = false,
-  notice = null,
 }: GoalMapCanvasProps) {
   const narrow = useMediaQuery(NARROW_QUERY);
   const direction: Direction = narrow ? 'v' : 'h';
@@ -428,19 +420,12 @@ export function GoalMapCanvas({
               </svg>
             </ControlButton>
           </Controls>
-          {(notice || layout.failure) && (
-            <Panel position="top-left" className="gmf-notices">
-              {[notice, layout.failure ? { text: layout.failure, onRetry: layout.relayout } : null].map(
-                (item) =>
-                  item && (
-                    <div key={item.text} className="gmf-notice" role="alert">
-                      <span>{item.text}</span>
-                      <button type="button" className="btn sm" onClick={item.onRetry}>
-                        重试
-                      </button>
-                    </div>
-                  ),
-              )}
+          {layout.failure && (
+            <Panel position="top-left" className="gmf-notice" role="alert">
+              <span>{layout.failure}</span>
+              <button type="button" className="btn sm" onClick={layout.relayout}>
+                重试
+              </button>
             </Panel>
           )}
           <Panel position="top-right" className="gmf-legend">

@@ -28,7 +28,7 @@ describe('GoalMapPage in the list view', () => {
     vi.restoreAllMocks();
   });
 
-  it('shows the goals that answered with their links; a failed detail leaves that goal without links', async () => {
+  it('shows the goals that answered with their links; a failed detail is said, not counted as no links', async () => {
     const parent = goal('1', { title: '健康' });
     const child = goal('2', { title: '跑步', parent_id: '1' });
     serve([parent, child], {
@@ -42,8 +42,9 @@ describe('GoalMapPage in the list view', () => {
     expect(screen.getByText('跑步').closest('.goal-row')).toHaveStyle({ paddingLeft: '36px' });
     expect(screen.getByText('散步')).toBeInTheDocument();
     const insight = screen.getByText(/2 个目标中/);
-    expect(insight.textContent).toBe('2 个目标中 2 个进行中、1 个有执行在喂 · 平均进度 0%');
+    expect(insight.textContent).toBe('2 个目标中 2 个进行中、至少 1 个有执行在喂 · 平均进度 0%');
     expect([...insight.querySelectorAll('.page-header__num')].map((num) => num.textContent)).toEqual(['2', '1', '0%']);
+    expect(screen.getByRole('alert')).toHaveTextContent('1 个目标的关联没能加载');
     expect(screen.queryByText(/网络错误/)).toBeNull();
   });
 

@@ -28,7 +28,7 @@ const NO_GRAPH: { nodes: GraphNode[]; edges: MapEdge[] } = { nodes: [], edges: [
 /** The goal page: the goal map or the list by status, with the card menu, confirmations and forms. */
 export default function GoalMapPage() {
   const data = useGoalPageData();
-  const { goals, linksByGoal, openPlans, today, loading, error, loaded, settled, load } = data;
+  const { goals, linksByGoal, unknownLinks, openPlans, today, loading, error, loaded, settled, load, retryLinks } = data;
   const narrow = useMediaQuery(NARROW_QUERY);
   const variant = narrow ? 'sheet' : 'drawer';
   const [view, setView] = useState<GoalView>(readView);
@@ -46,7 +46,14 @@ export default function GoalMapPage() {
   // The map draws the last load whose links have all arrived: one layout per settled graph.
   const graph = useMemo(() => {
     if (!settled) return NO_GRAPH;
-    const built = buildGoalGraph(settled.goals, settled.linksByGoal, settled.wishes, settled.openPlans, settled.today);
+    const built = buildGoalGraph(
+      settled.goals,
+      settled.linksByGoal,
+      settled.wishes,
+      settled.openPlans,
+      settled.today,
+      settled.unknownLinks,
+    );
     const edges = built.edges.map(
       (edge): MapEdge => (edge.data.kind === 'sub' ? { ...edge, type: 'flow', className: 'gmf-edge--sub', label: '拆解' } : { ...edge, type: 'flow' }),
     );
@@ -155,7 +162,7 @@ export default function GoalMapPage() {
       .finally(() => void load());
   };
 
-  const insight = goalInsight(goals, linksByGoal);
+  const insight = goalInsight(goals, linksByGoal, unknownLinks);
   const header = (
     <PageHeader
       leading={
@@ -178,7 +185,7 @@ export default function GoalMapPage() {
           <>
             {`${insight.total} 个目标中 `}
             <span className="page-header__num">{insight.active}</span>
-            {' 个进行中、'}
+            {insight.linksUnknown > 0 ? ' 个进行中、至少 ' : ' 个进行中、'}
             <span className="page-header__num">{insight.linked}</span>
             {' 个有执行在喂 · 平均进度 '}
             <span className="page-header__num">{`${insight.average}%`}</span>
@@ -206,6 +213,16 @@ export default function GoalMapPage() {
       }
     />
   );
+
+  const linksNotice =
+    error === null && unknownLinks.size > 0 ? (
+      <div className="goal-notice" role="alert">
+        <span>{`${unknownLinks.size} 个目标的关联没能加载，图上缺少它们的连线`}</span>
+        <button type="button" className="btn sm" onClick={retryLinks}>
+          重试
+        </button>
+      </div>
+    ) : null;
 
   let body;
   if (error !== null) {
@@ -250,6 +267,7 @@ export default function GoalMapPage() {
   return (
     <div className={view === 'map' && error === null ? 'goal-page goal-page--map' : 'goal-page'}>
       {header}
+      {linksNotice}
       {body}
       {menu && heading && (
         <NodeActionMenu

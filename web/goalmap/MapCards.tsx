@@ -34,6 +34,7 @@ export function GoalCard({ data, selected }: CardProps<GoalNodeData>) {
       <div className="gmf-goal__title">
         <span aria-hidden="true">{data.icon}</span>
         <span className="gmf-ellipsis">{data.title}</span>
+        {data.linksUnknown && <span className="gmf-goal__unknown">关联未加载</span>}
       </div>
       {typeof data.pct === 'number' && (
         <div className="gmf-goal__progress">

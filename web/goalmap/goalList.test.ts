@@ -82,7 +82,8 @@ describe('goalInsight', () => {
       goal('3', { status: 'achieved', progress: { ratio: 1, display: '', achieved: true } }),
     ];
     const links = new Map([['1', [link('L', 'habit', 'h')]], ['3', [link('M', 'habit', 'h', { missing: true })]]]);
-    expect(goalInsight(goals, links)).toEqual({ total: 3, active: 2, linked: 1, average: 51 });
+    expect(goalInsight(goals, links)).toEqual({ total: 3, active: 2, linked: 1, linksUnknown: 0, average: 51 });
+    expect(goalInsight(goals, links, new Set(['2']))).toMatchObject({ linked: 1, linksUnknown: 1 });
     expect(goalInsight([goal('x', { status: 'expired' })], new Map()).average).toBe(0);
   });
 });

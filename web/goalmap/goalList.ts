@@ -91,11 +91,18 @@ export const PLAN_STATE_LABEL: Readonly<Record<PlanState, string>> = {
 export interface GoalInsight {
   total: number;
   active: number;
+  /** Goals known to have links; with goals whose links are unknown, the true count may be higher. */
   linked: number;
+  /** Goals whose links could not be loaded. */
+  linksUnknown: number;
   average: number;
 }
 
-export function goalInsight(goals: readonly Goal[], linksByGoal: ReadonlyMap<string, readonly GoalLink[]>): GoalInsight {
+export function goalInsight(
+  goals: readonly Goal[],
+  linksByGoal: ReadonlyMap<string, readonly GoalLink[]>,
+  unknownLinks: ReadonlySet<string> = new Set(),
+): GoalInsight {
   const active = goals.filter((goal) => goal.status === 'active');
   const linked = goals.filter((goal) => (linksByGoal.get(idText(goal.id)) ?? []).some((link) => link.missing !== true));
   const sum = active.reduce((total, goal) => total + progressPercent(goal.progress?.ratio), 0);
@@ -103,6 +110,7 @@ export function goalInsight(goals: readonly Goal[], linksByGoal: ReadonlyMap<str
     total: goals.length,
     active: active.length,
     linked: linked.length,
+    linksUnknown: goals.filter((goal) => unknownLinks.has(idText(goal.id))).length,
     average: active.length ? Math.floor(sum / active.length + 0.5) : 0,
   };
 }

@@ -17,6 +17,8 @@ export interface GoalNodeData {
   progressText: string;
   pct: number;
   status: string;
+  /** The goal's links could not be loaded: the card says so instead of looking unlinked. */
+  linksUnknown?: boolean;
   [key: string]: unknown;
 }
 
@@ -83,8 +85,8 @@ function edge(source: string, target: string, data: GraphEdgeData): GraphEdge {
   return { id: edgeId(source, target), source, target, data };
 }
 
-function goalNode(goal: Goal): GraphNode {
-  return {
+function goalNode(goal: Goal, linksUnknown: boolean): GraphNode {
+  const node: GraphNode = {
     id: idText(goal.id),
     type: 'goal',
     position: ORIGIN(),
@@ -97,6 +99,8 @@ function goalNode(goal: Goal): GraphNode {
       status: goal.status,
     },
   };
+  if (linksUnknown) node.data.linksUnknown = true;
+  return node;
 }
 
 function linkedPlanNode(link: GoalLink, today: string | undefined): GraphNode {
@@ -143,6 +147,7 @@ export function buildGoalGraph(
   wishes: readonly Wish[],
   openPlans: readonly Plan[] = [],
   today?: string,
+  unknownLinks: ReadonlySet<string> = new Set(),
 ): GoalGraph {
   const wishTitles = new Map<string, string>();
   for (const wish of wishes) {
@@ -160,7 +165,7 @@ export function buildGoalGraph(
 
   for (const goal of goals) {
     const goalId = idText(goal.id);
-    addNode(goalNode(goal));
+    addNode(goalNode(goal, unknownLinks.has(goalId)));
     const wishTitle = wishTitles.get(goalId);
     if (wishTitle !== undefined) {
       const wishId = WISH_NODE_PREFIX + goalId;

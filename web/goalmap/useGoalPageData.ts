@@ -14,6 +14,8 @@ export interface GoalMapData {
   openPlans: Plan[];
   /** The service's today, from the open plans' answer. */
   today: string | undefined;
+  /** Goals whose links could not be loaded: what they link is unknown, not nothing. */
+  unknownLinks: ReadonlySet<string>;
 }
 
 export interface GoalPageData extends GoalMapData {
@@ -32,6 +34,31 @@ export interface GoalPageData extends GoalMapData {
 /** Detail requests in flight at once: a browser's connections to one host. */
 export const DETAIL_REQUESTS_IN_FLIGHT = 6;
 
+/** A goal whose links failed to load is asked again once by itself after this long. */
+export const LINKS_RETRY_MS = 3000;
+
+const NONE: ReadonlySet<string> = new Set();
+
+/** Every goal's links, a few requests at a time; the goals whose request failed come back apart. */
+async function loadLinks(goals: readonly Goal[], known: ReadonlyMap<string, GoalLink[]> = new Map()) {
+  const answers = await mapInFlight(goals, DETAIL_REQUESTS_IN_FLIGHT, (goal) =>
+    goalApi.detail<Goal>(goal.id).then(
+      (detail) => [idText(goal.id), detail.links ?? []] as const,
+      () => [idText(goal.id), null] as const,
+    ),
+  );
+  const linksByGoal = new Map(known);
+  const unknownLinks = new Set<string>();
+  for (const [id, links] of answers) {
+    if (links) linksByGoal.set(id, [...links]);
+    else {
+      linksByGoal.delete(id);
+      unknownLinks.add(id);
+    }
+  }
+  return { linksByGoal, unknownLinks };
+}
+
 const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : '加载失败');
 
 /**
@@ -46,16 +73,32 @@ export function useGoalPageData() {
     wishes: [],
     openPlans: [],
     today: undefined,
+    unknownLinks: NONE,
     loading: true,
     error: null,
     loaded: false,
     settled: null,
   });
   const latest = useRef(0);
+  const retryTimer = useRef(0);
+
+  /** Asks again for the links of the goals whose links are unknown, and shows what comes. */
+  const retryLinks = useCallback(async (number: number, shown: GoalMapData) => {
+    const current = () => number === latest.current;
+    const missing = shown.goals.filter((goal) => shown.unknownLinks.has(idText(goal.id)));
+    if (!missing.length || !current()) return;
+    setData((state) => ({ ...state, loading: true }));
+    const { linksByGoal, unknownLinks } = await loadLinks(missing, shown.linksByGoal);
+    if (!current()) return;
+    const settled = { ...shown, linksByGoal, unknownLinks };
+    setData((state) => ({ ...state, linksByGoal, unknownLinks, settled, loading: false }));
+    return settled;
+  }, []);
 
   const load = useCallback(async () => {
     const number = ++latest.current;
     const current = () => number === latest.current;
+    window.clearTimeout(retryTimer.current);
     setData((state) => ({ ...state, loading: true, error: null }));
     try {
       const [goalList, wishList, open] = await Promise.all([goalApi.list<Goal>(), wishApi.list<Wish>(), planApi.open<Plan>()]);
@@ -63,15 +106,12 @@ export function useGoalPageData() {
       const goals = goalList.items;
       const lists = { goals, wishes: wishList.items, openPlans: open.items, today: open.today || undefined };
       setData((state) => ({ ...state, ...lists, loaded: true }));
-      const details = await mapInFlight(goals, DETAIL_REQUESTS_IN_FLIGHT, (goal) =>
-        goalApi.detail<Goal>(goal.id).then(
-          (detail) => [idText(goal.id), detail.links ?? []] as const,
-          () => [idText(goal.id), []] as const,
-        ),
-      );
+      const { linksByGoal, unknownLinks } = await loadLinks(goals);
       if (!current()) return;
-      const linksByGoal = new Map(details.map(([id, links]) => [id, [...links]]));
-      setData((state) => ({ ...state, linksByGoal, settled: { ...lists, linksByGoal } }));
+      const settled = { ...lists, linksByGoal, unknownLinks };
+      setData((state) => ({ ...state, linksByGoal, unknownLinks, settled }));
+      // A goal whose links failed (a passing fault, say) is asked again once by itself.
+      if (unknownLinks.size) retryTimer.current = window.setTimeout(() => void retryLinks(number, settled), LINKS_RETRY_MS);
     } catch (failure) {
       if (!current()) return;
       setData((state) => ({ ...state, error: failureText(failure) }));
@@ -79,13 +119,22 @@ export function useGoalPageData() {
     } finally {
       if (current()) setData((state) => ({ ...state, loading: false }));
     }
-  }, []);
+  }, [retryLinks]);
+
+  /** The 重试 of the goals whose links are unknown. */
+  const retry = useCallback(() => {
+    window.clearTimeout(retryTimer.current);
+    if (data.settled) void retryLinks(latest.current, data.settled);
+  }, [data.settled, retryLinks]);
 
   useEffect(() => {
     void load();
     // A load still running when the page goes is dropped.
-    return () => void (latest.current += 1);
+    return () => {
+      latest.current += 1;
+      window.clearTimeout(retryTimer.current);
+    };
   }, [load]);
 
-  return { ...data, load };
+  return { ...data, load, retryLinks: retry };
 }
