@@ -376,3 +376,59 @@ test('goal map: a goal whose links fail to load is said to be unknown, not drawn
   await page.locator('.react-flow__edge[data-id^="e:1->"]').first().waitFor({ state: 'attached' });
   assert.equal(await goalCard(page, '今年更健康').getByText('关联未加载').count(), 0);
 });
+
+test('goal map: a plan created from a goal menu lands on no other card and in view, wide and narrow', async ({ page, env }) => {
+  for (const [width, height, title] of [[1280, 800, '今年更健康'], [375, 740, '今年更健康']]) {
+    await page.setViewportSize({ width, height });
+    await openSignedIn(page, env, '/goal-map');
+    await laidOutPositions(page, 5);
+    await goalCard(page, title).click({ button: 'right' });
+    // A menu on wide screens, a sheet of buttons on narrow ones.
+    await page.locator('.node-menu, .node-menu-sheet').getByRole(width > 768 ? 'menuitem' : 'button', { name: '创建计划' }).click();
+    const name = `新计划 ${width}`;
+    await page.getByLabel('内容').fill(name);
+    await page.getByRole('button', { name: '创建' }).click();
+    const card = page.locator('.react-flow__node-plan').filter({ hasText: name });
+    await card.waitFor();
+    await page.waitForTimeout(300);
+    const boxes = await cardBoxes(page);
+    const id = await card.getAttribute('data-id');
+    const onTop = Object.entries(boxes).filter(([other, box]) => other !== id && overlap(box, boxes[id]));
+    assert.deepEqual(onTop.map(([, box]) => box.text), [], `cards under the new plan at ${width}`);
+    const canvas = await page.locator('.gmf-canvas').boundingBox();
+    const mine = boxes[id];
+    assert.ok(
+      mine.left >= canvas.x && mine.right <= canvas.x + canvas.width && mine.top >= canvas.y && mine.bottom <= canvas.y + canvas.height,
+      `the new plan in view at ${width}: ${JSON.stringify(mine)} in ${JSON.stringify(canvas)}`,
+    );
+  }
+});
+
+test('goal map: a plan linked to a goal by a connection moves beside it instead of the edge running back', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  const goal = goalCard(page, '给妈妈过农历生日');
+  const goalId = await goal.getAttribute('data-id');
+  // A plan no goal links, standing left of the goal's right side: an edge to it would run back.
+  const planId = await page.evaluate((from) => {
+    const goalBox = document.querySelector(`.react-flow__node[data-id="${from}"]`).getBoundingClientRect();
+    const linked = new Set([...document.querySelectorAll('.react-flow__edge')].map((edge) => edge.dataset.id.split('->')[1]));
+    const canvas = document.querySelector('.gmf-canvas').getBoundingClientRect();
+    const plan = [...document.querySelectorAll('.react-flow__node-plan')].find((node) => {
+      const box = node.getBoundingClientRect();
+      return !linked.has(node.dataset.id) && box.left < goalBox.right && box.top > canvas.top + 40 && box.bottom < canvas.bottom;
+    });
+    return plan?.dataset.id;
+  }, goalId);
+  assert.ok(planId, 'an unlinked plan left of the goal');
+  const plan = page.locator(`.react-flow__node[data-id="${planId}"]`);
+  await goal.click();
+  const target = await plan.boundingBox();
+  await dragConnection(page, goal, { x: target.x + target.width / 2, y: target.y + target.height / 2 });
+  await page.locator(`.react-flow__edge[data-id="e:${goalId}->${planId}"]`).waitFor({ state: 'attached' });
+  await page.waitForTimeout(300);
+  const boxes = await cardBoxes(page);
+  assert.ok(boxes[planId].left > boxes[goalId].right, `${JSON.stringify(boxes[planId])} right of ${JSON.stringify(boxes[goalId])}`);
+  const onTop = Object.entries(boxes).filter(([other, box]) => other !== planId && overlap(box, boxes[planId]));
+  assert.deepEqual(onTop.map(([, box]) => box.text), []);
+});

@@ -33,7 +33,7 @@ import {
   type HandleId,
 } from './gestures';
 import type { GraphEdge, GraphNode } from './graph';
-import { NARROW_QUERY, type Direction, type Point } from './layout';
+import { NARROW_QUERY, revealViewport, type Direction, type Point } from './layout';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { useGoalLayout, type CanvasNode } from './useGoalLayout';
 import './goalmap.css';
@@ -137,7 +137,15 @@ export function GoalMapCanvas({
     hideDone,
     direction,
     preserveToken,
-    target: { setViewport: instance ? (viewport) => instance.setViewport(viewport) : null, size },
+    target: {
+      setViewport: instance ? (viewport) => instance.setViewport(viewport) : null,
+      size,
+      reveal: (bounds) => {
+        const { width, height, top } = size();
+        const moved = instance && width && height ? revealViewport(instance.getViewport(), bounds, width, height, top) : null;
+        if (moved) void instance?.setViewport(moved);
+      },
+    },
   });
   const { nodes, setNodes } = layout;
 

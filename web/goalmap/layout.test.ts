@@ -11,6 +11,7 @@ import {
   nodeSize,
   placeIncrementally,
   positionsFromElk,
+  revealViewport,
   stackLayout,
   type LayoutNode,
   type StackEdge,
@@ -124,52 +125,103 @@ describe('layered request and answer', () => {
 
 describe('placeIncrementally', () => {
   const goalAt = at('g', 'goal', 100, 40);
-  const edges = [{ source: 'g', target: 'plan:n' }];
+  const toNew = [{ source: 'g', target: 'plan:n' }];
+  const box = (type: string, where: { x: number; y: number }) => ({
+    left: where.x,
+    top: where.y,
+    right: where.x + nodeSize(type).width,
+    bottom: where.y + nodeSize(type).height,
+  });
+  const apart = (a: ReturnType<typeof box>, b: ReturnType<typeof box>) =>
+    a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+  /** Each card placed or moved stands apart from every other card. */
+  const expectApart = (nodes: LayoutNode[], placed: { positions: ReadonlyMap<string, { x: number; y: number }>; moved: string[] }) => {
+    const boxOf = (node: LayoutNode) => box(node.type!, placed.positions.get(node.id)!);
+    for (const node of nodes.filter((candidate) => placed.moved.includes(candidate.id))) {
+      for (const other of nodes) if (other !== node) expect(apart(boxOf(node), boxOf(other)), `${node.id} and ${other.id}`).toBe(true);
+    }
+  };
+  const column = (x: number, count: number, type = 'plan') =>
+    Array.from({ length: count }, (_, i) => at(`w${x}-${i}`, type, x, i * 60 - 300));
 
   it.each([
-    ['free spot', [], { x: 410, y: 123 }],
-    ['one card near the spot', [at('x', 'chip', 440, 100)], { x: 410, y: 196 }],
-    ['two cards in the way', [at('x', 'chip', 440, 100), at('y', 'chip', 400, 200)], { x: 410, y: 269 }],
-    ['a card 80 away in x is no obstacle', [at('x', 'chip', 490, 123)], { x: 410, y: 123 }],
-  ])('direction h beside a goal at (100, 40): %s', (_name, others, expected) => {
+    ['h, a free spot beside the goal', 'h', [], { x: 410, y: 40 }],
+    ['h, a card on that spot', 'h', [at('x', 'chip', 420, 30)], undefined],
+    ['h, a wall of plans in the next column', 'h', column(410, 20), undefined],
+    ['h, the next two columns full: close by, not 667 px down', 'h', [...column(410, 12), ...column(732, 12)], undefined],
+    ['v, centred below the goal', 'v', [], { x: 94, y: 123 }],
+    ['v, a sub-goal right below', 'v', [at('s', 'goal', 100, 161), at('t', 'goal', 100, 282)], undefined],
+  ] as const)('%s', (_name, direction, others, expected) => {
     const nodes = [goalAt, ...others, at('plan:n', 'plan', 0, 0)];
-    const placed = placeIncrementally(nodes, edges, positions(goalAt, ...others), 'h');
-    expect(placed.get('plan:n')).toEqual(expected);
+    const result = placeIncrementally(nodes, toNew, positions(goalAt, ...others), direction);
+    const placed = result.positions;
+    expect(result.moved).toEqual(['plan:n']);
+    if (expected) expect(placed.get('plan:n')).toEqual(expected);
     expect(placed.get('g')).toEqual({ x: 100, y: 40 });
-  });
-
-  it('direction v puts the new card centred below its anchor', () => {
-    const nodes = [goalAt, at('plan:n', 'plan', 0, 0)];
-    expect(placeIncrementally(nodes, edges, positions(goalAt), 'v').get('plan:n')).toEqual({ x: 94, y: 123 });
+    expectApart(nodes, result);
+    // Near its goal: within a screen of it.
+    const spot = placed.get('plan:n')!;
+    expect(Math.hypot(spot.x - 100, spot.y - 40)).toBeLessThan(700);
   });
 
   it('anchors a chip at the goal that begins its id, even without an edge', () => {
     const nodes = [goalAt, at('g/chip:habit:1', 'chip', 0, 0)];
-    expect(placeIncrementally(nodes, [], positions(goalAt), 'h').get('g/chip:habit:1')).toEqual({ x: 410, y: 123 });
+    expect(placeIncrementally(nodes, [], positions(goalAt), 'h').positions.get('g/chip:habit:1')).toEqual({ x: 410, y: 40 });
   });
 
-  it.each([
-    ['h', { x: 1200, y: 40 }, { x: 1200, y: 113 }],
-    ['v', { x: 0, y: 161 }, { x: 0, y: 234 }],
-  ] as const)('without an anchor in direction %s', (direction, first, second) => {
+  it('without an anchor, new cards go after everything, apart', () => {
     const nodes = [goalAt, at('plan:a', 'plan', 0, 0), at('plan:b', 'plan', 0, 0)];
-    const placed = placeIncrementally(nodes, [], positions(goalAt), direction);
-    expect(placed.get('plan:a')).toEqual(first);
-    expect(placed.get('plan:b')).toEqual(second);
+    for (const direction of ['h', 'v'] as const) {
+      const result = placeIncrementally(nodes, [], positions(goalAt), direction);
+      const a = result.positions.get('plan:a')!;
+      if (direction === 'h') expect(a.x).toBeGreaterThanOrEqual(300);
+      else expect(a.y).toBeGreaterThanOrEqual(105);
+      expectApart(nodes, result);
+    }
   });
 
   it('drops nodes that left, and a node placed in this pass is no anchor', () => {
     const nodes = [at('plan:a', 'plan', 0, 0), at('goal2', 'goal', 0, 0)];
-    const placed = placeIncrementally(nodes, [{ source: 'plan:a', target: 'goal2' }], positions(at('gone', 'goal', 5, 5)), 'h');
-    expect([...placed.keys()]).toEqual(['plan:a', 'goal2']);
-    expect(placed.get('plan:a')).toEqual({ x: 1200, y: 0 });
-    expect(placed.get('goal2')).toEqual({ x: 1200, y: 73 });
+    const result = placeIncrementally(nodes, [{ source: 'plan:a', target: 'goal2' }], positions(at('gone', 'goal', 5, 5)), 'h');
+    expect([...result.positions.keys()]).toEqual(['plan:a', 'goal2']);
+    expectApart(nodes, result);
   });
 
-  it('stops after 50 moves', () => {
-    const wall = Array.from({ length: 60 }, (_, i) => at(`w${i}`, 'plan', 1200, i * 73));
-    const nodes = [...wall, at('plan:n', 'plan', 0, 0)];
-    expect(placeIncrementally(nodes, [], positions(...wall), 'h').get('plan:n')).toEqual({ x: 1200, y: 50 * 73 });
+  it('a new edge that runs back moves its target and the cards below it beside the source; nothing else moves', () => {
+    // p stands right of a; b with its chip stands left of p; the new edge p -> b runs back.
+    const a = at('a', 'goal', 0, 0);
+    const p = at('p', 'goal', 310, 0);
+    const b = at('b', 'goal', 0, 200);
+    const chip = at('b/chip:habit:1', 'chip', 310, 200);
+    const other = at('o', 'goal', 620, 0);
+    const nodes = [a, p, b, chip, other];
+    const edges = [
+      { source: 'a', target: 'p' },
+      { source: 'b', target: 'b/chip:habit:1' },
+      { source: 'p', target: 'b' },
+    ];
+    const known = new Set(['a>p', 'b>b/chip:habit:1']);
+    const result = placeIncrementally(nodes, edges, positions(...nodes), 'h', known);
+    const { positions: placed, moved } = result;
+    expect(moved).toEqual(['b', 'b/chip:habit:1']);
+    expect(placed.get('b')!.x).toBeGreaterThan(310 + 200);
+    expect(placed.get('b/chip:habit:1')!.x - placed.get('b')!.x).toBe(310);
+    for (const kept of [a, p, other]) expect(placed.get(kept.id)).toEqual(kept.position);
+    expectApart(nodes, result);
+    // The same edge, known already (the user dragged the card there): nothing moves.
+    expect(placeIncrementally(nodes, edges, positions(...nodes), 'h', new Set([...known, 'p>b'])).moved).toEqual([]);
+  });
+});
+
+describe('revealViewport', () => {
+  const bounds = { minX: 0, minY: 0, maxX: 200, maxY: 50 };
+  it.each([
+    ['in view already', { x: 100, y: 100, zoom: 1 }, null],
+    ['below the view', { x: 100, y: 700, zoom: 1 }, { x: 100, y: 600 - 24 - 50, zoom: 1 }],
+    ['left of the view', { x: -500, y: 100, zoom: 2 }, { x: 24, y: 100, zoom: 2 }],
+    ['above the top strip', { x: 100, y: 10, zoom: 1 }, { x: 100, y: 40 + 24, zoom: 1 }],
+  ] as const)('%s', (_name, viewport, expected) => {
+    expect(revealViewport(viewport, bounds, 800, 600, 40)).toEqual(expected);
   });
 });
 

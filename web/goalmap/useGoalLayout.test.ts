@@ -76,7 +76,7 @@ describe('useGoalLayout', () => {
     await engine.answerLast();
     rerender({ graph: graphOf({ a: '一' }, { a: [link('L', 'plan', 'p')] }), token: 1, hideDone: false, direction: 'h' });
     expect(engine.layout).toHaveBeenCalledTimes(1);
-    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, 'plan:p': { x: 310, y: 93 } });
+    expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, 'plan:p': { x: 310, y: 10 } });
     expect(result.current.edges).toHaveLength(1);
   });
 

@@ -13,6 +13,7 @@ import {
   layoutBounds,
   layoutCache,
   layoutCacheKey,
+  edgeKey,
   placeIncrementally,
   positionsFromElk,
   positionsOf,
@@ -44,6 +45,8 @@ export interface LayoutTarget {
   setViewport: ((viewport: Viewport) => unknown) | null;
   /** The canvas element's size in CSS pixels (0 when not measured), and the strip at its top kept clear. */
   size: () => { width: number; height: number; top?: number };
+  /** Brings a part of the map into view (cards just placed or moved). */
+  reveal?: (bounds: Bounds) => void;
 }
 
 interface GoalLayoutInput {
@@ -200,10 +203,16 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
         setEdges(nextEdges);
         setReady(true);
         return;
-      case 'incremental':
+      case 'incremental': {
         st.incremental = false;
-        show(filtered, placeIncrementally(next, nextEdges, positionsOf(shown.current), direction));
+        const known = new Set(shownEdges.current.map(edgeKey));
+        const { positions, moved } = placeIncrementally(next, nextEdges, positionsOf(shown.current), direction, known);
+        show(filtered, positions);
+        const placedNow = new Set(moved);
+        const bounds = layoutBounds(next.filter((node) => placedNow.has(node.id)), positions);
+        if (bounds) targetRef.current.reveal?.(bounds);
         return;
+      }
       case 'cached':
         apply(cached as PositionMap);
         return;
