@@ -404,31 +404,22 @@ test('goal map: a plan created from a goal menu lands on no other card and in vi
   }
 });
 
-test('goal map: a plan linked to a goal by a connection moves beside it instead of the edge running back', async ({ page, env }) => {
+test('goal map: a root goal connected under a goal that stands right of it moves beside it, the edge running forward', async ({ page, env }) => {
   await openSignedIn(page, env, '/goal-map');
   await laidOutPositions(page, 5);
-  const goal = goalCard(page, '给妈妈过农历生日');
-  const goalId = await goal.getAttribute('data-id');
-  // A plan no goal links, standing left of the goal's right side: an edge to it would run back.
-  const planId = await page.evaluate((from) => {
-    const goalBox = document.querySelector(`.react-flow__node[data-id="${from}"]`).getBoundingClientRect();
-    const linked = new Set([...document.querySelectorAll('.react-flow__edge')].map((edge) => edge.dataset.id.split('->')[1]));
-    const canvas = document.querySelector('.gmf-canvas').getBoundingClientRect();
-    const plan = [...document.querySelectorAll('.react-flow__node-plan')].find((node) => {
-      const box = node.getBoundingClientRect();
-      return !linked.has(node.dataset.id) && box.left < goalBox.right && box.top > canvas.top + 40 && box.bottom < canvas.bottom;
-    });
-    return plan?.dataset.id;
-  }, goalId);
-  assert.ok(planId, 'an unlinked plan left of the goal');
-  const plan = page.locator(`.react-flow__node[data-id="${planId}"]`);
-  await goal.click();
-  const target = await plan.boundingBox();
-  await dragConnection(page, goal, { x: target.x + target.width / 2, y: target.y + target.height / 2 });
-  await page.locator(`.react-flow__edge[data-id="e:${goalId}->${planId}"]`).waitFor({ state: 'attached' });
+  // The birthday root stands in the first column, the weight goal in the second: the new edge would run back.
+  const parent = goalCard(page, '体重降到 65 kg');
+  const child = goalCard(page, '给妈妈过农历生日');
+  const [parentId, childId] = [await parent.getAttribute('data-id'), await child.getAttribute('data-id')];
+  const before = await cardBoxes(page);
+  assert.ok(before[childId].left < before[parentId].right, 'the child stands left of its new parent');
+  await parent.click();
+  const target = await child.boundingBox();
+  await dragConnection(page, parent, { x: target.x + target.width / 2, y: target.y + target.height / 2 });
+  await page.locator(`.react-flow__edge[data-id="e:${parentId}->${childId}"]`).waitFor({ state: 'attached' });
   await page.waitForTimeout(300);
   const boxes = await cardBoxes(page);
-  assert.ok(boxes[planId].left > boxes[goalId].right, `${JSON.stringify(boxes[planId])} right of ${JSON.stringify(boxes[goalId])}`);
-  const onTop = Object.entries(boxes).filter(([other, box]) => other !== planId && overlap(box, boxes[planId]));
+  assert.ok(boxes[childId].left > boxes[parentId].right, `${JSON.stringify(boxes[childId])} right of ${JSON.stringify(boxes[parentId])}`);
+  const onTop = Object.entries(boxes).filter(([other, box]) => other !== childId && overlap(box, boxes[childId]));
   assert.deepEqual(onTop.map(([, box]) => box.text), []);
 });

@@ -126,10 +126,17 @@ export function GoalMapCanvas({
   const suppressTimer = useRef(0);
 
   // The fit keeps the legend's strip clear, so no card starts under the legend.
+  // On narrow screens the controls' column at the left is kept clear too.
   const size = useCallback(() => {
     const rect = canvas.current?.getBoundingClientRect();
     const legend = canvas.current?.querySelector('.gmf-legend')?.getBoundingClientRect();
-    return { width: rect?.width ?? 0, height: rect?.height ?? 0, top: rect && legend ? legend.bottom - rect.top : 0 };
+    const controls = canvas.current?.querySelector('.react-flow__controls')?.getBoundingClientRect();
+    return {
+      width: rect?.width ?? 0,
+      height: rect?.height ?? 0,
+      top: rect && legend ? legend.bottom - rect.top : 0,
+      left: rect && controls ? controls.right - rect.left : 0,
+    };
   }, []);
   const layout = useGoalLayout({
     nodes: graphNodes,

@@ -8,6 +8,8 @@ import {
   hideDoneFilter,
   layoutBounds,
   layoutCacheKey,
+  layeredRequest,
+  withLoosePlans,
   nodeSize,
   placeIncrementally,
   positionsFromElk,
@@ -18,7 +20,7 @@ import {
   type StackNode,
 } from './layout';
 import { buildGoalGraph } from './graph';
-import { goal, link } from './testGoals';
+import { goal, link, plan } from './testGoals';
 
 const at = (id: string, type: string, x: number, y: number): LayoutNode => ({ id, type, position: { x, y } });
 const positions = (...nodes: LayoutNode[]) => new Map(nodes.map((node) => [node.id, node.position]));
@@ -213,6 +215,19 @@ describe('placeIncrementally', () => {
   });
 });
 
+describe('loose plans', () => {
+  it('plans no edge touches are left out of the request and stand in rows below the map, as wide as it', () => {
+    const graph = buildGoalGraph([goal('g'), goal('s', { parent_id: 'g' })], new Map(), [], [plan('1'), plan('2'), plan('3')]);
+    const request = layeredRequest(graph.nodes, graph.edges);
+    expect(request.children.map((child) => child.id)).toEqual(['g', 's']);
+    const placed = withLoosePlans(new Map([['g', { x: 24, y: 24 }], ['s', { x: 334, y: 24 }]]), graph.nodes, graph.edges);
+    // The map spans 24..534: two plans to a row, the first row 80 below it.
+    expect(placed.get('plan:1')).toEqual({ x: 24, y: 24 + 65 + 80 });
+    expect(placed.get('plan:2')).toEqual({ x: 24 + 236, y: 24 + 65 + 80 });
+    expect(placed.get('plan:3')).toEqual({ x: 24, y: 24 + 65 + 80 + 73 });
+  });
+});
+
 describe('revealViewport', () => {
   const bounds = { minX: 0, minY: 0, maxX: 200, maxY: 50 };
   it.each([
@@ -313,8 +328,12 @@ describe('fitViewport', () => {
     ['v: zoom at least 0.8, left aligned when too wide', { minX: -500, minY: 0, maxX: 500, maxY: 50 }, 300, 300, 'v', { x: 424, y: 24, zoom: 0.8 }],
     ['h: the legend strip at the top is kept clear', { minX: 0, minY: 10, maxX: 2000, maxY: 300 }, 1000, 600, 'h', { x: 24, y: 54, zoom: 1 }, 40],
     ['v: below the legend strip', { minX: -500, minY: 0, maxX: 500, maxY: 50 }, 300, 300, 'v', { x: 424, y: 64, zoom: 0.8 }, 40],
-  ] as const)('%s', (_name, bounds, width, height, direction, expected, top?: number) => {
-    const fit = fitViewport(bounds, width, height, direction, top);
+    // 1000 wide at zoom 1.7 would not fit 1000 - 48 pixels: the zoom that fits, centred.
+    ['h: never zoomed past what fits', { minX: 0, minY: 0, maxX: 800, maxY: 100 }, 1000, 600, 'h', { x: 24, y: 240.5, zoom: 1.19 }],
+    ['h: too wide even at zoom 1: the top left corner at zoom 1', { minX: 24, minY: 24, maxX: 1464, maxY: 300 }, 1000, 600, 'h', { x: 0, y: 0, zoom: 1 }],
+    ['v: right of the controls column', { minX: -100, minY: 0, maxX: 100, maxY: 500 }, 355, 400, 'v', { x: 40 + 24 + 100 * (315 / 220), y: 24, zoom: 315 / 220 }, 0, 40],
+  ] as const)('%s', (_name, bounds, width, height, direction, expected, top?: number, left?: number) => {
+    const fit = fitViewport(bounds, width, height, direction, top, left);
     expect(fit.zoom).toBeCloseTo(expected.zoom, 6);
     expect(fit.x).toBeCloseTo(expected.x, 6);
     expect(fit.y).toBeCloseTo(expected.y, 6);

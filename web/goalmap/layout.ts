@@ -181,6 +181,39 @@ export function positionsFromElk(answer: ElkAnswer): PositionMap {
   );
 }
 
+/** Plans no edge touches. They stand apart from the layered map, so they are not sent to the engine. */
+export function loosePlans(nodes: readonly LayoutNode[], edges: readonly LayoutEdge[]): Set<string> {
+  const touched = new Set(edges.flatMap((edge) => [edge.source, edge.target]));
+  return new Set(nodes.filter((node) => node.type === 'plan' && !touched.has(node.id)).map((node) => node.id));
+}
+
+/** The layered request of a graph: every card but the loose plans. */
+export function layeredRequest(nodes: readonly LayoutNode[], edges: readonly (LayoutEdge & { id: string })[]): ElkRequest {
+  const loose = loosePlans(nodes, edges);
+  return elkRequest(nodes.filter((node) => !loose.has(node.id)), edges);
+}
+
+/**
+ * The engine's positions with the loose plans added in rows below the map, as wide as
+ * the map (one card at least): the map's first view shows goals, not a row of plans.
+ */
+export function withLoosePlans(positions: PositionMap, nodes: readonly LayoutNode[], edges: readonly LayoutEdge[]): PositionMap {
+  const loose = nodes.filter((node) => loosePlans(nodes, edges).has(node.id));
+  if (!loose.length) return positions;
+  const map = layoutBounds(nodes, positions) ?? { minX: MARGIN, minY: MARGIN, maxX: MARGIN, maxY: MARGIN - ROW_GAP };
+  const plan = NODE_SIZE.plan;
+  const columns = Math.max(1, Math.floor((map.maxX - map.minX + BLOCK_GAP) / (plan.width + BLOCK_GAP)));
+  const placed = new Map(positions);
+  loose.forEach((node, index) => {
+    const row = Math.floor(index / columns);
+    placed.set(node.id, {
+      x: map.minX + (index % columns) * (plan.width + BLOCK_GAP),
+      y: map.maxY + ROW_GAP + row * (plan.height + GAP),
+    });
+  });
+  return placed;
+}
+
 // ---------------------------------------------------------- incremental placement
 
 const GAP = 18;
@@ -470,28 +503,34 @@ const MIN_STACKED_ZOOM = 0.8;
 /**
  * The viewport that shows the laid-out graph in a canvas of W by H pixels. `top`
  * pixels at the top are kept clear (the legend stands there), so the graph is
- * fitted into the canvas below them.
+ * fitted into the canvas below them; on narrow screens `left` pixels at the left
+ * too (the controls' column stands there).
  */
-export function fitViewport(bounds: Bounds, width: number, height: number, direction: Direction, top = 0): Viewport {
+export function fitViewport(bounds: Bounds, width: number, height: number, direction: Direction, top = 0, left = 0): Viewport {
   const bw = Math.max(1, bounds.maxX - bounds.minX);
   const bh = Math.max(1, bounds.maxY - bounds.minY);
   const room = Math.max(1, height - top);
   if (direction === 'v') {
-    const zoom = clamp(width / (bw * 1.1), MIN_STACKED_ZOOM, 1.6);
+    const across = Math.max(1, width - left);
+    const zoom = clamp(across / (bw * 1.1), MIN_STACKED_ZOOM, 1.6);
     const x =
-      bw * zoom + 2 * MARGIN <= width ? (width - bw * zoom) / 2 - bounds.minX * zoom : MARGIN - bounds.minX * zoom;
+      bw * zoom + 2 * MARGIN <= across
+        ? left + (across - bw * zoom) / 2 - bounds.minX * zoom
+        : left + MARGIN - bounds.minX * zoom;
     return { x, y: top + MARGIN - bounds.minY * zoom, zoom };
   }
   const f = Math.min(width / (bw * 1.2), room / (bh * 1.2));
-  const zoom = clamp(2 * f, 1, 1.7);
-  if (bw * zoom + 2 * MARGIN <= width && bh * zoom + 2 * MARGIN <= room) {
+  // Never larger than what shows the whole graph within the margins.
+  const fits = Math.min((width - 2 * MARGIN) / bw, (room - 2 * MARGIN) / bh);
+  const zoom = Math.min(clamp(2 * f, 1, 1.7), fits);
+  if (zoom >= 1) {
     return {
       x: (width - bw * zoom) / 2 - bounds.minX * zoom,
       y: top + (room - bh * zoom) / 2 - bounds.minY * zoom,
       zoom,
     };
   }
-  return { x: MARGIN - bounds.minX * zoom, y: top + MARGIN - bounds.minY * zoom, zoom };
+  return { x: MARGIN - bounds.minX, y: top + MARGIN - bounds.minY, zoom: 1 };
 }
 
 /**

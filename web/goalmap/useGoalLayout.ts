@@ -5,7 +5,8 @@ import type { GraphEdge, GraphNode } from './graph';
 import {
   applyPositions,
   blocksPerRow,
-  elkRequest,
+  layeredRequest,
+  withLoosePlans,
   fitViewport,
   graphSignature,
   hasDonePlan,
@@ -44,7 +45,7 @@ export interface LayoutTarget {
   /** The React Flow instance's viewport setter, once it exists. */
   setViewport: ((viewport: Viewport) => unknown) | null;
   /** The canvas element's size in CSS pixels (0 when not measured), and the strip at its top kept clear. */
-  size: () => { width: number; height: number; top?: number };
+  size: () => { width: number; height: number; top?: number; left?: number };
   /** Brings a part of the map into view (cards just placed or moved). */
   reveal?: (bounds: Bounds) => void;
 }
@@ -227,13 +228,13 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
         setReady(false);
         st.awaiting = { signature, direction };
         st.awaitedGraph = filtered;
-        engine.layout(elkRequest(next, nextEdges)).then(
+        engine.layout(layeredRequest(next, nextEdges)).then(
           (answer) => {
             if (st.run !== run) return;
             const graph = st.awaitedGraph ?? filtered;
             st.awaiting = null;
             st.awaitedGraph = null;
-            const positions = positionsFromElk(answer);
+            const positions = withLoosePlans(positionsFromElk(answer), graph.nodes, graph.edges);
             layoutCache.set(key, positions);
             setFailure(null);
             apply(positions, graph);
@@ -257,9 +258,9 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const st = state.current;
     if (st.fitted) return true;
     const { setViewport, size } = targetRef.current;
-    const { width, height, top } = size();
+    const { width, height, top, left } = size();
     if (!setViewport || !width || !height || !st.bounds || st.bounds.direction !== st.seenDirection) return false;
-    setViewport(fitViewport(st.bounds.bounds, width, height, st.bounds.direction, top));
+    setViewport(fitViewport(st.bounds.bounds, width, height, st.bounds.direction, top, left));
     st.fitted = true;
     return true;
   }, []);
@@ -302,8 +303,8 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       finish(stackLayout(stackNodes, stackEdges, inRow));
       return;
     }
-    engine.layout(elkRequest(startNodes, shownEdges.current)).then(
-      (answer) => finish(positionsFromElk(answer)),
+    engine.layout(layeredRequest(startNodes, shownEdges.current)).then(
+      (answer) => finish(withLoosePlans(positionsFromElk(answer), startNodes, shownEdges.current)),
       () => {
         if (!stillShown()) return;
         setFailure(LAYOUT_FAILED);
