@@ -73,15 +73,19 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
 const SERVICE_ZONE = 'Pacific/Kiritimati';
 const BROWSER_ZONE = 'Pacific/Pago_Pago';
 
-async function setServiceZone(env, tz) {
+/** Sets the stand-in's zone and fixes its clock at `now` (null: real time); answers its day. */
+async function setServiceClock(env, tz, now = null) {
   const answer = await fetch(`${env.service.origin}/__test/clock`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ tz, now: null }),
+    body: JSON.stringify({ tz, now }),
   });
   if (!answer.ok) throw new Error(`clock not set: ${answer.status}`);
   return (await answer.json()).today;
 }
+
+const setServiceZone = (env, tz) => setServiceClock(env, tz);
+const RUNNER_ZONE = Intl.DateTimeFormat().resolvedOptions().timeZone;
 
 /** Calls the service as the signed-in page does, with the token it stored. */
 async function callAsPage(page, env, method, path, body) {
@@ -131,7 +135,7 @@ test('today: the timeline and an undo use the service\'s day when the device\'s 
     assert.equal(day.items.find((item) => item.habit.name === '晨跑').done_today, false);
   } finally {
     // The stand-in started in the runner's own zone.
-    await setServiceZone(env, Intl.DateTimeFormat().resolvedOptions().timeZone);
+    await setServiceZone(env, RUNNER_ZONE);
   }
 });
 
@@ -163,4 +167,40 @@ test('today: a focus save that landed but timed out is saved once after 重试�
   const saved = await callAsPage(page, env, 'GET', '/focus-sessions');
   assert.equal(saved.items.filter((session) => session.started_at === posts[0].body.started_at).length, 1);
   assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'novaquill.focus.pending'), null);
+});
+
+test('today: an undo just past the service\'s midnight takes back the check-in of the new day', async ({ page, context, env }) => {
+  // The stand-in in Shanghai (UTC+8), the browser in Los Angeles; the service's clock stands still between steps.
+  const day = new Date(Date.now() + 8 * 3600_000).toISOString().slice(0, 10);
+  const at = (time, days = 0) => new Date(Date.parse(`${day}T${time}+08:00`) + days * 86_400_000).toISOString();
+  try {
+    await setServiceClock(env, 'Asia/Shanghai', at('23:59:45'));
+    await env.service.reset();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setTimezoneOverride', { timezoneId: 'America/Los_Angeles' });
+    await openSignedIn(page, env, '/');
+    const habitCard = page.getByRole('region', { name: '今日习惯' });
+    await habitCard.getByRole('button', { name: '切换到待打卡明细' }).click();
+    await habitCard.getByRole('button', { name: /晨跑/ }).click();
+    const sheet = page.getByRole('dialog', { name: '为「晨跑」打卡' });
+
+    const nextDay = await setServiceClock(env, 'Asia/Shanghai', at('00:00:05', 1));
+    await sheet.getByRole('button', { name: '打卡', exact: true }).click();
+    await page.getByText(/已打卡 · 第 \d+ 天/).waitFor();
+    await sheet.waitFor({ state: 'detached' });
+
+    await setServiceClock(env, 'Asia/Shanghai', at('00:00:30', 1));
+    await habitCard.getByRole('button', { name: /已打卡 \d+ 项/ }).click();
+    await habitCard.getByRole('button', { name: /晨跑.*查看 ▸/ }).click();
+    await sheet.getByRole('button', { name: '撤销这次打卡' }).click();
+    await page.getByRole('button', { name: '仍要撤销' }).click();
+    await page.getByText('已取消今天的打卡').waitFor();
+    const undone = await requests(env, 'DELETE', /^\/api\/v1\/habits\/1\/check-ins\//);
+    assert.deepEqual(undone.map((r) => r.path), [`/api/v1/habits/1/check-ins/${nextDay}`]);
+    const held = await callAsPage(page, env, 'GET', '/today');
+    assert.equal(held.today, nextDay);
+    assert.equal(held.items.find((item) => item.habit.name === '晨跑').done_today, false);
+  } finally {
+    await setServiceClock(env, RUNNER_ZONE);
+  }
 });

@@ -194,14 +194,23 @@ describe.each(['2026-03-14', '2031-07-01'])('on the service day %s', (day) => {
 });
 
 describe('the day an undo takes back', () => {
+  // answered: the day the check-in's own answer names (undefined: no check-in made here, or an answer without a day).
   it.each([
-    { name: 'the view\'s day at the pick, though the view has moved on since', atPick: '2026-03-14', later: '2026-03-15', undone: '2026-03-14' },
-    { name: 'the device\'s day without a view', atPick: undefined, later: undefined, undone: todayLocal() },
-  ])('is $name', async ({ atPick, later, undone }) => {
+    { name: 'the view\'s day at the pick, though the view has moved on since', atPick: '2026-03-14', later: '2026-03-15', answered: undefined, undone: '2026-03-14' },
+    { name: 'the device\'s day without a view', atPick: undefined, later: undefined, answered: undefined, undone: todayLocal() },
+    { name: 'the day of the check-in made past the service\'s midnight', atPick: '2026-03-14', later: '2026-03-14', answered: '2026-03-15', undone: '2026-03-15' },
+    { name: 'the view\'s day when the check-in\'s answer names none', atPick: '2026-03-14', later: '2026-03-14', answered: null, undone: '2026-03-14' },
+  ])('is $name', async ({ atPick, later, answered, undone }) => {
     const cancel = vi.spyOn(checkInApi, 'cancel').mockResolvedValue({ streak: { current_streak: 0 } });
+    const checkIn = { value: 1, mood: 3, note: null, target_met: true, ...(answered ? { day: answered } : {}) };
+    vi.spyOn(checkInApi, 'create').mockResolvedValue({ check_in: checkIn, streak: { current_streak: 1 } });
     const { result, rerender } = renderHook((today: string | undefined) => useCheckIn({ today, onCheckedIn: () => {}, onUndone: () => {} }), {
       initialProps: atPick,
     });
+    if (answered !== undefined) {
+      act(() => result.current.pick(makeItem(5)));
+      await act(async () => result.current.sheet.onSubmit({ mood: 3, note: null }));
+    }
     act(() => result.current.pick(makeItem(5, { done_today: true })));
     rerender(later);
     await act(async () => result.current.sheet.onUndo());

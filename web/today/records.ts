@@ -123,6 +123,8 @@ export interface CheckInBody {
 }
 
 export interface CheckIn {
+  /** The service's day the check-in was filed under; older services leave it out. */
+  day?: string;
   value: number;
   mood: MoodValue | null;
   note: string | null;

@@ -10,8 +10,9 @@ import { checkInValue } from './todayView';
 interface CheckInHost {
   /**
    * The service's day of the day view the items come from. Undo takes back the
-   * check-in of this day as it stood when the item was picked, whatever the
-   * device's own day is by then. Without it, the device's day.
+   * check-in of the day its own answer named; for a check-in made before the
+   * view was loaded, the view's day as it stood when the item was picked,
+   * whatever the device's own day is by then. Without it, the device's day.
    */
   today?: string;
   /** Today's check-in as the service answered it. */
@@ -33,6 +34,8 @@ export function useCheckIn(host: CheckInHost) {
   const [busy, setBusyState] = useState(false);
   const itemRef = useRef<TodayHabitItem | null>(null);
   const pickedDay = useRef('');
+  /** The day of each check-in this host saved, by habit: the service files it under its own day. */
+  const checkedInDays = useRef(new Map<RecordId, string>());
   const busyRef = useRef(false);
   const hostRef = useRef(host);
   hostRef.current = host;
@@ -66,13 +69,16 @@ export function useCheckIn(host: CheckInHost) {
     run(async (picked) => {
       const body: CheckInBody = { value: checkInValue(picked), mood: mood as MoodValue, note };
       const answer = await checkInApi.create<CheckInResult>(picked.habit.id, body);
+      if (answer.check_in.day) checkedInDays.current.set(picked.habit.id, answer.check_in.day);
       hostRef.current.onCheckedIn(picked.habit.id, answer);
       toastSuccess(checkInToast(answer));
     });
 
   const undo = () =>
     run(async (picked) => {
-      const answer = await checkInApi.cancel<Streak>(picked.habit.id, pickedDay.current);
+      const day = checkedInDays.current.get(picked.habit.id) ?? pickedDay.current;
+      const answer = await checkInApi.cancel<Streak>(picked.habit.id, day);
+      checkedInDays.current.delete(picked.habit.id);
       hostRef.current.onUndone(picked.habit.id, answer);
       toastSuccess('已取消今天的打卡');
     });
