@@ -149,6 +149,9 @@ export interface FocusSession {
   started_at: string;
   completed: boolean;
   title: string | null;
+  /** The target's ids, when the service lists them. */
+  habit_id?: RecordId | null;
+  plan_id?: RecordId | null;
 }
 
 /** POST /focus-sessions: at most one of `habit_id`, `plan_id` and `title`. */

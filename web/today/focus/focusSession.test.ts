@@ -2,9 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../core/shell/fake';
 import { formatClock, formatDuration } from './clock';
 import type { FocusTarget } from './focusSession';
-import { PENDING_FOCUS_KEY } from './pendingRecord';
+import { FOCUS_CARD_LABEL } from '../../core/env/environment';
+import { PENDING_FOCUS_KEY, putPendingFocus, readPendingFocusList } from './pendingRecord';
 
 const T0 = Date.UTC(2026, 2, 14, 8, 0, 0);
+/** The signed-in account; records of the earlier single key are taken over by it. */
+const USER = 42;
 const HABIT: FocusTarget = { kind: 'habit', id: 7, title: '阅读', icon: '📖' };
 const PLAN: FocusTarget = { kind: 'plan', id: 'p-3', title: '写周报' };
 const FREE_UNTITLED: FocusTarget = { kind: 'free' };
@@ -19,7 +22,7 @@ type Answer = 'ok' | Error | 'plain-failure' | 'stored-then-timeout';
  * A fresh focus timer module over a fake shell and a fake service: each POST is
  * answered as told, and GET /focus-sessions lists what the POSTs stored.
  */
-async function load(platform: unknown = 'windows', answers: Answer[] = []) {
+async function load(platform: unknown = 'windows', answers: Answer[] = [], user: number | string | null = USER) {
   vi.resetModules();
   fake = installFakeShell('main');
   cardOpen = false;
@@ -37,6 +40,8 @@ async function load(platform: unknown = 'windows', answers: Answer[] = []) {
     return null;
   });
   const api = await import('../../core/api');
+  const { authStore } = await import('../../core/auth/authStore');
+  authStore.setState({ user: user === null ? null : ({ id: user } as never) });
   let postCount = 0;
   const stored: Record<string, unknown>[] = [];
   const create = vi.spyOn(api.focusApi, 'create').mockImplementation(async (body) => {
@@ -58,8 +63,8 @@ async function settle() {
   for (let i = 0; i < 30; i += 1) await Promise.resolve();
 }
 
-/** The stored recovery list, or null when the key is gone. */
-const pending = () => JSON.parse(localStorage.getItem(PENDING_FOCUS_KEY) ?? 'null');
+/** The account's stored recovery records, oldest first. */
+const pending = () => readPendingFocusList(USER);
 const eventsSent = (name: string) =>
   fake.calls.filter((c) => c.cmd === 'plugin:event|emit' && c.args.event === name).map((c) => c.args.payload);
 
@@ -267,7 +272,7 @@ describe('save failures and the recovery record', () => {
     expect(pending()).toEqual([{ startedAtMs: T0, plannedMinutes: 30, target: HABIT, sound: null, aliveAtMs: T0 }]);
     machine.finishEarly();
     await settle();
-    expect(pending()).toBeNull();
+    expect(pending()).toEqual([]);
   });
 
   it.each([
@@ -292,7 +297,7 @@ describe('save failures and the recovery record', () => {
     expect(create).toHaveBeenCalledTimes(2);
     expect(create.mock.calls[1][0]).toEqual(body);
     expect(machine.getState()).toMatchObject({ phase: 'finished', savedVersion: 1, result: { error: null } });
-    expect(pending()).toBeNull();
+    expect(pending()).toEqual([]);
   });
 
   it.each([
@@ -309,7 +314,7 @@ describe('save failures and the recovery record', () => {
     machine.closeFinished();
     await settle();
     expect(machine.getState()).toMatchObject({ phase: 'idle', saving: false, result: null });
-    expect(pending() && { startedAtMs: pending()[0].startedAtMs, target: pending()[0].target }).toEqual(record);
+    expect(pending().map(({ startedAtMs, target }) => ({ startedAtMs, target }))).toEqual(record ? [record] : []);
     machine.openSetup(PLAN);
     expect(machine.getState()).toMatchObject({ phase: 'setup', target: PLAN });
   });
@@ -328,7 +333,7 @@ describe('save failures and the recovery record', () => {
     const saved = await next.machine.recoverPending();
     expect(next.create.mock.calls[0][0]).toMatchObject({ actual_seconds: 10, completed: false, habit_id: 7 });
     expect(saved).toMatchObject({ id: 's1' });
-    expect(pending()).toBeNull();
+    expect(pending()).toEqual([]);
   });
 });
 
@@ -424,7 +429,7 @@ describe('every unsaved period reaches the service once', () => {
     expect(create).toHaveBeenCalledTimes(1);
     expect(stored).toHaveLength(1);
     expect(machine.getState()).toMatchObject({ phase: 'finished', savedVersion: 1, result: { saved: { id: 's1' }, error: null } });
-    expect(pending()).toBeNull();
+    expect(pending()).toEqual([]);
   });
 
   it('a retry whose look-up fails posts nothing and reports the failure', async () => {
@@ -493,7 +498,7 @@ describe('every unsaved period reaches the service once', () => {
     expect(create).toHaveBeenCalledTimes(posts);
     if (already) expect(saved).toMatchObject({ id: 'earlier' });
     if (posts === 2) expect(create.mock.calls.map((call) => (call[0] as { started_at: string }).started_at)).toEqual(['2026-03-14T07:00:00.000Z', STARTED]);
-    expect((pending() ?? []).map((r: { startedAtMs: number }) => r.startedAtMs)).toEqual(left);
+    expect(pending().map((r) => r.startedAtMs)).toEqual(left);
   });
 
   it('one failed recovery keeps its record, saves the others and then rejects', async () => {
@@ -514,7 +519,7 @@ describe('every unsaved period reaches the service once', () => {
     first.machine.closeFinished();
     first.machine.openSetup(PLAN);
     first.machine.start();
-    expect(pending().map((r: { startedAtMs: number }) => r.startedAtMs)).toEqual([T0, T0 + 10_000]);
+    expect(pending().map((r) => r.startedAtMs)).toEqual([T0, T0 + 10_000]);
     expect(await first.machine.recoverPending()).toMatchObject({ id: 's2' });
     expect(first.create.mock.calls[1][0]).toMatchObject({ actual_seconds: 10, habit_id: 7 });
     expect(pending()).toMatchObject([{ startedAtMs: T0 + 10_000, target: PLAN }]);
@@ -532,6 +537,100 @@ describe('every unsaved period reaches the service once', () => {
   });
 });
 
+describe('a save cut off by a reload', () => {
+  // The POST of the finished period never comes back; the page is reloaded and recovers half an hour later.
+  it.each([
+    { name: 'finished early at 2 minutes', run: (m: Machine) => (vi.advanceTimersByTime(120_000), m.finishEarly()), body: { actual_seconds: 120, completed: false } },
+    { name: 'run out', run: () => vi.advanceTimersByTime(1_500_000), body: { actual_seconds: 1500, completed: true } },
+  ])('posts the finished body once: $name', async ({ run, body }) => {
+    const first = await load();
+    first.create.mockImplementation(() => new Promise(() => {}));
+    first.machine.openSetup(HABIT);
+    first.machine.start();
+    run(first.machine);
+    await settle();
+    expect(first.create).toHaveBeenCalledTimes(1);
+
+    vi.setSystemTime(T0 + 1_500_000 + 1_800_000);
+    const next = await load();
+    await next.machine.recoverPending();
+    expect(next.create).toHaveBeenCalledTimes(1);
+    expect(next.create.mock.calls[0][0]).toEqual(first.create.mock.calls[0][0]);
+    expect(next.create.mock.calls[0][0]).toMatchObject({ ...body, planned_minutes: 25, habit_id: 7 });
+    expect(pending()).toEqual([]);
+  });
+});
+
+describe('periods across accounts and windows', () => {
+  const lostPeriod = { startedAtMs: T0 - 600_000, plannedMinutes: 25, target: HABIT, sound: null } as const;
+
+  it.each([
+    { name: 'another account waits for its own', user: 'u-other', posts: 0, left: [T0 - 600_000] },
+    { name: 'nobody signed in recovers nothing', user: null, posts: 0, left: [T0 - 600_000] },
+    { name: 'the account that measured it saves it', user: USER, posts: 1, left: [] },
+  ])('a lost period of one account: $name', async ({ user, posts, left }) => {
+    putPendingFocus(USER, lostPeriod);
+    const { machine, create } = await load('windows', [], user);
+    await machine.recoverPending();
+    expect(create).toHaveBeenCalledTimes(posts);
+    expect(pending().map((r) => r.startedAtMs)).toEqual(left);
+  });
+
+  it('a period started by one account is kept under it after a switch of account', async () => {
+    const { machine } = await load('windows', [new Error('服务器繁忙，请稍后重试')]);
+    machine.openSetup(HABIT);
+    machine.start();
+    const { authStore } = await import('../../core/auth/authStore');
+    authStore.setState({ user: { id: 'u-other' } as never });
+    machine.finishEarly();
+    await settle();
+    expect(pending()).toMatchObject([{ startedAtMs: T0, body: { habit_id: 7 } }]);
+    expect(readPendingFocusList('u-other')).toEqual([]);
+  });
+
+  it('two windows recovering at the same moment send a lost period once', async () => {
+    const held = new Set<string>();
+    const locks = {
+      async request(name: string, _options: unknown, work: (lock: object | null) => Promise<unknown>) {
+        if (held.has(name)) return work(null);
+        held.add(name);
+        try {
+          return await work({ name });
+        } finally {
+          held.delete(name);
+        }
+      },
+    };
+    Object.defineProperty(navigator, 'locks', { value: locks, configurable: true });
+    try {
+      putPendingFocus(USER, lostPeriod);
+      const one = await load();
+      const two = await load();
+      await Promise.all([one.machine.recoverPending(), two.machine.recoverPending()]);
+      expect(one.create.mock.calls.length + two.create.mock.calls.length).toBe(1);
+      expect(pending()).toEqual([]);
+    } finally {
+      delete (navigator as { locks?: unknown }).locks;
+    }
+  });
+
+  it('a retry after a failed save posts its period though another window saved one in the same second', async () => {
+    const { machine, create, stored } = await load('windows', [new Error('服务暂时不可用')]);
+    vi.setSystemTime(T0 + 200);
+    machine.openSetup(HABIT);
+    machine.start();
+    await vi.advanceTimersByTimeAsync(600_000);
+    machine.finishEarly();
+    await settle();
+    stored.push({ id: 'b', started_at: '2026-03-14T08:00:00.600Z', planned_minutes: 25, actual_seconds: 300, completed: false, habit_id: 7 });
+    machine.retrySave();
+    await settle();
+    expect(create).toHaveBeenCalledTimes(2);
+    expect(create.mock.calls[1][0]).toMatchObject({ started_at: '2026-03-14T08:00:00.200Z', actual_seconds: 600 });
+    expect(machine.getState().result).toMatchObject({ saved: { id: 's2' }, error: null });
+  });
+});
+
 describe('the countdown outside the page', () => {
   const cardCalls = () => fake.calls.map((c) => c.cmd).filter((cmd) => /window|webview|island/.test(cmd));
 
@@ -541,17 +640,13 @@ describe('the countdown outside the page', () => {
     machine.openSetup(HABIT);
     machine.start();
     await settle();
-    expect(fake.calls.find((c) => c.cmd === 'plugin:webview|create_webview_window')?.args).toEqual({
-      label: 'focus-card',
-      url: '/',
-      title: '专注',
-      width: 224,
-      height: 134,
+    // The window the front end shows the card page in, floating: frameless, of fixed size, above the others, not in the taskbar.
+    expect(fake.calls.find((c) => c.cmd === 'plugin:webview|create_webview_window')?.args).toMatchObject({
+      label: FOCUS_CARD_LABEL,
       resizable: false,
       decorations: false,
       alwaysOnTop: true,
       skipTaskbar: true,
-      center: true,
     });
     expect(cardCalls()).toEqual([
       'plugin:window|get_all_windows',

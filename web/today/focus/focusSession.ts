@@ -1,19 +1,17 @@
 import { focusApi, type RecordId } from '../../core/api';
+import { authStore } from '../../core/auth/authStore';
 import { listen } from '../../core/shell';
 import type { FocusSession, FocusSessionBody } from '../records';
 import { FOCUS_CARD_DONE_EVENT } from './cardBridge';
 import { hideCountdown, showCountdown, showPaused, type CountdownLabel } from './countdown';
-import {
-  markPendingFocus,
-  putPendingFocus,
-  readPendingFocusList,
-  removePendingFocus,
-  type PendingFocusSession,
-} from './pendingRecord';
+import { buildFocusBody, elapsedSeconds } from './focusBody';
+import { markPendingFocus, putPendingFocus, removePendingFocus, type FocusTarget, type PendingMarks } from './pendingRecord';
+import { recoverLostPeriods } from './recovery';
 import { saveFocusOnce } from './saveOnce';
 
 export { formatClock, formatDuration } from './clock';
-export type { PendingFocusSession } from './pendingRecord';
+export { elapsedSeconds } from './focusBody';
+export type { FocusTarget, PendingFocusSession } from './pendingRecord';
 
 /**
  * The one focus timer of the front end: a state machine without interface that
@@ -27,29 +25,8 @@ export const DEFAULT_FOCUS_MINUTES = 25;
 export const FOCUS_MIN_MINUTES = 5;
 export const FOCUS_MAX_MINUTES = 180;
 export const FOCUS_TICK_MS = 1000;
-/** A period lost younger than this is not worth saving. */
-export const RECOVER_MIN_SECONDS = 60;
 /** How often the window whose timer holds a period marks its record alive. */
 export const FOCUS_ALIVE_BEAT_MS = 10_000;
-/**
- * A record marked alive more recently than this belongs to a period still held
- * by another window. Generous, because browsers slow the timers of hidden
- * windows to about one a minute; a window that closes normally clears its mark.
- */
-export const FOCUS_ALIVE_GRACE_MS = 150_000;
-/** A save sent less than this long ago may still land: it is not sent again meanwhile. */
-export const FOCUS_SAVE_IN_FLIGHT_MS = 60_000;
-
-/** What a period is for. */
-export interface FocusTarget {
-  kind: 'habit' | 'plan' | 'free';
-  /** The habit's or the plan's id. */
-  id?: RecordId;
-  /** The text shown: the habit's name, the plan's title or a free title. */
-  title?: string;
-  /** An emoji. */
-  icon?: string;
-}
 
 export const FREE_FOCUS_TARGET: Readonly<FocusTarget> = { kind: 'free', title: '自由专注' };
 
@@ -105,6 +82,10 @@ let aliveTimer: ReturnType<typeof setInterval> | null = null;
 let recovering: Promise<FocusSession | null> | null = null;
 /** Counts resets, so a save answered after its period was closed changes nothing shown. */
 let periodsClosed = 0;
+/** The account that measured the held period: its record is kept under that account. */
+let periodOwner: RecordId | null = null;
+
+const signedInUser = (): RecordId | null => authStore.getState().user?.id ?? null;
 
 function notify(): void {
   const snapshot = structuredClone(state);
@@ -127,39 +108,10 @@ export function clampMinutes(value: unknown): number {
   return Math.min(FOCUS_MAX_MINUTES, Math.max(FOCUS_MIN_MINUTES, minutes));
 }
 
-/** Whole seconds of focus from the start to now (or to the current pause), pauses left out. */
-export function elapsedSeconds(startedAtMs: number, pausedMs: number, pauseStartedAtMs: number | null, now: number): number {
-  return Math.max(0, Math.floor(((pauseStartedAtMs ?? now) - startedAtMs - pausedMs) / 1000));
-}
-
 function remainingSeconds(now: number): number {
   if (state.startedAtMs === null) return 0;
   const elapsed = elapsedSeconds(state.startedAtMs, state.pausedMs, state.pauseStartedAtMs, now);
   return Math.max(0, state.plannedMinutes * 60 - elapsed);
-}
-
-type PeriodRecord = Pick<PendingFocusSession, 'startedAtMs' | 'plannedMinutes' | 'target' | 'sound'>;
-
-function buildFocusBody(
-  record: PeriodRecord,
-  pausedMs: number,
-  pauseStartedAtMs: number | null,
-  completed: boolean,
-  now: number,
-): FocusSessionBody {
-  const elapsed = elapsedSeconds(record.startedAtMs, pausedMs, pauseStartedAtMs, now);
-  const body: FocusSessionBody = {
-    planned_minutes: record.plannedMinutes,
-    actual_seconds: Math.min(elapsed, record.plannedMinutes * 60),
-    started_at: new Date(record.startedAtMs).toISOString(),
-    completed,
-    sound: record.sound,
-  };
-  const { kind, id, title } = record.target;
-  if (kind === 'habit' && id != null) body.habit_id = id;
-  else if (kind === 'plan' && id != null) body.plan_id = id;
-  else if (kind === 'free' && title) body.title = title;
-  return body;
 }
 
 function currentTarget(): FocusTarget {
@@ -186,15 +138,18 @@ function heldPeriod(): number | null {
   return state.phase === 'running' || state.phase === 'paused' || state.phase === 'finished' ? state.startedAtMs : null;
 }
 
+/** Sets marks of a period's record, kept under the account that measured it. */
+function markPeriod(startedAtMs: number | null, owner: RecordId | null, marks: PendingMarks): void {
+  if (startedAtMs !== null && owner !== null) markPendingFocus(owner, startedAtMs, marks);
+}
+
 function markAlive(): void {
-  const startedAtMs = heldPeriod();
-  if (startedAtMs !== null) markPendingFocus(startedAtMs, { aliveAtMs: Date.now() });
+  markPeriod(heldPeriod(), periodOwner, { aliveAtMs: Date.now() });
 }
 
 /** The held period's record is no longer kept alive by this window: another window may recover it. */
 function releaseHeldPeriod(): void {
-  const startedAtMs = heldPeriod();
-  if (startedAtMs !== null) markPendingFocus(startedAtMs, { aliveAtMs: undefined });
+  markPeriod(heldPeriod(), periodOwner, { aliveAtMs: undefined });
 }
 
 function startAliveBeat(): void {
@@ -240,24 +195,27 @@ function resultOf(body: FocusSessionBody): Omit<FocusResult, 'saved' | 'pendingP
 
 /**
  * Sends the period's body. The first attempt simply posts it; a retry first
- * looks whether an earlier attempt landed after all. While the request is out
- * the record says so, so that no other window sends the period meanwhile.
+ * looks whether an earlier attempt landed after all. Before the request goes
+ * out the record holds the body and says that it is being sent, so a reload
+ * meanwhile leaves what was measured for the recovery, and no other window
+ * sends the period while this save may still land.
  */
 function save(body: FocusSessionBody, attempt: 'first' | 'again'): void {
   if (state.saving) return;
   const startedAtMs = state.startedAtMs;
+  const owner = periodOwner;
   const period = periodsClosed;
   const target = currentTarget();
   update({ saving: true });
   notify();
-  if (startedAtMs !== null) markPendingFocus(startedAtMs, { sendingSinceMs: Date.now() });
+  keepForRecovery(startedAtMs, owner, body, target, { aliveAtMs: Date.now(), sendingSinceMs: Date.now() });
   const request = attempt === 'first' ? focusApi.create<FocusSession>(body) : saveFocusOnce(body);
   request.then(
     (answer) => {
-      if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, body, target, true);
+      if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, owner, body, target, true);
       stopTick();
       hideCountdown();
-      if (startedAtMs !== null) removePendingFocus(startedAtMs);
+      if (startedAtMs !== null && owner !== null) removePendingFocus(owner, startedAtMs);
       const followUp = body.completed && state.target?.kind === 'habit' ? 'check_in' : 'none';
       update({
         phase: 'finished',
@@ -268,10 +226,10 @@ function save(body: FocusSessionBody, attempt: 'first' | 'again'): void {
       notify();
     },
     (error: unknown) => {
-      if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, body, target, false);
+      if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, owner, body, target, false);
       stopTick();
       hideCountdown();
-      keepForRecovery(startedAtMs, body, target, true);
+      keepForRecovery(startedAtMs, owner, body, target, { aliveAtMs: Date.now() });
       const message = (error instanceof Error && error.message) || SAVE_FAILED;
       update({
         phase: 'finished',
@@ -285,12 +243,17 @@ function save(body: FocusSessionBody, attempt: 'first' | 'again'): void {
 
 /**
  * The record keeps the finished body, so a later recovery sends what was measured.
- * It stays alive while this window still shows the failed period (for a retry).
+ * It stays alive while this window still shows the period (for a retry).
  */
-function keepForRecovery(startedAtMs: number | null, body: FocusSessionBody, target: FocusTarget, held: boolean): void {
-  if (startedAtMs === null) return;
-  const aliveAtMs = held ? Date.now() : undefined;
-  putPendingFocus({ startedAtMs, plannedMinutes: body.planned_minutes, target, sound: null, body, aliveAtMs });
+function keepForRecovery(
+  startedAtMs: number | null,
+  owner: RecordId | null,
+  body: FocusSessionBody,
+  target: FocusTarget,
+  marks: PendingMarks,
+): void {
+  if (startedAtMs === null || owner === null) return;
+  putPendingFocus(owner, { startedAtMs, plannedMinutes: body.planned_minutes, target, sound: null, body, ...marks });
 }
 
 /**
@@ -298,68 +261,17 @@ function keepForRecovery(startedAtMs: number | null, body: FocusSessionBody, tar
  * when the dialog was dismissed): the timer has moved on, so only the recovery
  * record follows the answer — dropped when saved, kept for later when not.
  */
-function settleClosedPeriod(startedAtMs: number | null, body: FocusSessionBody, target: FocusTarget, saved: boolean): void {
-  if (saved) {
-    if (startedAtMs !== null) removePendingFocus(startedAtMs);
-  } else {
-    keepForRecovery(startedAtMs, body, target, false);
-  }
+function settleClosedPeriod(
+  startedAtMs: number | null,
+  owner: RecordId | null,
+  body: FocusSessionBody,
+  target: FocusTarget,
+  saved: boolean,
+): void {
+  if (!saved) keepForRecovery(startedAtMs, owner, body, target, {});
+  else if (startedAtMs !== null && owner !== null) removePendingFocus(owner, startedAtMs);
   update({ saving: false });
   notify();
-}
-
-const isRecent = (at: number | undefined, windowMs: number, now: number) =>
-  typeof at === 'number' && Math.abs(now - at) < windowMs;
-
-/**
- * A record another window still holds, or whose save may still land, is left
- * for a later recovery; so is the record of this window's own period.
- */
-function isLost(record: PendingFocusSession, now: number): boolean {
-  return (
-    record.startedAtMs !== heldPeriod() &&
-    !isRecent(record.aliveAtMs, FOCUS_ALIVE_GRACE_MS, now) &&
-    !isRecent(record.sendingSinceMs, FOCUS_SAVE_IN_FLIGHT_MS, now)
-  );
-}
-
-async function recoverOne(record: PendingFocusSession): Promise<FocusSession | null> {
-  let body = record.body;
-  if (!body) {
-    // Pauses of the lost period were never recorded: they count as focus time.
-    const now = Date.now();
-    const elapsed = elapsedSeconds(record.startedAtMs, 0, null, now);
-    if (elapsed < RECOVER_MIN_SECONDS) {
-      removePendingFocus(record.startedAtMs);
-      return null;
-    }
-    body = buildFocusBody(record, 0, null, elapsed >= record.plannedMinutes * 60, now);
-  }
-  markPendingFocus(record.startedAtMs, { sendingSinceMs: Date.now() });
-  try {
-    const saved = await saveFocusOnce(body);
-    removePendingFocus(record.startedAtMs);
-    return saved;
-  } catch (error) {
-    markPendingFocus(record.startedAtMs, { sendingSinceMs: undefined });
-    throw error;
-  }
-}
-
-/** Saves every lost period in turn; the first failure is reported once all were tried. */
-async function recover(): Promise<FocusSession | null> {
-  let last: FocusSession | null = null;
-  let failure: { error: unknown } | null = null;
-  for (const record of readPendingFocusList()) {
-    if (!isLost(record, Date.now())) continue;
-    try {
-      last = (await recoverOne(record)) ?? last;
-    } catch (error) {
-      failure ??= { error };
-    }
-  }
-  if (failure) throw failure.error;
-  return last;
 }
 
 export const focusSession = {
@@ -407,7 +319,10 @@ export const focusSession = {
     const target = currentTarget();
     const total = state.plannedMinutes * 60;
     update({ phase: 'running', target, startedAtMs: now, pausedMs: 0, pauseStartedAtMs: null });
-    putPendingFocus({ startedAtMs: now, plannedMinutes: state.plannedMinutes, target, sound: null, aliveAtMs: now });
+    periodOwner = signedInUser();
+    if (periodOwner !== null) {
+      putPendingFocus(periodOwner, { startedAtMs: now, plannedMinutes: state.plannedMinutes, target, sound: null, aliveAtMs: now });
+    }
     startAliveBeat();
     showCountdown(total, total, countdownLabel());
     startTick();
@@ -447,14 +362,17 @@ export const focusSession = {
   },
 
   /**
-   * Saves the periods that closed pages and failed saves left behind, each once:
-   * a period the service already has is only dropped from the list. Answers the
-   * last session saved, or null when none was (none lost, each too young to
-   * keep, held by a window or still being sent); rejects with the first API
+   * Saves the periods that closed pages and failed saves left behind for the
+   * signed-in account, each once: a period the service already has is only
+   * dropped from the list; periods of other accounts wait for theirs. Answers
+   * the last session saved, or null when none was (none lost, each too young
+   * to keep, held by a window or still being sent); rejects with the first API
    * error when a save fails (that record then stays for the next attempt).
    */
   recoverPending(): Promise<FocusSession | null> {
-    recovering ??= recover().finally(() => {
+    const user = signedInUser();
+    if (user === null) return Promise.resolve(null);
+    recovering ??= recoverLostPeriods(user, heldPeriod).finally(() => {
       recovering = null;
     });
     return recovering;
