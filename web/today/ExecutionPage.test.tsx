@@ -8,6 +8,7 @@ import { useTodayData } from './useTodayData';
 import { useCheckIn } from './useCheckIn';
 import { todayLocal } from '../core/utils';
 import ExecutionPage from './ExecutionPage';
+import { focusSession } from './focus/focusSession';
 import { deferred } from '../core/testing';
 
 vi.mock('./pieEcharts', () => ({ echarts: {} }));
@@ -48,6 +49,20 @@ const habitCard = () => screen.getByRole('region', { name: '今日习惯' });
 const showHabitList = () => fireEvent.click(within(habitCard()).getByRole('button', { name: '切换到待打卡明细' }));
 
 describe('loading the day', () => {
+  it.each([
+    { name: 'a saved period reads the day again', recovered: { id: 's9' }, loads: 2, toast: '' },
+    { name: 'nothing to save leaves the day as loaded', recovered: null, loads: 1, toast: '' },
+    { name: 'a failed recovery is only toasted', recovered: new ApiError('服务器繁忙，请稍后重试', 503), loads: 1, toast: '服务器繁忙，请稍后重试' },
+  ])('shows the day before the recovery of lost periods ends: $name', async ({ recovered, loads, toast }) => {
+    const recovery = deferred<FocusSession | null>();
+    vi.spyOn(focusSession, 'recoverPending').mockReturnValue(recovery.promise);
+    await renderPage(makeView());
+    expect(todayApi.view).toHaveBeenCalledTimes(1);
+    await act(async () => (recovered instanceof Error ? recovery.reject(recovered) : recovery.resolve(recovered as FocusSession | null)));
+    await waitFor(() => expect(todayApi.view).toHaveBeenCalledTimes(loads));
+    expect(toasts()).toContain(toast);
+  });
+
   it('applies only the newest answer: an older late failure neither shows the error nor replaces the day', async () => {
     const first = deferred<TodayView>();
     const second = deferred<TodayView>();

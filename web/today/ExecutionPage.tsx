@@ -113,9 +113,12 @@ export default function ExecutionPage() {
   });
   const completion = usePlanCompletion((plan) => setView((current) => mergePlan(current, plan)));
 
-  // A period that a closed page left behind is saved first; the day loads either way.
+  // The day shows at once; periods that closed pages left behind are saved meanwhile, and the day is read again once one was.
   useEffect(() => {
-    focusSession.recoverPending().catch(toastError).finally(reloadToday);
+    reloadToday();
+    focusSession.recoverPending().then((saved) => {
+      if (saved) reloadToday();
+    }, toastError);
   }, [reloadToday]);
 
   const toggleSession = (id: FocusSession['id']) =>
