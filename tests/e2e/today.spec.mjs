@@ -166,7 +166,8 @@ test('today: a focus save that landed but timed out is saved once after 重试�
   assert.equal(posts.length, 1);
   const saved = await callAsPage(page, env, 'GET', '/focus-sessions');
   assert.equal(saved.items.filter((session) => session.started_at === posts[0].body.started_at).length, 1);
-  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'novaquill.focus.pending'), null);
+  const unsaved = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('novaquill.focus.pending')));
+  assert.deepEqual(unsaved, []);
 });
 
 test('today: an undo just past the service\'s midnight takes back the check-in of the new day', async ({ page, context, env }) => {
