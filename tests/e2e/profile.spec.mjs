@@ -19,12 +19,24 @@ async function publishVersion(env, version) {
   assert.ok(answer.ok, `publishing failed: ${answer.status}`);
 }
 
-test('profile: a habit created from a template is checked in on the habits tab', async ({ page, env }) => {
+test('profile: a created habit and a changed target show on the habits tab at once', async ({ page, env }) => {
   await openSignedIn(page, env, '/profile');
   await page.locator('.topbar h1').filter({ hasText: '我的' }).waitFor();
   const panel = page.getByRole('tabpanel', { name: '习惯' });
   await panel.getByText(/^共 \d+ 个/).waitFor();
+  const row = (name) => panel.locator('.habit-line', { has: page.locator('.ent-title', { hasText: name }) });
 
+  // A changed target: the row reads the new one without leaving the tab.
+  await row('晨跑').getByText('目标 3公里').waitFor();
+  await row('晨跑').getByRole('button', { name: '编辑' }).click();
+  const edit = page.getByRole('dialog', { name: '编辑习惯' });
+  await edit.getByLabel('目标数量').fill('5');
+  await edit.getByRole('button', { name: '保存' }).click();
+  await toast(page, '已保存，新频率从今天起生效').waitFor();
+  await row('晨跑').getByText('目标 5公里').waitFor();
+  assert.equal(await row('晨跑').getByText('目标 3公里').count(), 0);
+
+  // A created habit: its row comes with its check button and today's state.
   await panel.getByRole('button', { name: '新建习惯' }).click();
   const form = page.getByRole('dialog', { name: '新建习惯' });
   await form.getByRole('button', { name: '从模板开始' }).click();
@@ -36,9 +48,8 @@ test('profile: a habit created from a template is checked in on the habits tab',
   const created = (await requestLog(env)).find((r) => r.method === 'POST' && r.path === '/api/v1/habits');
   assert.equal(created.body.name, '晨读半小时');
   assert.notEqual(created.body.template_id, null);
+  await row('晨读半小时').getByText('目标 20分钟').waitFor();
 
-  // Today's state is read when the tab opens, so the new habit's check button comes with the next visit.
-  await page.reload();
   const check = page.getByRole('button', { name: '打卡「晨读半小时」', exact: true });
   await check.click();
   await page.getByRole('button', { name: '打卡', exact: true }).click();

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { habitApi, todayApi } from '../core/api';
 import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
 import { CheckInSheet, RowActions, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
@@ -24,21 +24,32 @@ export function HabitList() {
     onUndone: (habitId) => setToday((items) => withoutCheckIn(items, habitId)),
   });
 
-  // Today's state is read once; afterwards only check-ins and undos change it.
-  useEffect(() => {
-    let current = true;
+  // Today's state is read when the tab opens and again after each saved form, so a
+  // changed target and a new habit's row show as the service now answers them;
+  // in between only check-ins and undos change it. Only the newest read is applied.
+  const todayReads = useRef(0);
+  const readToday = useCallback(() => {
+    const read = ++todayReads.current;
     todayApi.view<TodayView>().then(
       (view) => {
-        if (!current) return;
+        if (read !== todayReads.current) return;
         setToday(new Map((view.items ?? []).map((item) => [item.habit.id, item])));
         setServiceDay(view.today ?? '');
       },
       () => {},
     );
-    return () => {
-      current = false;
-    };
   }, []);
+  useEffect(() => {
+    readToday();
+    return () => {
+      todayReads.current += 1;
+    };
+  }, [readToday]);
+  const form = formProps(tab);
+  const onFormSaved = () => {
+    form.onSaved();
+    readToday();
+  };
 
   const habits = tab.data;
   const paused = habits?.filter((habit) => !habit.active).length ?? 0;
@@ -63,7 +74,7 @@ export function HabitList() {
           )) ?? null
         }
       />
-      <HabitFormModal {...formProps(tab)} />
+      <HabitFormModal {...form} onSaved={onFormSaved} />
       <DeleteConfirm tab={tab} title="归档习惯？" text={(habit) => `归档「${habit.name}」？打卡历史会保留，归档后从列表移除。`} confirmText="归档" />
       <CheckInSheet {...checkIn.sheet} />
     </>
