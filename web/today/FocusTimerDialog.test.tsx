@@ -50,6 +50,7 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
   expect(create).toHaveBeenLastCalledWith(expect.objectContaining({ actual_seconds: 10, completed: false, title: '写作' }));
   expect(dialog).toHaveTextContent('提前结束 · 实际投入 10 秒');
   expect(dialog).toHaveTextContent('保存失败：服务暂时不可用');
+  expect(dialog).not.toHaveTextContent('投入已记录');
   expect(within(dialog).getByRole('button', { name: '稍后再说' })).toBeInTheDocument();
   expect(onSaved).not.toHaveBeenCalled();
 
@@ -57,6 +58,7 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
     fireEvent.click(within(dialog).getByRole('button', { name: '重试保存' }));
   });
   expect(dialog).toHaveTextContent('已记录到今日专注');
+  expect(dialog).toHaveTextContent('提前结束，投入已记录');
   expect(focusApi.list).toHaveBeenCalledOnce();
   expect(within(dialog).queryByRole('button', { name: '去打卡' })).toBeNull();
   expect(onSaved).toHaveBeenCalledOnce();

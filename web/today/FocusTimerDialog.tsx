@@ -50,7 +50,9 @@ function subtitle(state: FocusSessionState, title: string): string {
     case 'paused':
       return '已暂停 · 随时继续';
     case 'finished':
-      return state.result?.completed ? '走完了计划时长' : '提前结束，投入已记录';
+      if (state.result?.completed) return '走完了计划时长';
+      // Recorded only once saved: after a failed save the period waits for a retry.
+      return state.result?.saved ? '提前结束，投入已记录' : '提前结束';
     default:
       return `选一个时长，开始一段${title}专注`;
   }
