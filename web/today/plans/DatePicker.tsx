@@ -25,6 +25,8 @@ interface DatePickerProps {
   disabled?: boolean;
   placeholder?: string;
   ariaLabel?: string;
+  /** Whether "清除" may empty a set day; off where a day is required. */
+  clearable?: boolean;
 }
 
 /** A day field whose month grid opens in a popover (a bottom sheet on narrow screens). */
@@ -36,6 +38,7 @@ export function DatePicker({
   disabled = false,
   placeholder = '选择日期',
   ariaLabel = '选择日期',
+  clearable = true,
 }: DatePickerProps) {
   const {
     open,
@@ -153,7 +156,7 @@ export function DatePicker({
               )}
             </div>
             <div className="dp-foot">
-              {value && (
+              {value && clearable && (
                 <button type="button" className="btn ghost sm" onClick={() => choose('')}>
                   清除
                 </button>

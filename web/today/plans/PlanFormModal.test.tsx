@@ -98,6 +98,16 @@ describe('PlanFormModal', () => {
     expect(onCreated).not.toHaveBeenCalled();
   });
 
+  it.each([
+    { name: 'a new plan may leave its day to the service', original: null, clearable: true },
+    { name: 'a saved plan keeps a day', original: plan(), clearable: false },
+  ])('the day field: $name', async ({ original, clearable }) => {
+    renderForm(original);
+    await userEvent.click(screen.getByRole('button', { name: '计划日' }));
+    const popover = screen.getByRole('dialog', { name: '计划日' });
+    expect(within(popover).queryByRole('button', { name: '清除' }) !== null).toBe(clearable);
+  });
+
   it('Escape in an open date picker closes only the popover', async () => {
     const { onClose } = renderForm(null);
     await userEvent.click(screen.getByRole('button', { name: '计划日' }));

@@ -207,6 +207,8 @@ export function PlanFormModal({
             placeholder={done ? '' : '选择计划日'}
             ariaLabel="计划日"
             disabled={done}
+            // A new plan without a day gets one from the service; a saved plan keeps one.
+            clearable={!original}
             onChange={(date) => {
               set({ date });
               setPastAccepted(false);
