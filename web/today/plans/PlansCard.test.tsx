@@ -27,9 +27,11 @@ describe('PlansCard', () => {
     const list = vi.spyOn(planApi, 'list').mockRejectedValueOnce(new Error('服务暂不可用'));
     renderCard();
     expect(await screen.findByText('服务暂不可用')).toBeInTheDocument();
+    expect(screen.queryByText(/^近 \d+ 天/)).toBeNull();
     list.mockResolvedValue({ today: DAY, items: [makePlan({ id: 1, title: '复盘' })] } as never);
     await userEvent.click(screen.getByRole('button', { name: '重试' }));
     expect(await screen.findByText('复盘')).toBeInTheDocument();
+    expect(screen.getByText(/^近 \d+ 天 1 条 · 完成 0/)).toBeInTheDocument();
   });
 
   it('moves all overdue plans to today one at a time; a failure puts that plan back', async () => {

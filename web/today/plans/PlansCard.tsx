@@ -140,9 +140,12 @@ export function PlansCard() {
   const actionsLocked = movingId !== '' || movingAll || completion.busy;
   const filterLabel = PLAN_STATUS_FILTERS.find((filter) => filter.value === status)?.label ?? '';
 
+  // No counts before a list was shown: a failed first load has none to give.
   const hint =
-    loading && plans === null
-      ? '加载中…'
+    plans === null
+      ? loading
+        ? '加载中…'
+        : ''
       : `近 ${days} 天 ${all.length} 条 · 完成 ${doneCount}` +
         (upcomingCount > 0 ? ` · 待执行 ${upcomingCount}` : '') +
         (overdueCount > 0 ? ` · 逾期 ${overdueCount}` : '');
