@@ -14,15 +14,18 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   const counter = (label) => page.locator('.stat').filter({ hasText: label });
   await habitCard.waitFor();
 
-  // The demo day: one of three required habits done, one of three plans done, six plans overdue.
-  assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), '1/3 项');
+  // The demo day: one of three plans done, six plans overdue; which habits it asks for depends on the weekday.
+  const demo = await callAsPage(page, env, 'GET', '/today');
+  const habitsDone = (extra) => `${demo.done_count + extra}/${demo.required_count} 项`;
+  const habitRate = (extra) => `${Math.round(((demo.done_count + extra) / demo.required_count) * 100)}%`;
+  assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), habitsDone(0));
   assert.equal(await counter('计划完成率').locator('.stat__value').textContent(), '33%');
   await page.getByRole('button', { name: /^有 6 项计划逾期未完成/ }).waitFor();
   await until(async () => (await habitCard.locator('canvas').count()) > 0, 'the habit donut drawn');
 
   // Check in the morning run with a mood and a summary.
   await habitCard.getByRole('button', { name: '切换到待打卡明细' }).click();
-  await habitCard.getByText('待打卡 4 项').waitFor();
+  await habitCard.getByText(`待打卡 ${demo.items.filter((item) => !item.done_today).length} 项`).waitFor();
   await habitCard.getByRole('button', { name: /晨跑/ }).click();
   const sheet = page.getByRole('dialog', { name: '为「晨跑」打卡' });
   await sheet.getByRole('button', { name: /超棒/ }).click();
@@ -30,18 +33,18 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   await sheet.getByRole('button', { name: '打卡', exact: true }).click();
   await page.getByText(/已打卡 · 第 \d+ 天/).waitFor();
   await sheet.waitFor({ state: 'detached' });
-  assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), '2/3 项');
-  assert.equal(await counter('习惯完成率').locator('.stat__value').textContent(), '67%');
+  assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), habitsDone(1));
+  assert.equal(await counter('习惯完成率').locator('.stat__value').textContent(), habitRate(1));
   const [posted] = await requests(env, 'POST', /^\/api\/v1\/habits\/1\/check-ins$/);
   assert.deepEqual(posted.body, { value: 3, mood: 5, note: '早上跑了三公里' });
 
   // Undo it from the folded list of done habits.
-  await habitCard.getByRole('button', { name: /已打卡 2 项/ }).click();
+  await habitCard.getByRole('button', { name: new RegExp(`^已打卡 ${demo.items.filter((item) => item.done_today).length + 1} 项`) }).click();
   await habitCard.getByRole('button', { name: /晨跑.*查看 ▸/ }).click();
   await page.getByRole('dialog', { name: '为「晨跑」打卡' }).getByRole('button', { name: '撤销这次打卡' }).click();
   await page.getByRole('button', { name: '仍要撤销' }).click();
   await page.getByText('已取消今天的打卡').waitFor();
-  assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), '1/3 项');
+  assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), habitsDone(0));
   assert.equal((await requests(env, 'DELETE', /^\/api\/v1\/habits\/1\/check-ins\/\d{4}-\d{2}-\d{2}$/)).length, 1);
 
   // Complete an open plan from the plan card's list.
