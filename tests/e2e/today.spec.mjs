@@ -26,6 +26,13 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   // Check in the morning run with a mood and a summary.
   await habitCard.getByRole('button', { name: '切换到待打卡明细' }).click();
   await habitCard.getByText(`待打卡 ${demo.items.filter((item) => !item.done_today).length} 项`).waitFor();
+  // The fold under the list is whole, not cut by the edge of the list's scrolling box.
+  const fold = await habitCard.locator('.today-fold__btn').evaluate((button) => {
+    const box = button.getBoundingClientRect();
+    const list = button.closest('.flip-card__body').getBoundingClientRect();
+    return { top: box.top >= list.top - 0.5, bottom: box.bottom <= list.bottom + 0.5 };
+  });
+  assert.deepEqual(fold, { top: true, bottom: true });
   await habitCard.getByRole('button', { name: /晨跑/ }).click();
   const sheet = page.getByRole('dialog', { name: '为「晨跑」打卡' });
   await sheet.getByRole('button', { name: /超棒/ }).click();

@@ -11,7 +11,7 @@ import { saveFocusOnce } from './saveOnce';
 
 export { formatClock, formatDuration } from './clock';
 export { elapsedSeconds } from './focusBody';
-export type { FocusTarget, PendingFocusSession } from './pendingRecord';
+export type { FocusTarget } from './pendingRecord';
 
 /**
  * The one focus timer of the front end: a state machine without interface that
