@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test } from './lib.mjs';
+import { DEMO, test } from './lib.mjs';
 import { TOKEN_KEY, injectFault, openSignedIn, requestLog, until } from './signedIn.mjs';
 
 const requests = async (env, method, pattern) =>
@@ -8,31 +8,27 @@ const requests = async (env, method, pattern) =>
 test('today: checks a habit in with mood and summary and undoes it, completes a plan, shows a failed load with 重试', async ({ page, env }) => {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
+  // The demo day as the service has it: which habits it asks for depends on the weekday, its plans on the date.
+  const demo = await demoDay(env);
   await openSignedIn(page, env, '/');
   const habitCard = page.getByRole('region', { name: '今日习惯' });
   const planCard = page.getByRole('region', { name: '今日计划' });
   const counter = (label) => page.locator('.stat').filter({ hasText: label });
   await habitCard.waitFor();
 
-  // The demo day: one of three plans done, six plans overdue; which habits it asks for depends on the weekday.
-  const demo = await callAsPage(page, env, 'GET', '/today');
-  const habitsDone = (extra) => `${demo.done_count + extra}/${demo.required_count} 项`;
-  const habitRate = (extra) => `${Math.round(((demo.done_count + extra) / demo.required_count) * 100)}%`;
+  const counts = (done, all) => `${done}/${all} 项`;
+  const rate = (done, all) => `${Math.round((done / Math.max(1, all)) * 100)}%`;
+  const habitsDone = (extra) => counts(demo.done_count + extra, demo.required_count);
+  const habitRate = (extra) => rate(demo.done_count + extra, demo.required_count);
+  const plansDone = (extra) => counts(demo.plans_done_count + extra, demo.plans_total_count);
   assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), habitsDone(0));
-  assert.equal(await counter('计划完成率').locator('.stat__value').textContent(), '33%');
-  await page.getByRole('button', { name: /^有 6 项计划逾期未完成/ }).waitFor();
+  assert.equal(await counter('计划完成率').locator('.stat__value').textContent(), rate(demo.plans_done_count, demo.plans_total_count));
+  await page.getByRole('button', { name: new RegExp(`^有 ${demo.overdue_plans.length} 项计划逾期未完成`) }).waitFor();
   await until(async () => (await habitCard.locator('canvas').count()) > 0, 'the habit donut drawn');
 
   // Check in the morning run with a mood and a summary.
   await habitCard.getByRole('button', { name: '切换到待打卡明细' }).click();
   await habitCard.getByText(`待打卡 ${demo.items.filter((item) => !item.done_today).length} 项`).waitFor();
-  // The fold under the list is whole, not cut by the edge of the list's scrolling box.
-  const fold = await habitCard.locator('.today-fold__btn').evaluate((button) => {
-    const box = button.getBoundingClientRect();
-    const list = button.closest('.flip-card__body').getBoundingClientRect();
-    return { top: box.top >= list.top - 0.5, bottom: box.bottom <= list.bottom + 0.5 };
-  });
-  assert.deepEqual(fold, { top: true, bottom: true });
   await habitCard.getByRole('button', { name: /晨跑/ }).click();
   const sheet = page.getByRole('dialog', { name: '为「晨跑」打卡' });
   await sheet.getByRole('button', { name: /超棒/ }).click();
@@ -41,6 +37,13 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   await page.getByText(/已打卡 · 第 \d+ 天/).waitFor();
   await sheet.waitFor({ state: 'detached' });
   assert.equal(await counter('习惯完成率').locator('.stat__sub').textContent(), habitsDone(1));
+  // The fold under the list is whole, not cut by the edge of the list's scrolling box.
+  const fold = await habitCard.locator('.today-fold__btn').evaluate((button) => {
+    const box = button.getBoundingClientRect();
+    const list = button.closest('.flip-card__body').getBoundingClientRect();
+    return { top: box.top >= list.top - 0.5, bottom: box.bottom <= list.bottom + 0.5 };
+  });
+  assert.deepEqual(fold, { top: true, bottom: true });
   assert.equal(await counter('习惯完成率').locator('.stat__value').textContent(), habitRate(1));
   const [posted] = await requests(env, 'POST', /^\/api\/v1\/habits\/1\/check-ins$/);
   assert.deepEqual(posted.body, { value: 3, mood: 5, note: '早上跑了三公里' });
@@ -56,12 +59,13 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
 
   // Complete an open plan from the plan card's list.
   await planCard.getByRole('button', { name: '切换到明细清单' }).click();
-  await planCard.getByRole('button', { name: /整理本周待办/ }).click();
+  const openPlan = demo.plans.find((plan) => !plan.done && !plan.in_progress);
+  await planCard.getByRole('button', { name: new RegExp(openPlan.title) }).click();
   const planSheet = page.getByRole('dialog', { name: '完成这条计划？' });
   await planSheet.getByRole('button', { name: '完成', exact: true }).click();
   await planSheet.waitFor({ state: 'detached' });
-  await until(async () => (await counter('计划完成率').locator('.stat__sub').textContent()) === '2/3 项', 'the plan counted as done');
-  assert.equal(await counter('计划完成率').locator('.stat__value').textContent(), '67%');
+  await until(async () => (await counter('计划完成率').locator('.stat__sub').textContent()) === plansDone(1), 'the plan counted as done');
+  assert.equal(await counter('计划完成率').locator('.stat__value').textContent(), rate(demo.plans_done_count + 1, demo.plans_total_count));
   const patched = await requests(env, 'PATCH', /^\/api\/v1\/plans\/\d+$/);
   assert.deepEqual(patched.map((r) => r.body), [{ done: true, mood: 3, summary: null }]);
   // Everything above was merged from the answers: the day was loaded once.
@@ -74,7 +78,7 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   await failed.getByText('服务暂时不可用').waitFor();
   await failed.getByRole('button', { name: '重试' }).click();
   await habitCard.waitFor();
-  assert.equal(await counter('计划完成率').locator('.stat__sub').textContent(), '2/3 项');
+  assert.equal(await counter('计划完成率').locator('.stat__sub').textContent(), plansDone(1));
   assert.deepEqual(errors, []);
 });
 
@@ -107,6 +111,20 @@ async function callAsPage(page, env, method, path, body) {
   });
   if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status}`);
   return answer.json();
+}
+
+/** The demo user's day as the service answers it, read before the page opens; the request log starts empty after it. */
+async function demoDay(env) {
+  const login = await fetch(`${env.service.api}/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ login: DEMO.user.user_code, password: DEMO.user.password }),
+  });
+  const { access_token: token } = await login.json();
+  const day = await fetch(`${env.service.api}/today`, { headers: { Authorization: `Bearer ${token}` } });
+  if (!day.ok) throw new Error(`GET /today: ${day.status}`);
+  await fetch(`${env.service.origin}/__test/requests`, { method: 'DELETE' });
+  return day.json();
 }
 
 test('today: the timeline and an undo use the service\'s day when the device\'s day is another', async ({ page, context, env }) => {
