@@ -112,7 +112,7 @@
       const labels = await windows();
       return labels.includes('focus-card') ? null : labels;
     }, 'card closed after the save');
-    report({ step: 'saved', result: finished.result, windows: left, pending: localStorage.getItem('novaquill.focus.pending') });
+    report({ step: 'saved', result: finished.result, windows: left, pending: Object.keys(localStorage).filter((key) => key.startsWith('novaquill.focus.pending')) });
   }
 
   if (!ipc) report({ step: 'error', error: 'no bridge' });

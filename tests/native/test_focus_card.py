@@ -93,7 +93,7 @@ try:
     result = saved["result"]
     assert result["completed"] is False and result["error"] is None, result
     assert result["saved"]["title"] == "原生专注" and result["saved"]["planned_minutes"] == 5, result
-    assert saved["windows"] == ["main"] and saved["pending"] is None, saved
+    assert saved["windows"] == ["main"] and saved["pending"] == [], saved
     assert card_gone(), "the card window is still shown after the save"
 
     # The service holds the period the timer saved.
