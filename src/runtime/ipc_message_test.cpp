@@ -51,3 +51,21 @@ TEST(IpcMessage, EveryTextIsACallOrARefusal) {
     EXPECT_EQ(outcome(c.text), c.want) << c.text.substr(0, 80);
   }
 }
+
+// The limit counts the levels of the arguments themselves: the arguments value
+// is the first level, the message around it is not counted.
+TEST(IpcMessage, NestingLimitCountsTheArgumentsLevels) {
+  const auto nested = [](int levels, const std::string& open, const std::string& close) {
+    std::string value;
+    for (int i = 0; i < levels; ++i) value += open;
+    value += "1";
+    for (int i = 0; i < levels; ++i) value += close;
+    return kKey + R"({"cmd":"platform_os","args":)" + value + "}";
+  };
+  const std::string refusal =
+      "IPC call refused: the arguments nest deeper than " + std::to_string(kMaxNesting) + " levels";
+  for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{R"({"a":)", "}"}}) {
+    EXPECT_TRUE(decode_message(nested(kMaxNesting, open, close), kKey).call) << open;
+    EXPECT_EQ(decode_message(nested(kMaxNesting + 1, open, close), kKey).refusal, refusal) << open;
+  }
+}

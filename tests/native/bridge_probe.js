@@ -103,7 +103,10 @@
   let deep = [];
   for (let i = 0; i < 1000; i += 1) deep = [deep];
   const nested = await call('platform_os', { deep });
-  report({ step: 'nested', nested, after: await call('platform_os') });
+  // The arguments value itself is the first level: 128 levels pass, 129 do not.
+  const levels = (n) => { let value = 1; for (let i = 0; i < n; i += 1) value = [value]; return value; };
+  const limit = [await call('platform_os', levels(128)), await call('platform_os', levels(129))];
+  report({ step: 'nested', nested, limit, after: await call('platform_os') });
 
   // Half a surrogate pair is no text: refused with a text that says so.
   const surrogate = await call('platform_os', { text: 'a\ud800' });

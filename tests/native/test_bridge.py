@@ -102,7 +102,9 @@ try:
     assert forged == [refusal] * 3, forged
 
     nested = shell.report(where=lambda r: r.get("step") == "nested")
-    assert nested["nested"] == {"error": "IPC call refused: the arguments nest deeper than 128 levels"}, nested
+    too_deep = {"error": "IPC call refused: the arguments nest deeper than 128 levels"}
+    assert nested["nested"] == too_deep, nested
+    assert nested["limit"] == [{"ok": "windows"}, too_deep], nested
     assert nested["after"] == {"ok": "windows"}, nested
 
     surrogate = shell.report(where=lambda r: r.get("step") == "surrogate")
