@@ -14,6 +14,12 @@ namespace orvane::runtime::ipc {
 namespace {
 
 constexpr const char* kHandler = "orvane_ipc";
+// The script world of the bridge: the page's scripts run in another one and
+// share only the document with it.
+constexpr const char* kWorld = "orvane-bridge";
+// The document events between the page's door and the bridge.
+constexpr const char* kCallEvent = "orvane-ipc-call";
+constexpr const char* kAnswerEvent = "orvane-ipc-answer";
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -114,44 +120,59 @@ std::string encode_answer(const Answer& answer) {
   return answer.ok ? dump(json{{"ok", answer.value}}) : dump(json{{"error", answer.error}});
 }
 
-std::string bridge_script(const std::string& window_label, const std::string& webview_label, const std::string& key,
-                          const std::string& origin) {
+std::string door_script(const std::string& window_label, const std::string& webview_label,
+                        const std::string& origin) {
   return R"JS((() => {
   if (window.top !== window || window.location.origin !== )JS" + dump(origin) + R"JS( || window.__ORVANE_IPC__) return;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" + kHandler + R"JS(;
-  if (!channel) return;
-  // Every built-in the bridge uses is taken here, before any page script runs:
-  // a page that later replaces one (JSON.stringify, Function.prototype.call,
-  // the handler's postMessage, ...) never sees the key or a message.
+  // Every built-in the door uses is taken here, before any page script runs,
+  // so a page that later replaces one (JSON.stringify, Function.prototype.call,
+  // dispatchEvent, ...) does not break its calls.
   const uncurry = Function.prototype.call.bind.bind(Function.prototype.call);
-  const post = uncurry(channel.postMessage);
-  const then = uncurry(Promise.prototype.then);
   const hasOwn = uncurry(Object.prototype.hasOwnProperty);
   const apply = uncurry(Function.prototype.apply);
   const subarray = uncurry(Object.getPrototypeOf(Uint8Array.prototype).subarray);
+  const dispatch = uncurry(EventTarget.prototype.dispatchEvent);
+  const addListener = uncurry(EventTarget.prototype.addEventListener);
+  const detailOf = uncurry(Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get);
+  const indexOf = uncurry(String.prototype.indexOf);
+  const slice = uncurry(String.prototype.slice);
   const reportError = uncurry(console.error);
   const { stringify, parse } = JSON;
   const { freeze, defineProperty } = Object;
   const { fromCharCode } = String;
   const reject = Promise.reject.bind(Promise);
+  const PromiseOf = Promise;
+  const Event = CustomEvent;
   const toText = String;
   const encode = btoa;
   const isView = ArrayBuffer.isView;
   const Bytes = Uint8Array;
   const Buffer = ArrayBuffer;
   const consoleObject = console;
-  const key = )JS" + dump(key) + R"JS(;
+  const root = document;
+  const waiting = { __proto__: null };
+  let lastId = 0;
   let sink = null;
   const base64 = (bytes) => {
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += apply(fromCharCode, null, subarray(bytes, i, i + 0x8000));
     return encode(text);
   };
+  // Answers come back as "<id> <answer JSON>" from the bridge.
+  addListener(root, )JS" + dump(kAnswerEvent) + R"JS(, (event) => {
+    const detail = detailOf(event);
+    if (typeof detail !== 'string') return;
+    const space = indexOf(detail, ' ');
+    const id = slice(detail, 0, space);
+    const settle = waiting[id];
+    if (!settle) return;
+    delete waiting[id];
+    settle(slice(detail, space + 1));
+  });
   const ipc = freeze({
     windowLabel: )JS" + dump(window_label) + R"JS(,
     webviewLabel: )JS" + dump(webview_label) + R"JS(,
     invoke(cmd, args) {
-      // The key travels only as the prefix of the posted text, never inside an object.
       const message = { __proto__: null, cmd: toText(cmd) };
       let text;
       try {
@@ -161,13 +182,22 @@ std::string bridge_script(const std::string& window_label, const std::string& we
         text = stringify(message);
       } catch (err) { return reject(toText(err)); }
       if (typeof text !== 'string') return reject('the arguments cannot be sent as JSON');
-      return then(post(channel, key + text),
-        (answer) => {
-          const reply = parse(answer);
-          if (hasOwn(reply, 'error')) throw reply.error;
-          return reply.ok;
-        },
-        (err) => { throw toText((err && err.message) || err); });
+      return new PromiseOf((resolve, fail) => {
+        lastId += 1;
+        const id = toText(lastId);
+        waiting[id] = (answer) => {
+          let reply;
+          try { reply = parse(answer); } catch (err) { fail(toText(err)); return; }
+          if (hasOwn(reply, 'error')) fail(reply.error); else resolve(reply.ok);
+        };
+        // The bridge takes the call by cancelling the event; nothing took it
+        // when the bridge is not there.
+        const call = new Event()JS" + dump(kCallEvent) + R"JS(, { detail: id + ' ' + text, cancelable: true });
+        if (dispatch(root, call)) {
+          delete waiting[id];
+          fail('IPC call refused: the shell bridge is not available on this page');
+        }
+      });
     },
     setEventSink(next) { sink = typeof next === 'function' ? next : null; },
     // The payload comes as JSON text: parsed as data, a key such as "__proto__"
@@ -182,17 +212,63 @@ std::string bridge_script(const std::string& window_label, const std::string& we
 )JS";
 }
 
+std::string bridge_script(const std::string& key, const std::string& origin) {
+  return R"JS((() => {
+  if (window.top !== window || window.location.origin !== )JS" + dump(origin) + R"JS() return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" + kHandler + R"JS(;
+  if (!channel) return;
+  const key = )JS" + dump(key) + R"JS(;
+  // Only texts are taken: the handler never sees an object a page made.
+  document.addEventListener()JS" + dump(kCallEvent) + R"JS(, (event) => {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const space = detail.indexOf(' ');
+    if (space < 0) return;
+    event.preventDefault();
+    const id = detail.slice(0, space);
+    const answer = (text) => {
+      document.dispatchEvent(new CustomEvent()JS" + dump(kAnswerEvent) + R"JS(, { detail: id + ' ' + text }));
+    };
+    // A text this long is refused here as the shell would refuse it (each
+    // character is at least one byte), without copying it across.
+    if (detail.length - space - 1 > )JS" + std::to_string(kMaxMessageBytes) + R"JS() {
+      answer(JSON.stringify({ error: )JS" + dump(too_large_refusal()) + R"JS( }));
+      return;
+    }
+    channel.postMessage(key + detail.slice(space + 1)).then(answer,
+      (err) => answer(JSON.stringify({ error: String((err && err.message) || err) })));
+  });
+})();
+)JS";
+}
+
+namespace {
+
+// A script for the top frame of the application's pages, at document start,
+// in the named script world (none: the page's own).
+void add_script(WebKitUserContentManager* content, const std::string& source, const char* world,
+                const std::string& origin) {
+  const std::string pattern = origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  const auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, allow, nullptr)
+            : webkit_user_script_new(source.c_str(), frames, time, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
 void attach(Window& window) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window.web_view());
   const std::string origin = window.app().context().settings.app_origin;
-  const std::string pattern = origin + "/*";
-  const char* allow[] = {pattern.c_str(), nullptr};
-  const std::string source = bridge_script(window.label(), window.label(), window.ipc_key(), origin);
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr);
+  add_script(content, door_script(window.label(), window.label(), origin), nullptr, origin);
+  add_script(content, bridge_script(window.ipc_key(), origin), kWorld, origin);
+  // The handler exists only in the bridge's own script world: page and frame
+  // scripts cannot post to it at all.
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
                    G_CALLBACK(on_message), &window);
 }

@@ -57,11 +57,12 @@ std::string base64_decode(const std::string& text) {
 
 }  // namespace
 
+std::string too_large_refusal() {
+  return "IPC call refused: the message is larger than " + std::to_string(kMaxMessageBytes >> 20) + " MiB";
+}
+
 Decoded decode_message(std::string_view text, std::string_view key) {
-  if (text.size() > kMaxMessageBytes) {
-    return refused("IPC call refused: the message is larger than " + std::to_string(kMaxMessageBytes >> 20) +
-                   " MiB");
-  }
+  if (text.size() > kMaxMessageBytes) return refused(too_large_refusal());
   if (!same_key(text.substr(0, key.size()), key)) return refused(kRefusedSender);
   text.remove_prefix(key.size());
 

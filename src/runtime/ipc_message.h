@@ -38,4 +38,7 @@ struct Decoded {
 // the JSON text and its shape.
 Decoded decode_message(std::string_view text, std::string_view key);
 
+// The refusal of a message larger than kMaxMessageBytes.
+std::string too_large_refusal();
+
 }  // namespace orvane::runtime::ipc

@@ -66,36 +66,38 @@
   report({ step: 'token', answer: await call('widget_token_write', { token: 'a"b\\c\n令牌' }) });
   report({ step: 'notify', answer: await call('plugin:notification|notify', { title: '测试', body: 'x' }) });
 
-  // A sub-frame has no bridge; a cross-origin one posting malformed messages
-  // straight to the handler (numbers out of range, huge, half a surrogate pair,
-  // no text at all) is refused every time, and the shell goes on answering.
+  // The message handler lives only in the bridge's own script world: neither
+  // a sub-frame nor the page itself can post anything to it (a typed array
+  // would be converted element by element on the shell's main thread), and
+  // a sandboxed frame cannot reach the page's door either.
   const frame = await new Promise((resolve) => {
     window.addEventListener('message', (e) => resolve(e.data), { once: true });
     const iframe = document.createElement('iframe');
     iframe.sandbox = 'allow-scripts';
     iframe.srcdoc = `<script>
-      const ch = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane_ipc;
-      const bridge = typeof window.__ORVANE_IPC__;
-      const messages = ['{"n":1e400}', '0'.repeat(32) + '{"n":1e400}', JSON.stringify({ cmd: 'platform_os', args: {} }),
-                        'x'.repeat(65 * 1024 * 1024), '\\ud800{"cmd":"platform_os"}', '{"cmd":"platform_os","args":"\\udfff"}',
-                        5, null, [1], { cmd: 'platform_os' }];
-      (async () => {
-        if (!ch) return parent.postMessage({ bridge, origin: location.origin, answers: 'no channel' }, '*');
-        const answers = [];
-        for (const m of messages) answers.push(await ch.postMessage(m).then((a) => JSON.parse(a), (e) => String(e)));
-        parent.postMessage({ bridge, origin: location.origin, answers }, '*');
-      })();
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      let door;
+      try {
+        parent.document.dispatchEvent(new CustomEvent('orvane-ipc-call', { detail: '1 {"cmd":"platform_os"}' }));
+        door = 'reached';
+      } catch (err) { door = err.name; }
+      parent.postMessage({ bridge: typeof window.__ORVANE_IPC__, origin: location.origin,
+                           channel: typeof (handlers && handlers.orvane_ipc), door }, '*');
     <\/script>`;
     document.body.appendChild(iframe);
   });
   report({ step: 'frame', frame, after: await call('platform_os') });
 
-  // Messages posted to the handler directly, without the bridge's key, are refused.
-  const channel = window.webkit.messageHandlers.orvane_ipc;
-  const forged = [];
-  for (const message of ['not json', JSON.stringify({ key: 5, cmd: 'platform_os' }), { cmd: 'platform_os' }]) {
-    forged.push(await channel.postMessage(message).then((a) => JSON.parse(a), (e) => String(e)));
-  }
+  // The page's own world has no handler either; a call event whose detail is
+  // not text is not taken, and a text too long is refused before it is copied.
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const objectCall = new CustomEvent('orvane-ipc-call', { detail: new Uint8Array(1 << 20), cancelable: true });
+  const forged = {
+    channel: typeof (handlers && handlers.orvane_ipc),
+    objectTaken: !document.dispatchEvent(objectCall),
+    huge: await call('platform_os', { text: 'x'.repeat(65 * 1024 * 1024) }),
+    after: await call('platform_os'),
+  };
   report({ step: 'forged', forged });
 
   // Arguments nested far deeper than any command reads are refused, and the
@@ -120,8 +122,8 @@
            inner: proto['__proto__'] });
 
   // The page replaces the built-ins a bridge might use and records everything
-  // they are handed: the window's key (32 hex digits) never shows up, and the
-  // bridge still works.
+  // they are handed and every call and answer on the document: the window's
+  // key (32 hex digits) never shows up, and the bridge still works.
   const seen = [];
   const original = { stringify: JSON.stringify };
   let looking = false;  // the spies run again while a value is written out
@@ -139,14 +141,16 @@
     holder[name] = fake;
     return () => { holder[name] = real; };
   };
-  const channelProto = Object.getPrototypeOf(channel);
   const restore = [
     spy(JSON, 'stringify'), spy(JSON, 'parse'), spy(Function.prototype, 'call'), spy(Function.prototype, 'apply'),
     spy(Function.prototype, 'bind'), spy(Promise.prototype, 'then'), spy(Promise, 'reject'), spy(window, 'String'),
     spy(window, 'btoa'), spy(String, 'fromCharCode'), spy(Object, 'freeze'), spy(Object, 'defineProperty'),
-    spy(ArrayBuffer, 'isView'), spy(channelProto, 'postMessage'),
+    spy(ArrayBuffer, 'isView'), spy(EventTarget.prototype, 'dispatchEvent'),
+    spy(EventTarget.prototype, 'addEventListener'),
   ];
-  channel.postMessage = (...args) => { args.forEach(look); return Promise.reject('spied'); };
+  const listenAll = (e) => look(e.detail);
+  document.addEventListener('orvane-ipc-call', listenAll, true);
+  document.addEventListener('orvane-ipc-answer', listenAll, true);
   for (const name of ['key', 'cmd', 'args', 'bytes', 'toJSON']) {
     Object.defineProperty(Object.prototype, name, {
       configurable: true, get() { look(this); return undefined; }, set(v) { look(this); look(v); },
@@ -157,7 +161,8 @@
   };
   const spied = [await tryCall('platform_os', { a: 1 }), await tryCall('platform_os', new Uint8Array([1, 2, 3]))];
   for (const name of ['key', 'cmd', 'args', 'bytes', 'toJSON']) delete Object.prototype[name];
-  delete channel.postMessage;
+  document.removeEventListener('orvane-ipc-call', listenAll, true);
+  document.removeEventListener('orvane-ipc-answer', listenAll, true);
   restore.forEach((undo) => undo());
   report({ step: 'key', spied, looked: seen.length > 0, leaks: seen.filter((text) => /[0-9a-f]{32}/.test(text)) });
 

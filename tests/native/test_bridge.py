@@ -75,7 +75,7 @@ try:
     assert reloaded["events"] == ["sentinel"], reloaded
 
     commands = shell.report(where=lambda r: r.get("step") == "commands")["answers"]
-    assert len(commands) == len(EXPECTED)
+    assert len(commands) == len(EXPECTED), [c[:2] for c in commands]
     for (cmd, args, answer), (want_cmd, want_args, want) in zip(commands, EXPECTED):
         assert (cmd, args) == (want_cmd, want_args), (cmd, args)
         assert answer == want, "%s %s: %s, expected %s" % (cmd, json.dumps(args), answer, want)
@@ -92,14 +92,13 @@ try:
     assert "error" in notify and notify["error"], notify
 
     frame = shell.report(where=lambda r: r.get("step") == "frame")
-    assert frame["frame"]["bridge"] == "undefined" and frame["frame"]["origin"] == "null", frame
-    refusal = {"error": "IPC call refused: it did not come from the top frame of the application's page"}
-    big = {"error": "IPC call refused: the message is larger than 64 MiB"}
-    assert frame["frame"]["answers"] == [refusal] * 3 + [big] + [refusal] * 6, frame
+    assert frame["frame"] == {"bridge": "undefined", "origin": "null", "channel": "undefined",
+                              "door": "SecurityError"}, frame
     assert frame["after"] == {"ok": "windows"}, frame
 
     forged = shell.report(where=lambda r: r.get("step") == "forged")["forged"]
-    assert forged == [refusal] * 3, forged
+    big = {"error": "IPC call refused: the message is larger than 64 MiB"}
+    assert forged == {"channel": "undefined", "objectTaken": False, "huge": big, "after": {"ok": "windows"}}, forged
 
     nested = shell.report(where=lambda r: r.get("step") == "nested")
     too_deep = {"error": "IPC call refused: the arguments nest deeper than 128 levels"}
