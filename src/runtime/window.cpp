@@ -244,10 +244,19 @@ gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
 }
 
 void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    auto* window = static_cast<Window*>(self);
-    window->app_.page_ended(window->label_);  // a new page starts with nothing of the old one's
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* window = static_cast<Window*>(self);
+  window->app_.page_ended(window->label_);  // a new page starts with nothing of the old one's
+  const char* uri = webkit_web_view_get_uri(window->view_);
+  if (uri && window->app_.is_app_url(uri)) {
+    window->app_uri_ = uri;
+    return;
   }
+  // A page that is no page of ours took the window (about:blank a script
+  // navigated to; other origins never get this far): the window goes back to
+  // the application's page it showed.
+  webkit_web_view_load_uri(window->view_, window->app_uri_.empty() ? window->first_url_.c_str()
+                                                                   : window->app_uri_.c_str());
 }
 
 gboolean Window::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self) {
