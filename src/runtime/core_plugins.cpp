@@ -80,8 +80,9 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
     call.responder.resolve(window.scale_factor());
   } else if (command == "set_size") {
     const double scale = args.optional_boolean("logical").value_or(true) ? 1 : window.scale_factor();
-    const int width = pixels(args, "width", kWindowSize, scale);
-    const int height = pixels(args, "height", kWindowSize, scale);
+    const ScreenExtent screen = screen_extent();
+    const int width = pixels(args, "width", window_width_range(screen), scale);
+    const int height = pixels(args, "height", window_height_range(screen), scale);
     window.resize(width, height);
     call.responder.resolve(nullptr);
   } else if (command == "set_position") {
@@ -103,14 +104,14 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
 
 }  // namespace
 
-WindowConfig webview_window_config(const Invocation& call) {
+WindowConfig webview_window_config(const Invocation& call, const ScreenExtent& screen) {
   const Args args(call);
   WindowConfig config;
   config.label = args.string("label");
   config.url = args.optional_string("url").value_or("index.html");
   config.title = args.optional_string("title").value_or(config.label);
-  config.width = optional_pixels(args, "width", kWindowSize).value_or(800);
-  config.height = optional_pixels(args, "height", kWindowSize).value_or(600);
+  config.width = optional_pixels(args, "width", window_width_range(screen)).value_or(800);
+  config.height = optional_pixels(args, "height", window_height_range(screen)).value_or(600);
   config.resizable = args.optional_boolean("resizable").value_or(true);
   config.decorations = args.optional_boolean("decorations").value_or(true);
   config.always_on_top = args.optional_boolean("alwaysOnTop").value_or(false);
@@ -128,7 +129,7 @@ namespace {
 
 bool webview_command(App& app, const std::string& command, Invocation& call) {
   if (command != "create_webview_window") return false;
-  WindowConfig config = webview_window_config(call);
+  WindowConfig config = webview_window_config(call, screen_extent());
   if (!valid_window_label(config.label)) throw std::runtime_error("invalid window label: " + config.label);
   if (app.window(config.label)) throw std::runtime_error("a window with label " + config.label + " already exists");
   // New windows show the application's own pages only.

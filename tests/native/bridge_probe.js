@@ -56,6 +56,9 @@
     ['plugin:window|inner_size'], ['plugin:window|scale_factor'], ['plugin:window|is_maximized'],
     ['plugin:window|is_always_on_top'], ['plugin:notification|is_permission_granted'],
     ['plugin:notification|request_permission'], ['plugin:window|set_size', { width: 'wide', height: 1 }],
+    ['plugin:window|set_size', { width: 16384, height: 16384 }], ['plugin:window|set_size', { width: 1.5, height: 600 }],
+    ['plugin:window|set_size', { width: 800, height: 1025 }],
+    ['plugin:webview|create_webview_window', { label: 'huge', width: 16384, height: 16384 }],
     ['plugin:window|close', { label: 'nope' }], ['plugin:event|listen', { event: 'bad name!' }],
     ['plugin:http|fetch', { clientConfig: { method: 'GET', url: 'http://example.com/api/x', headers: [], data: null } }],
   ];

@@ -58,6 +58,19 @@ EXPECTED = [
     ("plugin:notification|request_permission", None, {"ok": "granted"}),
     ("plugin:window|set_size", {"width": "wide", "height": 1},
      {"error": ARGS % ("width", "set_size") + "invalid type: string \"wide\", expected f64"}),
+    # The test's X screen is 1280 x 1024.
+    ("plugin:window|set_size", {"width": 16384, "height": 16384},
+     {"error": ARGS % ("width", "set_size") + "invalid value: integer `16384`, expected a width from 100 to 1280 "
+                                              "logical pixels (the screen's width)"}),
+    ("plugin:window|set_size", {"width": 1.5, "height": 600},
+     {"error": ARGS % ("width", "set_size") + "invalid value: floating point `1.5`, expected a width from 100 to "
+                                              "1280 logical pixels (the screen's width)"}),
+    ("plugin:window|set_size", {"width": 800, "height": 1025},
+     {"error": ARGS % ("height", "set_size") + "invalid value: integer `1025`, expected a height from 100 to 1024 "
+                                               "logical pixels (the screen's height)"}),
+    ("plugin:webview|create_webview_window", {"label": "huge", "width": 16384, "height": 16384},
+     {"error": ARGS % ("width", "create_webview_window") + "invalid value: integer `16384`, expected a width from "
+                                                           "100 to 1280 logical pixels (the screen's width)"}),
     ("plugin:window|close", {"label": "nope"}, {"error": "window not found: nope"}),
     ("plugin:event|listen", {"event": "bad name!"},
      {"error": "invalid event name bad name!: only letters, digits, '-', '/', ':' and '_' may be used"}),
