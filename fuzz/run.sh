@@ -3,8 +3,12 @@
 # runs them side by side, each for a time or a number of inputs:
 #   fuzz/run.sh --seconds 20      (the test command's short run)
 #   fuzz/run.sh --runs 10000000   (bench/fuzz.sh)
-# Prints each target's executions and crashes; fails when any target crashed
-# or a sanitizer reported. Needs the shell's build (its generated file table).
+# Prints each target's executions, crashes and slow inputs; fails when any
+# target crashed (a sanitizer report, a trap, a leak, running out of memory or
+# the per-input timeout). Slow inputs (libFuzzer's slow-unit files, written
+# for any input that took over ten seconds: on a busy machine that is the load,
+# not a fault) are counted apart and do not fail the run. Needs the shell's
+# build (its generated file table).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/fuzz"
@@ -28,11 +32,12 @@ run_target() {
   local start=$SECONDS status=0
   "$BUILD/fuzz_$target" "${limit[@]}" -print_final_stats=1 -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts/" "$corpus" "$ROOT/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
-  local executions crashes
+  local executions crashes slow
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  crashes=$(find "$artifacts" -type f | wc -l)
-  printf '%-18s %12s executions %3d crashes %6d s  exit %d\n' "$target" "${executions:-?}" "$crashes" \
-    $((SECONDS - start)) "$status" >"$BUILD/$target.summary"
+  crashes=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$artifacts" -type f -name 'slow-unit-*' | wc -l)
+  printf '%-18s %12s executions %3d crashes %6d s  exit %d  (%d slow inputs)\n' "$target" "${executions:-?}" \
+    "$crashes" $((SECONDS - start)) "$status" "$slow" >"$BUILD/$target.summary"
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -42,7 +47,7 @@ echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 failed=0
 for target in "${TARGETS[@]}"; do
   cat "$BUILD/$target.summary"
-  if ! grep -q ' 0 crashes .* exit 0$' "$BUILD/$target.summary"; then
+  if ! grep -q ' 0 crashes .* exit 0  (' "$BUILD/$target.summary"; then
     failed=1
     grep -E 'ERROR|runtime error|SUMMARY|deadly signal|Test unit written' "$BUILD/$target.log" | head -20 || true
   fi

@@ -1,5 +1,6 @@
 // The stand-in's multipart uploads: the HTTP server library parses the raw
-// request (its server side, as the stand-in runs it) and the text parts go
+// request (its server side, as the stand-in runs it), the service's own form
+// reader takes the audio file and the text parts, and the text parts go
 // through the service's body reader, as the sound upload reads them.
 // Input: the boundary on the first line, the request body after it.
 #include <httplib.h>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "errors.h"
+#include "sound_upload.h"
 #include "standin_body.h"
 
 namespace {
@@ -40,20 +43,22 @@ class MemoryStream : public httplib::Stream {
   size_t offset_ = 0;
 };
 
+// The service's own errors become answers; anything else escapes and ends the run.
+template <typename Read>
+void only_service_errors(Read read) {
+  try {
+    read();
+  } catch (const standin::ValidationError&) {
+  } catch (const standin::ApiError&) {
+  }
+}
+
 class UploadServer : public httplib::Server {
  public:
   UploadServer() {
     Post("/upload", [](const httplib::Request& req, httplib::Response&) {
-      standin::json fields = standin::json::object();
-      for (const char* name : {"slug", "label", "icon", "hint", "credit", "sort_order"}) {
-        if (req.has_file(name)) fields[name] = req.get_file_value(name).content;
-      }
-      if (req.has_file("file")) {
-        const auto file = req.get_file_value("file");
-        fields["x"] = file.filename;
-        fields["title"] = file.content_type;
-      }
-      read_like_a_handler(fields);
+      only_service_errors([&] { (void)standin::read_audio(req); });
+      only_service_errors([&] { read_like_a_handler(standin::form_fields(req)); });
     });
   }
   bool handle(const std::string& request) {
