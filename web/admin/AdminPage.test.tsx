@@ -1,9 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../core/api';
+import { type AmbientSound, ApiError, type HabitTemplate } from '../core/api';
 import AdminPage from './AdminPage';
-import type { AmbientSound, HabitTemplate } from './records';
 import { deferred } from '../core/testing';
 
 const api = vi.hoisted(() => ({

@@ -1,10 +1,9 @@
 import { useCallback, useState, type FormEvent } from 'react';
-import { adminApi } from '../core/api';
+import { adminApi, type AppUpdate } from '../core/api';
 import { AsyncState, toastError, toastSuccess } from '../core/ui';
 // The text-button class chc-btn lives in the chart kit's stylesheet.
 import '../analytics/chartKit.css';
-import { UPDATE_NOTES_MAX, type AppUpdate } from './records';
-import { VERSION_REFUSED, publishableVersion, publishedAtText } from './updates';
+import { publishableVersion, publishedAtText, UPDATE_NOTES_MAX, VERSION_REFUSED } from './updates';
 import { useAdminList } from './adminHooks';
 
 /** Publishing application versions, and the versions published so far. */

@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useMemo, useReducer, useState } from 'react';
 import { routeApi, type RecordId } from '../core/api';
-import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../core/ui';
-import { loadErrorText, useLoadSequence } from '../analytics/pageKit';
+import { AsyncState, ConfirmModal, loadErrorText, toastError, toastSuccess, useLoadSequence } from '../core/ui';
 import { EditRouteModal } from './routes/EditRouteModal';
 import { ImportRouteModal } from './routes/ImportRouteModal';
 import { RouteMap, type MapStatusReport } from './routes/RouteMap';

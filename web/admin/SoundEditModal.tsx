@@ -1,8 +1,7 @@
 import { useState, type FormEvent } from 'react';
-import { adminApi } from '../core/api';
+import { adminApi, type AmbientSound } from '../core/api';
 import { toastSuccess } from '../core/ui';
 import { AdmField, AdminDialog, DialogFooter } from './AdminDialog';
-import type { AmbientSound } from './records';
 import { soundEditBody, soundEditFields, type SoundEditFields } from './sounds';
 
 interface SoundEditModalProps {

@@ -1,10 +1,9 @@
 import { useCallback, useRef, useState, type FormEvent } from 'react';
-import { adminApi } from '../core/api';
+import { adminApi, type AmbientSound } from '../core/api';
 import { ConfirmModal, toastError, toastSuccess } from '../core/ui';
 import { AdmField, TableMessage } from './AdminDialog';
-import { SOUND_SLUG_PATTERN, type AmbientSound } from './records';
 import { SoundEditModal } from './SoundEditModal';
-import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, soundFileForm, soundUploadForm, type SoundUploadFields } from './sounds';
+import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, SOUND_SLUG_PATTERN, soundFileForm, type SoundUploadFields, soundUploadForm } from './sounds';
 import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';
 
 const COLUMNS = 8;

@@ -1,10 +1,8 @@
 import { useId, useState, type FormEvent } from 'react';
-import { adminApi } from '../core/api';
+import { adminApi, type FrequencyType, type HabitTemplate } from '../core/api';
 import { SelectPicker, toastSuccess } from '../core/ui';
 import { WEEKDAY_CHARS } from '../core/utils';
-import type { FrequencyType } from '../records/records';
 import { AdmField, AdminDialog, DialogFooter } from './AdminDialog';
-import type { HabitTemplate } from './records';
 import { FREQUENCY_OPTIONS, templateBody, templateForm, toggleDay, type TemplateForm } from './templates';
 
 interface TemplateFormModalProps {

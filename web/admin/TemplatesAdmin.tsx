@@ -1,8 +1,7 @@
 import { useCallback, useMemo, useState } from 'react';
-import { adminApi } from '../core/api';
+import { adminApi, type HabitTemplate } from '../core/api';
 import { ConfirmModal, SelectPicker } from '../core/ui';
 import { TableMessage } from './AdminDialog';
-import type { HabitTemplate } from './records';
 import { TemplateFormModal } from './TemplateFormModal';
 import { filterTemplates, templateBodyOf, templateFrequencyText, templateTargetText } from './templates';
 import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';

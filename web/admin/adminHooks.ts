@@ -1,10 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { RecordId } from '../core/api';
-import { toastError, toastSuccess } from '../core/ui';
-
-export const LOAD_FAILED_TEXT = '加载失败，请稍后重试';
-
-const failureText = (error: unknown) => (error instanceof Error && error.message ? error.message : LOAD_FAILED_TEXT);
+import { loadErrorText, toastError, toastSuccess } from '../core/ui';
 
 /**
  * A console tab's list: loaded when the tab is built and on every `reload`.
@@ -22,7 +18,7 @@ export function useAdminList<T>(load: () => Promise<T[]>) {
       setItems(await load());
     } catch (failure) {
       toastError(failure);
-      setError(failureText(failure));
+      setError(loadErrorText(failure));
     } finally {
       setLoading(false);
     }

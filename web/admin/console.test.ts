@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { SOUND_SLUG_PATTERN, type HabitTemplate } from './records';
-import { soundEditBody, soundEditFields, soundUploadForm, NEW_SOUND_FIELDS } from './sounds';
+import type { HabitTemplate } from '../core/api';
+import { NEW_SOUND_FIELDS, SOUND_SLUG_PATTERN, soundEditBody, soundEditFields, soundUploadForm } from './sounds';
 import {
   filterTemplates,
   templateBody,

@@ -1,7 +1,16 @@
-import { DEFAULT_SOUND_ICON, type AmbientSound, type SoundUpdateBody } from './records';
+import type { AmbientSound, SoundUpdateBody } from '../core/api';
 import { entryNumber } from './templates';
 
 /* The sound tab's upload form and edit body. */
+
+/**
+ * A lower-case letter, then up to 29 lower-case letters, digits or hyphens (an HTML pattern, anchored by the browser).
+ * Browsers compile patterns with the `v` flag, where a bare "-" in a class is a syntax error and the whole
+ * pattern would be ignored, so the hyphen is escaped.
+ */
+export const SOUND_SLUG_PATTERN = '[a-z][a-z0-9\\-]{0,29}';
+/** The icon of a sound uploaded without one. */
+export const DEFAULT_SOUND_ICON = '🎵';
 
 export const SOUND_FILE_TYPES = '.mp3,.wav,.m4a,.aac';
 

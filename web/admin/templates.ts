@@ -1,8 +1,22 @@
 import { WEEKDAY_CHARS } from '../core/utils';
-import type { FrequencyType } from '../records/records';
-import { NEW_TEMPLATE, type HabitTemplate, type HabitTemplateBody } from './records';
+import type { FrequencyType, HabitTemplate, HabitTemplateBody } from '../core/api';
 
 /* The template tab's texts, filter and the form's body. */
+
+/** Where a new template's form starts. */
+export const NEW_TEMPLATE: HabitTemplateBody = {
+  name: '',
+  category: '',
+  icon: '🌱',
+  frequency_type: 'daily',
+  target_count: 1,
+  unit: null,
+  description: null,
+  sort_order: 100,
+  days_of_week: null,
+  interval_days: null,
+  is_preset: true,
+};
 
 export const FREQUENCY_OPTIONS: { value: FrequencyType; label: string }[] = [
   { value: 'daily', label: '每天' },

@@ -1,6 +1,9 @@
-import { VERSION_PATTERN } from './records';
 
 /* The publishing tab's version check and history texts. */
+
+/** Three dot-separated whole numbers. */
+export const VERSION_PATTERN = /^\d+\.\d+\.\d+$/;
+export const UPDATE_NOTES_MAX = 2000;
 
 export const VERSION_REFUSED = '版本号须为 semver 三段（如 0.1.2）';
 

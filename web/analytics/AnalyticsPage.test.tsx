@@ -1,8 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../core/api';
+import { ApiError, type Stats } from '../core/api';
 import AnalyticsPage from './AnalyticsPage';
-import type { Stats } from './stats';
 import { deferred } from '../core/testing';
 import { bucket, note, plan, stats } from './testData';
 

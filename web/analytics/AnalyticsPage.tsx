@@ -1,9 +1,8 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { focusApi, noteApi, planApi, statsApi, type StatsPeriod } from '../core/api';
+import { focusApi, type FocusSession, type Note, noteApi, type Plan, planApi, type Stats, statsApi, type StatsPeriod } from '../core/api';
 import { useThemePalette } from '../core/theme';
-import { AsyncState, InfoHint, Loading, PageHeader } from '../core/ui';
+import { AsyncState, InfoHint, loadErrorText, Loading, PageHeader, useLoadSequence } from '../core/ui';
 import { compactNumber, fetchRangeItems, fetchRangeMinutes } from '../core/utils';
-import type { FocusSession, Note, Plan } from '../today/records';
 import {
   NOTES_UNITS,
   QUADRANT_TABLE,
@@ -22,10 +21,8 @@ import {
 } from './analyticsOptions';
 import { ChartCard } from './ChartCard';
 import { seriesColor } from './chartOptions';
-import { loadErrorText, useLoadSequence } from './pageKit';
 import { SegSwitch } from './SegSwitch';
 import { StatItem } from './StatItem';
-import type { Stats } from './stats';
 
 const PERIODS: { value: StatsPeriod; label: string }[] = [
   { value: 'day', label: '日' },

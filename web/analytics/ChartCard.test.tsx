@@ -1,6 +1,7 @@
 import { Component } from 'react';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PHONE_QUERY } from '../core/ui';
 import { ChartCard, drawnOption, effectiveHeight } from './ChartCard';
 
 const resizes = vi.fn();
@@ -28,7 +29,7 @@ beforeEach(() => {
   resizes.mockClear();
   vi.stubGlobal('matchMedia', (query: string) => ({
     get matches() {
-      return query === '(max-width: 768px)' && narrow;
+      return query === PHONE_QUERY && narrow;
     },
     addEventListener: (_type: string, listener: () => void) => mediaListeners.add(listener),
     removeEventListener: (_type: string, listener: () => void) => mediaListeners.delete(listener),

@@ -1,11 +1,9 @@
 import { useEffect, useId, useMemo, useRef, useState, type ReactNode } from 'react';
 import ReactEChartsCore from 'echarts-for-react/esm/core';
-import { InfoHint } from '../core/ui';
+import { InfoHint, PHONE_QUERY, REDUCED_MOTION_QUERY, useCanvasRelease, useMediaQuery } from '../core/ui';
 import { useThemePalette } from '../core/theme';
 import { echarts } from './echarts';
 import { deriveChartTable, hasChartData, type ChartTable, type ScatterTable, type TableUnits } from './chartTable';
-import { useMediaQuery } from './useMediaQuery';
-import { useCanvasRelease } from './useCanvasRelease';
 import './chartKit.css';
 
 export interface LegendEntry {
@@ -105,8 +103,8 @@ export function ChartCard({
   scatterTable,
 }: ChartCardProps) {
   const palette = useThemePalette();
-  const reducedMotion = useMediaQuery('(prefers-reduced-motion: reduce)');
-  const narrow = useMediaQuery('(max-width: 768px)');
+  const reducedMotion = useMediaQuery(REDUCED_MOTION_QUERY);
+  const narrow = useMediaQuery(PHONE_QUERY);
   const [tableOpen, setTableOpen] = useState(false);
   const chart = useRef<ReactEChartsCore>(null);
   const chartBox = useCanvasRelease<HTMLDivElement>();

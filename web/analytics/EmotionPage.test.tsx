@@ -1,10 +1,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../core/api';
+import { ApiError, type Note, type Stats } from '../core/api';
 import { lastNDays } from '../core/utils';
-import type { Note } from '../today/records';
 import EmotionPage from './EmotionPage';
-import type { Stats } from './stats';
 import { deferred } from '../core/testing';
 import { bucket, day, note, stats } from './testData';
 

@@ -1,9 +1,8 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { noteApi, statsApi, type ItemsAnswer } from '../core/api';
+import { type ItemsAnswer, type Note, noteApi, type Stats, statsApi } from '../core/api';
 import { useThemePalette } from '../core/theme';
-import { AsyncState, Loading, PageHeader } from '../core/ui';
+import { AsyncState, loadErrorText, Loading, PageHeader, useLoadSequence } from '../core/ui';
 import { lastNDays } from '../core/utils';
-import type { Note } from '../today/records';
 import { ChartCard } from './ChartCard';
 import { seriesColor } from './chartOptions';
 import {
@@ -16,9 +15,7 @@ import {
   moodQuadrantOption,
   weekdayRadarOption,
 } from './emotionOptions';
-import { loadErrorText, useLoadSequence } from './pageKit';
 import { SegSwitch } from './SegSwitch';
-import type { Stats } from './stats';
 
 type DayChoice = 14 | 30 | 60;
 const DAY_CHOICES = ([14, 30, 60] as const).map((value) => ({ value, label: `${value}天` }));

@@ -4,12 +4,12 @@
  */
 import type { ThemePalette } from '../core/theme';
 import { parseServerTime } from '../core/utils';
-import { GRADE_LABELS, type FocusSession, type Grade, type Note, type Plan } from '../today/records';
+import { GRADE_LABELS } from '../today/dayRecordRules';
 import { quadrantAxes, quadrantMarkLine, seriesColor } from './chartOptions';
 import type { ScatterTable, TableUnits } from './chartTable';
 import { TOP_CORNERS, categoryAxis, daysBetween, everyCategoryLabelled, grid, heatCells, heatmapOption, valueAxis, type TooltipParam } from './optionParts';
 import { NO_FIGURE, WEEKDAY_LABELS, escapeHtml } from './pageKit';
-import type { Stats, StatsBucket } from './stats';
+import type { FocusSession, Grade, Note, Plan, Stats, StatsBucket } from '../core/api';
 
 export const TREND_UNITS: TableUnits = { 完成率: '%', 完成数: ' 项' };
 export const NOTES_UNITS: TableUnits = { 笔记条数: ' 条', 字数: ' 字' };

@@ -3,12 +3,11 @@
  * 1..5) against the day's completion rate (energy, percent). Pure.
  */
 import type { ThemePalette } from '../core/theme';
-import type { Note } from '../today/records';
 import { quadrantAxes, quadrantMarkLine, seriesColor } from './chartOptions';
 import type { ScatterTable } from './chartTable';
 import { categoryAxis, grid, heatCells, heatmapOption, valueAxis, type TooltipParam } from './optionParts';
 import { WEEKDAY_LABELS, escapeHtml } from './pageKit';
-import type { Stats } from './stats';
+import type { Note, Stats } from '../core/api';
 
 /** One date with a mood or an energy value. */
 export interface EmotionDay {

@@ -1,7 +1,6 @@
 /* Small record builders for the chart pages' tests. */
 import { makePlan } from '../today/plans/testPlans';
-import type { FocusSession, Note, Plan } from '../today/records';
-import type { Stats, StatsBucket, StatsDay } from './stats';
+import type { FocusSession, Note, Plan, Stats, StatsBucket, StatsDay } from '../core/api';
 
 export const day = (date: string, weekday: number, required: number, rate: number): StatsDay => ({ date, weekday, required, rate });
 

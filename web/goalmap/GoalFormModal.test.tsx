@@ -1,9 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ApiError, goalApi, habitApi, noteApi } from '../core/api';
-import type { Habit } from '../records/records';
-import type { Note } from '../today/records';
+import { ApiError, goalApi, type Habit, habitApi, type Note, noteApi } from '../core/api';
 import type { Goal } from './goals';
 import { GoalFormModal } from './GoalFormModal';
 import { goal, link } from './testGoals';

@@ -1,10 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
-import { countdownApi, goalApi, habitApi, noteApi } from '../core/api';
+import { type Countdown, countdownApi, goalApi, type Habit, habitApi, type Note, noteApi } from '../core/api';
 import { toastError } from '../core/ui';
 import { useLayer } from '../core/ui/layers';
 import { useOverlayClose } from '../core/ui/overlay';
-import type { Countdown, Habit } from '../records/records';
-import type { Note } from '../today/records';
 import { idText, linkKindLabel, type Goal, type GoalLink } from './goals';
 import {
   addableKinds,

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type HTMLAttributes, type MouseEvent, type TouchEvent } from 'react';
-import type { Plan } from '../today/records';
+import type { Plan } from '../core/api';
 import { GOAL_STATUS_LABEL, goalTypeMeta, idText, linkKindLabel, progressPercent, type Goal, type GoalLink } from './goals';
 import { LONG_PRESS_MS, SWALLOW_LIFT_MS, movedTooFar } from './gestures';
 import { PLAN_STATE_LABEL, groupGoals, planState, sectionRows, unlinkedPlans, type ListRow } from './goalList';

@@ -15,8 +15,7 @@ import {
 } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { useMediaQuery } from '../analytics/useMediaQuery';
-import { toastError, toastSuccess } from '../core/ui';
+import { PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
 import { ConnectionLine, EdgeMarkers, FlowEdge, type EdgeEmphasis } from './FlowEdge';
 import {
   AFTER_LONG_PRESS_MS,
@@ -33,7 +32,7 @@ import {
   type HandleId,
 } from './gestures';
 import type { GraphEdge, GraphNode } from './graph';
-import { NARROW_QUERY, revealViewport, type Direction, type Point } from './layout';
+import { revealViewport, type Direction, type Point } from './layout';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { useGoalLayout, type CanvasNode } from './useGoalLayout';
 import './goalmap.css';
@@ -111,7 +110,7 @@ export function GoalMapCanvas({
   onCreateGoal,
   hideDone = false,
 }: GoalMapCanvasProps) {
-  const narrow = useMediaQuery(NARROW_QUERY);
+  const narrow = useMediaQuery(PHONE_QUERY);
   const direction: Direction = narrow ? 'v' : 'h';
   const canvas = useRef<HTMLDivElement>(null);
   const [instance, setInstance] = useState<ReactFlowInstance<CanvasNode, Edge> | null>(null);

@@ -1,9 +1,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { useMediaQuery } from '../analytics/useMediaQuery';
-import { goalApi, planApi } from '../core/api';
-import { AsyncState, ConfirmModal, PageHeader, toastError, toastSuccess } from '../core/ui';
+import { goalApi, type Plan, planApi } from '../core/api';
+import { AsyncState, ConfirmModal, PageHeader, PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
 import { AddIconButton, PlanFormModal } from '../today/kit';
-import type { Plan } from '../today/records';
 import { idText, type Goal, type GoalLink } from './goals';
 import { GoalFormModal } from './GoalFormModal';
 import { goalInsight, readHideDone, readView, writeHideDone, writeView, type GoalView } from './goalList';
@@ -11,7 +9,7 @@ import { GoalListView } from './GoalListView';
 import { GoalMapCanvas, type MapEdge, type MenuNodeKind } from './GoalMapCanvas';
 import { connectionRule } from './gestures';
 import { buildGoalGraph, type GraphNode } from './graph';
-import { NARROW_QUERY, type Point } from './layout';
+import { type Point } from './layout';
 import { NodeActionMenu } from './NodeActionMenu';
 import { mapMenuTarget, menuHeading, menuItems, type MenuTarget } from './nodeMenu';
 import { useGoalPageData } from './useGoalPageData';
@@ -29,7 +27,7 @@ const NO_GRAPH: { nodes: GraphNode[]; edges: MapEdge[] } = { nodes: [], edges: [
 export default function GoalMapPage() {
   const data = useGoalPageData();
   const { goals, linksByGoal, unknownLinks, openPlans, today, loading, error, loaded, settled, load, retryLinks } = data;
-  const narrow = useMediaQuery(NARROW_QUERY);
+  const narrow = useMediaQuery(PHONE_QUERY);
   const variant = narrow ? 'sheet' : 'drawer';
   const [view, setView] = useState<GoalView>(readView);
   const [hideDone, setHideDone] = useState(readHideDone);

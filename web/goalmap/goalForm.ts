@@ -1,5 +1,4 @@
-import type { Countdown, Habit } from '../records/records';
-import type { Note } from '../today/records';
+import type { Countdown, Habit, Note } from '../core/api';
 import { addDays, numText } from '../core/utils';
 import { idText, type Goal, type GoalBody, type GoalDirection, type GoalLink, type GoalType } from './goals';
 

@@ -1,4 +1,4 @@
-import type { Plan } from '../today/records';
+import type { Plan } from '../core/api';
 import { idText, planWhen, progressPercent, type Goal, type GoalLink } from './goals';
 import { linkedPlanIds } from './graph';
 

@@ -1,5 +1,4 @@
-import type { Plan } from '../today/records';
-import type { Wish } from '../records/records';
+import type { Plan, Wish } from '../core/api';
 import { goalTypeMeta, idText, planWhen, progressPercent, type Goal, type GoalLink, type PlanWhen } from './goals';
 
 /**

@@ -45,8 +45,6 @@ export const NODE_SIZE: Readonly<Record<GraphNodeKind, Size>> = {
 export const nodeSize = (kind: string | undefined): Size =>
   kind !== undefined && Object.hasOwn(NODE_SIZE, kind) ? NODE_SIZE[kind as GraphNodeKind] : NODE_SIZE.chip;
 
-export const NARROW_QUERY = '(max-width: 768px)';
-
 /**
  * The shape of a graph as far as its layout goes: the node ids in order and both ends
  * of every edge. Node data does not count; a goal moved under another parent does.

@@ -1,4 +1,4 @@
-import type { Plan } from '../today/records';
+import type { Plan } from '../core/api';
 import { idText, linkKindLabel, type Goal, type GoalLink } from './goals';
 import { PLAN_NODE_PREFIX } from './graph';
 

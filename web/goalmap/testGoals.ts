@@ -1,6 +1,5 @@
 import { makePlan } from '../today/plans/testPlans';
-import type { Plan } from '../today/records';
-import type { Wish } from '../records/records';
+import type { Plan, Wish } from '../core/api';
 import type { Goal, GoalLink } from './goals';
 
 /** Small records for the goal map's tests. */

@@ -1,8 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { goalApi, planApi, wishApi } from '../core/api';
+import { goalApi, type Plan, planApi, type Wish, wishApi } from '../core/api';
 import { toastError } from '../core/ui';
-import type { Wish } from '../records/records';
-import type { Plan } from '../today/records';
 import { idText, type Goal, type GoalLink } from './goals';
 import { mapInFlight } from './inFlight';
 

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { AppUpdate } from '../admin/records';
-import { appApi } from '../core/api';
+import { appApi, type AppUpdate } from '../core/api';
 import { invoke, listen, type Unlisten } from '../core/shell';
 import {
   compareVersions,

@@ -1,7 +1,6 @@
-import { categoryApi } from '../core/api';
+import { type Category, categoryApi } from '../core/api';
 import { ColorChips, Field, FormSheet, IconChips } from '../core/ui';
 import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory } from './categories';
-import type { Category } from './records';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 

@@ -1,8 +1,7 @@
-import { categoryApi } from '../core/api';
+import { type Category, categoryApi } from '../core/api';
 import { CategoryFormModal } from './CategoryFormModal';
 import { DEFAULT_CATEGORY_COLOR, DEFAULT_CATEGORY_ICON, categoryDeleteText, memberCountText } from './categories';
 import { DeleteConfirm, formProps, iconTint, RecordRow, TabBody, TabHeader } from './RecordTab';
-import type { Category } from './records';
 import { useRecordTab } from './useRecordTab';
 
 export function CategoryList() {

@@ -1,4 +1,4 @@
-import { countdownApi } from '../core/api';
+import { type Countdown, countdownApi } from '../core/api';
 import { ChipChoice, ColorChips, Field, FormSheet, IconChips, Toggle } from '../core/ui';
 import { addDays, todayLocal } from '../core/utils';
 import { COLOR_PALETTE, DatePicker } from '../today/kit';
@@ -13,7 +13,6 @@ import {
   remindHintText,
   yearlyMinDate,
 } from './countdowns';
-import type { Countdown } from './records';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 

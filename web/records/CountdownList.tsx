@@ -1,9 +1,8 @@
-import { countdownApi } from '../core/api';
+import { type Countdown, countdownApi } from '../core/api';
 import { dayMonthText } from '../core/utils';
 import { CountdownFormModal } from './CountdownFormModal';
 import { COUNTDOWN_ICONS, DEFAULT_REMIND_DAYS, daysLeftSuffix, remindLabel } from './countdowns';
 import { DeleteConfirm, formProps, iconTint, RecordRow, TabBody, TabHeader } from './RecordTab';
-import type { Countdown } from './records';
 import { useRecordTab } from './useRecordTab';
 
 export function CountdownList() {

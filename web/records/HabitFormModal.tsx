@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { habitApi } from '../core/api';
+import { type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
 import { ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, toastError, toastSuccess } from '../core/ui';
 import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText } from '../core/utils';
-import type { HabitTemplate } from '../admin/records';
 import { UnitInput } from '../goalmap/UnitInput';
 import { COLOR_PALETTE } from '../today/kit';
 import {
@@ -19,7 +18,6 @@ import {
   type HabitCadence,
   type HabitForm,
 } from './habits';
-import type { FrequencyType, Habit } from './records';
 import { TextField } from './TextField';
 
 const FREQUENCY_OPTIONS = [

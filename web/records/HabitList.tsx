@@ -1,12 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { habitApi, todayApi } from '../core/api';
+import { type Habit, habitApi, todayApi, type TodayHabitItem, type TodayView } from '../core/api';
 import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
 import { CheckInSheet, RowActions, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
-import { moodByValue, type TodayHabitItem, type TodayView } from '../today/records';
+import { moodByValue } from '../today/dayRecordRules';
 import { HabitFormModal } from './HabitFormModal';
 import { amountText, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
 import { DeleteConfirm, formProps, iconTint, TabBody, TabHeader } from './RecordTab';
-import type { Habit } from './records';
 import { useRecordTab } from './useRecordTab';
 
 /** Every habit, paused ones included, with today's state, check-ins, the habit form and archiving. */

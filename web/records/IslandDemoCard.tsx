@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../core/shell';
 import { shellErrorText } from './appUpdate';
 import { ensureNotificationPermission, islandClock, protocolLabel } from './island';
-import type { IslandStatus } from './records';
+import type { IslandStatus } from '../core/api';
 import '../analytics/chartKit.css';
 import './records.css';
 

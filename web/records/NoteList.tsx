@@ -1,10 +1,9 @@
 import { useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
-import { noteApi, type RecordId } from '../core/api';
+import { type Note, noteApi, type RecordId } from '../core/api';
 import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../core/ui';
 import { relativeDayLabel, truncate } from '../core/utils';
 import { NoteDetail, NoteEditor, RowActions, SwipeProvider, SwipeRow, editTarget, noteView, type NoteEditTarget, type SwipeAction } from '../today/kit';
-import type { Note } from '../today/records';
 import { rowKeys, TabHeader } from './RecordTab';
 import { useListLoad } from './useRecordTab';
 import { NOTE_TITLE_PREVIEW_LEN, noteDays, notesByDay } from './wishes';

@@ -2,13 +2,11 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { categoryApi, checkInApi, countdownApi, habitApi, planApi, todayApi } from '../core/api';
-import type { TodayHabitItem } from '../today/records';
+import { type Category, categoryApi, checkInApi, countdownApi, type Habit, habitApi, planApi, todayApi, type TodayHabitItem } from '../core/api';
 import { makeItem } from '../today/testDay';
 import { CategoryList } from './CategoryList';
 import { HabitList } from './HabitList';
 import { ProfileTabs } from './ProfileTabs';
-import type { Category, Habit } from './records';
 
 let location = { path: '', key: '' };
 let navigate: ReturnType<typeof useNavigate>;

@@ -1,7 +1,6 @@
-import { wishApi } from '../core/api';
+import { type Wish, wishApi } from '../core/api';
 import { ColorChips, Field, FormSheet } from '../core/ui';
 import { COLOR_PALETTE } from '../today/kit';
-import type { Wish } from './records';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 import { wishBody, wishFormError, wishFormFromWish } from './wishes';

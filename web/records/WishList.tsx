@@ -1,6 +1,5 @@
-import { wishApi } from '../core/api';
+import { type Wish, wishApi } from '../core/api';
 import { DeleteConfirm, formProps, RecordRow, TabBody, TabHeader } from './RecordTab';
-import type { Wish } from './records';
 import { useRecordTab } from './useRecordTab';
 import { WishFormModal } from './WishFormModal';
 import { wishStatusText } from './wishes';

@@ -1,6 +1,6 @@
 import { version as FRONT_END_VERSION } from '../package.json';
 import { appVersion, invoke } from '../core/shell';
-import type { AppUpdate } from '../admin/records';
+import type { AppUpdate } from '../core/api';
 
 /** The shell's "update-progress" event; the card reads only `pct`. */
 export interface UpdateProgressPayload {

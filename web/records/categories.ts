@@ -1,5 +1,5 @@
 import { optionalText } from './forms';
-import type { Category, CategoryBody } from './records';
+import type { Category, CategoryBody } from '../core/api';
 
 export const CATEGORY_COLORS = ['#C0563E', '#D98E32', '#8C9A5B', '#3E7C8B', '#6B5BA8', '#B0637E', '#7A6A5A', '#2C5C4F'];
 export const CATEGORY_ICONS = ['🏷️', '🌿', '💪', '📚', '💼', '👪', '🏠', '💰', '🎨', '🩺', '✈️', '🎵'];

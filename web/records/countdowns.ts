@@ -1,5 +1,5 @@
 import { optionalText } from './forms';
-import type { Countdown, CountdownBody, RemindDays } from './records';
+import type { Countdown, CountdownBody, RemindDays } from '../core/api';
 
 export const COUNTDOWN_ICONS = ['⏳', '🎂', '🎓', '💍', '✈️', '🏁', '🎯', '📅'];
 

@@ -1,12 +1,10 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { countdownApi, habitApi } from '../core/api';
+import { countdownApi, type Habit, habitApi, type HabitTemplate } from '../core/api';
 import { todayLocal } from '../core/utils';
-import type { HabitTemplate } from '../admin/records';
 import { CountdownFormModal } from './CountdownFormModal';
 import { HabitFormModal } from './HabitFormModal';
-import type { Habit } from './records';
 
 const toasts = () => [...document.querySelectorAll('.dash-toast')].map((toast) => toast.textContent);
 

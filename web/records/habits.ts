@@ -1,8 +1,6 @@
-import type { RecordId } from '../core/api';
+import type { CheckInResult, FrequencyType, Habit, HabitSchedule, RecordId, ScheduleFields, TodayHabitItem } from '../core/api';
 import { HABIT_CATEGORY_KEYS, todayLocal } from '../core/utils';
 import { COLOR_PALETTE } from '../today/kit';
-import type { CheckInResult, TodayHabitItem } from '../today/records';
-import type { FrequencyType, Habit, HabitSchedule, ScheduleFields } from './records';
 
 /** The icons a habit may take; the first is the default. */
 export const HABIT_ICONS = ['🌱', '📖', '🏃', '💧', '🧘', '💰', '🔤', '🎸', '😴', '📒', '🎯', '🍅'];

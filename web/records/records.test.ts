@@ -18,8 +18,7 @@ import {
 } from './habits';
 import { islandClock, protocolLabel } from './island';
 import { currentTabKey, tabForKey } from './profileTabs';
-import type { Habit, HabitSchedule } from './records';
-import type { TodayHabitItem } from '../today/records';
+import type { Habit, HabitSchedule, TodayHabitItem } from '../core/api';
 
 const weekly = (days: number[] | null, unit: string | null = null): HabitSchedule => ({
   frequency_type: 'weekly',

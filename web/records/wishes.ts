@@ -1,7 +1,6 @@
 import { RANGE_PRESETS } from '../core/utils';
-import type { Note } from '../today/records';
+import type { Note, Wish, WishBody } from '../core/api';
 import { optionalText } from './forms';
-import type { Wish, WishBody } from './records';
 
 export interface WishForm {
   title: string;

@@ -1,8 +1,7 @@
 import { useMemo } from 'react';
 import ReactEChartsCore from 'echarts-for-react/esm/core';
 import { useThemePalette, type ThemePalette } from '../core/theme';
-import { useMediaQuery } from '../analytics/useMediaQuery';
-import { useCanvasRelease } from '../analytics/useCanvasRelease';
+import { REDUCED_MOTION_QUERY, SMALL_PHONE_QUERY, useCanvasRelease, useMediaQuery } from '../core/ui';
 import { echarts } from './pieEcharts';
 
 export interface DonutSlice {
@@ -13,8 +12,6 @@ export interface DonutSlice {
 
 export const DONUT_HEIGHT = 260;
 export const DONUT_HEIGHT_NARROW = 180;
-export const NARROW_QUERY = '(max-width: 576px)';
-export const REDUCED_MOTION_QUERY = '(prefers-reduced-motion: reduce)';
 
 /**
  * A ring of slices with a value over its caption in the centre. Slices that sum
@@ -58,7 +55,7 @@ interface DonutChartProps {
 
 export function DonutChart({ label, slices, value, caption }: DonutChartProps) {
   const palette = useThemePalette();
-  const narrow = useMediaQuery(NARROW_QUERY);
+  const narrow = useMediaQuery(SMALL_PHONE_QUERY);
   const reducedMotion = useMediaQuery(REDUCED_MOTION_QUERY);
   const option = useMemo(
     () => donutOption(slices, value, caption, palette, !reducedMotion),

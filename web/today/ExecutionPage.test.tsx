@@ -1,8 +1,7 @@
 import { act, fireEvent, render, renderHook, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError, checkInApi, focusApi, todayApi } from '../core/api';
-import type { CheckInResult, FocusSession, TodayView } from './records';
+import { ApiError, checkInApi, type CheckInResult, focusApi, type FocusSession, todayApi, type TodayView } from '../core/api';
 import { makeItem, makeView } from './testDay';
 import { useTodayData } from './useTodayData';
 import { useCheckIn } from './useCheckIn';

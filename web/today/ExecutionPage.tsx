@@ -1,13 +1,11 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { AsyncState, Loading, NavIcon, StatCard, toastError } from '../core/ui';
-import { useMediaQuery } from '../analytics/useMediaQuery';
+import { AsyncState, Loading, NavIcon, SMALL_PHONE_QUERY, StatCard, toastError, useMediaQuery } from '../core/ui';
 import { CheckInSheet, NoteDetail, NoteEditor, OVERDUE_TEXTS, PlanCompleteSheet, PlanFormModal, usePlanCompletion } from './kit';
 import type { NoteEditTarget } from './kit';
-import type { FocusSession, Note, TodayView } from './records';
+import type { FocusSession, Note, TodayView } from '../core/api';
 import type { FocusTarget } from './focus/focusSession';
 import { focusSession } from './focus/focusSession';
-import { NARROW_QUERY } from './DonutChart';
 import type { CardMode } from './FlipCard';
 import { FocusTimerDialog } from './FocusTimerDialog';
 import { FocusTodayCard } from './FocusTimeline';
@@ -49,7 +47,7 @@ function WelcomeCard({ onWrite }: { onWrite: () => void }) {
 }
 
 function Counters({ view }: { view: TodayView }) {
-  const narrow = useMediaQuery(NARROW_QUERY);
+  const narrow = useMediaQuery(SMALL_PHONE_QUERY);
   const habit = habitRate(view);
   const plan = planRate(view);
   if (narrow) {

@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { useMediaQuery } from '../analytics/useMediaQuery';
-import { REDUCED_MOTION_QUERY } from './DonutChart';
+import { REDUCED_MOTION_QUERY, useMediaQuery } from '../core/ui';
 
 /** How long the card takes to turn to its edge before it shows the other face. */
 export const FLIP_MS = 180;

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { timeHHMM } from '../core/utils';
-import type { FocusSession } from './records';
+import type { FocusSession } from '../core/api';
 
 interface FocusTimelineRowProps {
   timeText: string;

@@ -1,7 +1,8 @@
 import { useMemo } from 'react';
 import { useThemePalette } from '../core/theme';
 import { SUMMARY_PREVIEW_LEN, truncate } from '../core/utils';
-import { moodByValue, type TodayHabitItem, type TodayView } from './records';
+import type { TodayHabitItem, TodayView } from '../core/api';
+import { moodByValue } from './dayRecordRules';
 import { DonutChart } from './DonutChart';
 import { FlipCard, Fold, type CardMode } from './FlipCard';
 import { habitRate, openItems, valueText } from './todayView';

@@ -1,6 +1,7 @@
 import { Link } from 'react-router-dom';
 import { AddIconButton, noteView } from './kit';
-import { TODAY_NOTES_SHOWN, type Note } from './records';
+import type { Note } from '../core/api';
+import { TODAY_NOTES_SHOWN } from './dayRecordRules';
 
 /** Where the notes card sends the reader for all of today's notes. */
 export const NOTES_TAB_PATH = '/profile?tab=note';

@@ -1,4 +1,4 @@
-import type { TodayHabitItem, TodayView } from './records';
+import type { TodayHabitItem, TodayView } from '../core/api';
 import { makePlan } from './plans/testPlans';
 
 /** A habit item for tests: a plain daily habit, required today and still open. */

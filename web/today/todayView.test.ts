@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CheckInResult, TodayHabitItem } from './records';
+import type { CheckInResult, TodayHabitItem } from '../core/api';
 import { makePlan } from './plans/testPlans';
 import { makeItem, makeView } from './testDay';
 import { habitRate, mergeCheckIn, mergeCheckInUndo, mergePlan, openItems, planRate, valueText } from './todayView';

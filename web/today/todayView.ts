@@ -1,5 +1,4 @@
-import type { RecordId } from '../core/api';
-import type { CheckInResult, Plan, Streak, TodayHabitItem, TodayView } from './records';
+import type { CheckInResult, Plan, RecordId, Streak, TodayHabitItem, TodayView } from '../core/api';
 
 /*
  * The home page's reading of the day view: its rates, and how the answers of

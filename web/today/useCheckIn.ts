@@ -1,10 +1,9 @@
 import { useCallback, useRef, useState } from 'react';
-import { checkInApi, type RecordId } from '../core/api';
+import { checkInApi, type CheckInBody, type CheckInResult, type CheckInUndoResult, type MoodValue, type RecordId, type Streak, type TodayHabitItem } from '../core/api';
 import { toastError, toastSuccess } from '../core/ui';
 import { todayLocal } from '../core/utils';
 import { clearDraft } from './plans/drafts';
 import { habitItemKey } from './notes/CheckInSheet';
-import type { CheckInBody, CheckInResult, CheckInUndoResult, MoodValue, Streak, TodayHabitItem } from './records';
 import { checkInValue } from './todayView';
 
 interface CheckInHost {

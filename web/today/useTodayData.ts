@@ -1,8 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { focusApi, todayApi } from '../core/api';
-import { toastError } from '../core/ui';
-import { loadErrorText } from '../analytics/pageKit';
-import type { FocusSession, TodayView } from './records';
+import { focusApi, type FocusSession, todayApi, type TodayView } from '../core/api';
+import { loadErrorText, toastError } from '../core/ui';
 
 /**
  * The day view and today's focus sessions. Loads are numbered: only the newest

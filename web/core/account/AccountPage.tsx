@@ -1,15 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import type { Stats } from '../../analytics/stats';
+import type { Stats } from '../api';
 import { authStore } from '../auth/authStore';
 import { avatarLetter } from '../frame/navigation';
-import { AsyncState, ConfirmModal, InfoHint, StatCard } from '../ui';
+import { AsyncState, ConfirmModal, InfoHint, loadErrorText, StatCard } from '../ui';
 import { useLevel, yearOfStats, type LevelInfo } from './level';
 import { ThemeDots } from './ThemeDots';
 import './account.css';
 
 const XP_FORMULA = 'XP = 打卡×2 + 完美日×15 + 专注(每10分钟×1) + 当前连击×1';
-const LOAD_FAILED = '加载失败，请稍后重试';
 
 function IdentityCard() {
   const user = authStore((state) => state.user);
@@ -85,7 +84,7 @@ function useAchievements() {
       const answer = await yearOfStats<Stats>();
       if (live.current) setStats(answer);
     } catch (failure) {
-      if (live.current) setError(failure instanceof Error && failure.message ? failure.message : LOAD_FAILED);
+      if (live.current) setError(loadErrorText(failure));
     } finally {
       if (live.current) setLoading(false);
     }

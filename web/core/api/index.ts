@@ -5,3 +5,7 @@ export { apiClient, createApiClient } from './client';
 export { ipcFetchAdapter } from './ipcFetchAdapter';
 export * from './endpoints';
 export type * from './types';
+export type * from './stats';
+export type * from './dayRecords';
+export type * from './personalRecords';
+export type * from './adminRecords';

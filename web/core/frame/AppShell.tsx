@@ -2,7 +2,7 @@ import { Suspense, useEffect, useLayoutEffect, useRef, useState, type ReactNode 
 import { useLocation } from 'react-router-dom';
 import { CONTENT_AREA_ID, useFocusTrap } from '../ui/focus';
 import { Loading } from '../ui/Loading';
-import { NARROW_VIEWPORT_QUERY } from '../ui/viewport';
+import { PHONE_QUERY } from '../ui/mediaQueries';
 import { BottomNav } from './BottomNav';
 import { Sidebar } from './Sidebar';
 import { TOPBAR_TITLE_ID, TopBar } from './TopBar';
@@ -64,7 +64,7 @@ function useCloseWhenWide(open: boolean, close: () => void): void {
   closeRef.current = close;
   useEffect(() => {
     if (!open || typeof window.matchMedia !== 'function') return;
-    const phone = window.matchMedia(NARROW_VIEWPORT_QUERY);
+    const phone = window.matchMedia(PHONE_QUERY);
     const onChange = () => {
       if (!phone.matches) closeRef.current();
     };

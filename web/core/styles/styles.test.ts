@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { THEMES } from '../theme';
+import { PHONE_QUERY, SMALL_PHONE_QUERY } from '../ui';
 import { readFileSync } from 'node:fs';
 
 const read = (name: string) => readFileSync(new URL(name, import.meta.url), 'utf8');
@@ -57,13 +58,17 @@ describe('global stylesheet', () => {
   });
 
   it.each([
-    ['.sidebar-backdrop', '(max-width: 768px)', '55'],
-    ['.sidebar', '(max-width: 768px)', '60'],
+    ['.sidebar-backdrop', PHONE_QUERY, '55'],
+    ['.sidebar', PHONE_QUERY, '60'],
     ['.modal-overlay', '', '900'],
     ['.sp-popup', '', '950'],
     ['.sp-popup--sheet', '', '960'],
   ])('stacks %s at %s', (selector, media, z) => {
     expect(declared(selector, 'z-index', media)).toBe(z);
+  });
+
+  it('drops the four- and five-column grids to two on small phones, the width the pages ask for their compact variants', () => {
+    expect(declared('.grid.cols-4', 'grid-template-columns', SMALL_PHONE_QUERY)).toBe('repeat(2, minmax(0, 1fr))');
   });
 
   it.each([

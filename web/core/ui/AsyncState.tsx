@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { LOAD_FAILED_TEXT } from './loadError';
 import { Loading } from './Loading';
 
 interface AsyncStateProps {
@@ -16,7 +17,7 @@ export function AsyncState({ loading, error, onRetry, empty = false, emptyText =
   if (error !== null) {
     return (
       <div className="async-state async-state--error">
-        <span>{error.trim() ? error : '加载失败，请稍后重试'}</span>
+        <span>{error.trim() ? error : LOAD_FAILED_TEXT}</span>
         {onRetry && (
           <button type="button" className="btn ghost async-state__retry" onClick={onRetry}>
             重试

@@ -6,6 +6,7 @@ import { ChipChoice, ColorChips } from './ChipChoice';
 import { Field } from './Field';
 import { ConfirmModal } from './ConfirmModal';
 import { FormSheet } from './FormSheet';
+import { PHONE_QUERY } from './mediaQueries';
 import { SelectPicker } from './SelectPicker';
 import { filterOptions, moveActive, placePicker, type SelectOption } from './selectPickerModel';
 
@@ -131,7 +132,7 @@ describe('SelectPicker on narrow screens', () => {
 
   it('opens as a bottom sheet at 768 px and below, and turns back into a popup when widened', async () => {
     let narrow = true;
-    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === '(max-width: 768px)' && narrow }));
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === PHONE_QUERY && narrow }));
     render(<Picker list={CHINESE} />);
     await userEvent.click(screen.getByRole('button', { name: '习惯' }));
     const popup = document.querySelector('.sp-popup') as HTMLElement;

@@ -15,4 +15,7 @@ export { SelectPicker } from './SelectPicker';
 export type { SelectOption } from './SelectPicker';
 export { ConfirmModal } from './ConfirmModal';
 export { useFocusTrap, useAutoFocus, CONTENT_AREA_ID } from './focus';
-export { isMobileViewport } from './viewport';
+export { isMobileViewport, useMediaQuery, PHONE_QUERY, SMALL_PHONE_QUERY, REDUCED_MOTION_QUERY } from './mediaQueries';
+export { useCanvasRelease } from './useCanvasRelease';
+export { loadErrorText, LOAD_FAILED_TEXT } from './loadError';
+export { useLoadSequence } from './useLoadSequence';

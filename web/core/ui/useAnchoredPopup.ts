@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { isMobileViewport } from './viewport';
+import { isMobileViewport } from './mediaQueries';
 
 export interface PopupPlacement {
   left: number;

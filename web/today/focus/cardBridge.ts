@@ -1,4 +1,5 @@
 import { createWebviewWindow, emit, listen, windowByLabel } from '../../core/shell';
+import { FOCUS_CARD_LABEL } from '../../core/env';
 
 /**
  * The main window's end of the floating focus card: it opens, updates and
@@ -7,7 +8,6 @@ import { createWebviewWindow, emit, listen, windowByLabel } from '../../core/she
  * shown never disturbs the focus period.
  */
 
-export const FOCUS_CARD_LABEL = 'focus-card';
 export const FOCUS_SYNC_EVENT = 'focus-sync';
 export const FOCUS_CARD_READY_EVENT = 'focus-card:ready';
 export const FOCUS_CARD_DONE_EVENT = 'focus-card:done';

@@ -1,4 +1,4 @@
-import type { FocusSessionBody } from '../records';
+import type { FocusSessionBody } from '../../core/api';
 import type { PendingFocusSession } from './pendingRecord';
 
 /** What a body is built from: the period as its recovery record keeps it. */

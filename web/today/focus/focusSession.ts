@@ -1,7 +1,6 @@
-import { focusApi, type RecordId } from '../../core/api';
+import { focusApi, type FocusSession, type FocusSessionBody, type RecordId } from '../../core/api';
 import { authStore } from '../../core/auth/authStore';
 import { listen } from '../../core/shell';
-import type { FocusSession, FocusSessionBody } from '../records';
 import { FOCUS_CARD_DONE_EVENT } from './cardBridge';
 import { hideCountdown, showCountdown, showPaused, type CountdownLabel } from './countdown';
 import { buildFocusBody, elapsedSeconds } from './focusBody';

@@ -1,5 +1,4 @@
-import type { RecordId } from '../../core/api';
-import type { FocusSessionBody } from '../records';
+import type { FocusSessionBody, RecordId } from '../../core/api';
 
 /**
  * The recovery records of focus periods not yet saved, kept in local storage

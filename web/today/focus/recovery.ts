@@ -1,5 +1,5 @@
 import type { RecordId } from '../../core/api';
-import type { FocusSession } from '../records';
+import type { FocusSession } from '../../core/api';
 import { buildFocusBody, elapsedSeconds } from './focusBody';
 import {
   markPendingFocus,

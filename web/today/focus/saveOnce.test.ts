@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { FocusSession, FocusSessionBody } from '../records';
+import type { FocusSession, FocusSessionBody } from '../../core/api';
 import { isSameSession } from './saveOnce';
 
 const BODY: FocusSessionBody = {

@@ -1,6 +1,5 @@
-import { focusApi, type RecordId } from '../../core/api';
+import { focusApi, type FocusSession, type FocusSessionBody, type RecordId } from '../../core/api';
 import { addDays, parseServerTime } from '../../core/utils';
-import type { FocusSession, FocusSessionBody } from '../records';
 
 /*
  * Saving a focus period again (a retry, a recovery) without saving it twice.

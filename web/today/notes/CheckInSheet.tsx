@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import { CHECKIN_SUMMARY_MAX, normalizeMood, type TodayHabitItem } from '../records';
+import type { TodayHabitItem } from '../../core/api';
+import { CHECKIN_SUMMARY_MAX, normalizeMood } from '../dayRecordRules';
 import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm, useDiscardGuard } from '../plans/BottomSheet';
 import { clearDraft, loadDraft, saveDraft } from '../plans/drafts';
 import { optionalText } from '../plans/planKit';

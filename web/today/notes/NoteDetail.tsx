@@ -1,4 +1,4 @@
-import type { Note } from '../records';
+import type { Note } from '../../core/api';
 import { BottomSheet } from '../plans/BottomSheet';
 import { noteView } from './noteView';
 

@@ -1,9 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { noteApi } from '../../core/api';
+import { type Note, noteApi, type TodayHabitItem } from '../../core/api';
 import { saveDraft } from '../plans/drafts';
-import type { Note, TodayHabitItem } from '../records';
 import { makeItem } from '../testDay';
 import { CheckInSheet, NoteDetail, NoteEditor, editTarget, noteView } from './NoteDetailSheet';
 

@@ -1,8 +1,8 @@
 import { useState } from 'react';
-import { noteApi } from '../../core/api';
+import { type MoodValue, type Note, noteApi, type NoteBody } from '../../core/api';
 import { ChipChoice, ConfirmModal, Field, toastError, toastSuccess } from '../../core/ui';
 import { addDays, wordCount } from '../../core/utils';
-import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX, type MoodValue, type Note, type NoteBody } from '../records';
+import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX } from '../dayRecordRules';
 import { BottomSheet, useDiscardGuard } from '../plans/BottomSheet';
 import { DatePicker } from '../plans/DatePicker';
 import { codePointCount, cutCodePoints } from '../plans/planKit';

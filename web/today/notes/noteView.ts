@@ -1,5 +1,6 @@
 import { truncate, wordCount } from '../../core/utils';
-import { hasFixedTitle, moodByValue, type Mood, type Note } from '../records';
+import type { Note } from '../../core/api';
+import { hasFixedTitle, type Mood, moodByValue } from '../dayRecordRules';
 
 /** Code points of a note's body shown as its title when it has no fixed one. */
 export const NOTE_EXCERPT_LEN = 50;

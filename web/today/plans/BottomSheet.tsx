@@ -1,7 +1,7 @@
 import { useRef, useState, type ReactNode } from 'react';
 import { ConfirmModal, useFocusTrap } from '../../core/ui';
 import { useOverlayClose } from '../../core/ui/overlay';
-import { MOODS } from '../records';
+import { MOODS } from '../dayRecordRules';
 import { codePointCount } from './planKit';
 import '../kit.css';
 

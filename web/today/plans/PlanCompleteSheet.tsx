@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import { normalizeMood, type Plan } from '../records';
+import type { Plan } from '../../core/api';
+import { normalizeMood } from '../dayRecordRules';
 import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm } from './BottomSheet';
 import { loadDraft, saveDraft } from './drafts';
 import { PLAN_COMPLETE_TEXTS, PLAN_DONE_TEXTS, PLAN_TEXT_MAX, normalizeProgress, optionalText } from './planKit';

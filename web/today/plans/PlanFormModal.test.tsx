@@ -1,8 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { planApi } from '../../core/api';
-import type { Plan } from '../records';
+import { type Plan, planApi } from '../../core/api';
 import { DatePicker } from './DatePicker';
 import { PlanFormModal } from './PlanFormModal';
 import { makePlan } from './testPlans';

@@ -1,8 +1,7 @@
 import { useEffect, useState } from 'react';
-import { planApi } from '../../core/api';
+import { type Grade, type Plan, planApi, type PlanChanges, type PlanCreateBody } from '../../core/api';
 import { ChipChoice, ColorChips, ConfirmModal, Field, FormSheet, toastError, toastSuccess } from '../../core/ui';
 import { addDays, todayLocal } from '../../core/utils';
-import type { Grade, Plan, PlanChanges, PlanCreateBody } from '../records';
 import { DatePicker } from './DatePicker';
 import {
   COLOR_PALETTE,

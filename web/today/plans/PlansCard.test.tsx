@@ -2,8 +2,7 @@ import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { planApi } from '../../core/api';
-import type { Plan } from '../records';
+import { type Plan, planApi } from '../../core/api';
 import { PlansCard } from './PlansCard';
 import { makePlan } from './testPlans';
 

@@ -1,9 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
-import { planApi } from '../../core/api';
+import { type Plan, planApi } from '../../core/api';
 import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../../core/ui';
 import { RANGE_WINDOW_DAYS, addDays, lastNDays, relativeDayLabel, splitRange, todayLocal } from '../../core/utils';
-import type { Plan } from '../records';
 import { AddIconButton } from './AddIconButton';
 import { PlanCompleteSheet } from './PlanCompleteSheet';
 import { PlanFormModal } from './PlanFormModal';

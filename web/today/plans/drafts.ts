@@ -1,5 +1,5 @@
 import { todayLocal } from '../../core/utils';
-import { DEFAULT_MOOD } from '../records';
+import { DEFAULT_MOOD } from '../dayRecordRules';
 
 /*
  * Unsaved moods and summaries of the completion and check-in sheets, kept in

@@ -1,5 +1,5 @@
 import { RANGE_PRESETS } from '../../core/utils';
-import type { Plan } from '../records';
+import type { Plan } from '../../core/api';
 
 /** The plans list reaches this many days past today. */
 export const UPCOMING_DAYS = 30;

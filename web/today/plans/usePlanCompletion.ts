@@ -1,7 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
-import { planApi } from '../../core/api';
+import { type Plan, planApi, type PlanChanges } from '../../core/api';
 import { toastError, toastSuccess } from '../../core/ui';
-import type { Plan, PlanChanges } from '../records';
 import { clearDraft } from './drafts';
 import { planItemKey, type PlanCompletionValues } from './PlanCompleteSheet';
 import { PLAN_COMPLETE_TEXTS } from './planKit';

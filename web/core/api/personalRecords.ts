@@ -1,6 +1,6 @@
-import type { RecordId } from '../core/api';
-import type { HABIT_CATEGORY_KEYS } from '../core/utils';
-import type { Streak } from '../today/records';
+import type { HABIT_CATEGORY_KEYS } from '../utils';
+import type { Streak } from './dayRecords';
+import type { RecordId } from './types';
 
 /*
  * The personal records of the "我的" page as the service sends and takes them:

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { hasFixedTitle, moodByValue, normalizeMood } from './records';
+import { hasFixedTitle, moodByValue, normalizeMood } from './dayRecordRules';
 
 describe('moods', () => {
   it.each([

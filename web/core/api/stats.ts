@@ -1,7 +1,5 @@
 /** The period statistics of GET /stats (`statsApi.view`). */
 
-export type { StatsPeriod } from '../core/api';
-
 /** One day of a bucket; a day with `required` 0 asks nothing and every chart skips it. */
 export interface StatsDay {
   date: string;

@@ -1,5 +1,5 @@
-import type { RecordId } from '../core/api';
-import type { ScheduleFields } from '../records/records';
+import type { ScheduleFields } from './personalRecords';
+import type { RecordId } from './types';
 
 /*
  * Records that administrators maintain and users read: habit templates, ambient
@@ -26,25 +26,10 @@ export interface HabitTemplate extends ScheduleFields {
 /** Create and update alike: every template field but `id`. */
 export type HabitTemplateBody = Omit<HabitTemplate, 'id'>;
 
-/** Where a new template's form starts. */
-export const NEW_TEMPLATE: HabitTemplateBody = {
-  name: '',
-  category: '',
-  icon: '🌱',
-  frequency_type: 'daily',
-  target_count: 1,
-  unit: null,
-  description: null,
-  sort_order: 100,
-  days_of_week: null,
-  interval_days: null,
-  is_preset: true,
-};
-
 /** A background sound for focus sessions. */
 export interface AmbientSound {
   id: RecordId;
-  /** The sound's id for clients, fixed after creation; see `SOUND_SLUG_PATTERN`. */
+  /** The sound's id for clients, fixed after creation. */
   slug: string;
   /** Required, at most 30 characters. */
   label: string;
@@ -63,15 +48,6 @@ export interface AmbientSound {
   url: string;
 }
 
-/**
- * A lower-case letter, then up to 29 lower-case letters, digits or hyphens (an HTML pattern, anchored by the browser).
- * Browsers compile patterns with the `v` flag, where a bare "-" in a class is a syntax error and the whole
- * pattern would be ignored, so the hyphen is escaped.
- */
-export const SOUND_SLUG_PATTERN = '[a-z][a-z0-9\\-]{0,29}';
-/** The icon of a sound uploaded without one. */
-export const DEFAULT_SOUND_ICON = '🎵';
-
 /** PUT /admin/ambient-sounds/{id} from the edit form. */
 export interface SoundUpdateBody {
   label: string;
@@ -86,7 +62,7 @@ export interface SoundUpdateBody {
 export interface AppUpdate {
   /** History entries only. */
   id?: RecordId;
-  /** Three dot-separated whole numbers (`VERSION_PATTERN`). */
+  /** Three dot-separated whole numbers. */
   version: string;
   /** At most 2000 characters; may be empty. */
   notes: string | null;
@@ -97,6 +73,3 @@ export interface AppUpdate {
   /** The Android package's address; latest-version answer only. */
   apk_url?: string;
 }
-
-export const VERSION_PATTERN = /^\d+\.\d+\.\d+$/;
-export const UPDATE_NOTES_MAX = 2000;
