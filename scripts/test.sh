@@ -7,6 +7,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$ROOT/scripts/build.sh"
 
+echo "== front-end import graph (no circles between feature folders or modules)"
+node "$ROOT/scripts/import_cycles.mjs"
+
 echo "== front-end unit tests"
 (cd "$ROOT/web" && npx vitest run)
 # Day arithmetic must hold in every time zone: once more where days start at
