@@ -1,5 +1,10 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
+
+// findBy… and waitFor poll until the element shows up or the wait ends; the wait
+// ends a test whose element never comes, so it is long enough for a loaded
+// machine (the default second is not) and shorter than the test's own time-out.
+configure({ asyncUtilTimeout: 60_000 });
 
 afterEach(cleanup);

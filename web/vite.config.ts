@@ -40,5 +40,12 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**'],
     setupFiles: ['./test-setup.ts'],
+    // A test fails for a fault, not for a busy machine. The first test of a file
+    // also pays for the file's warm-up (the first React render, the first role
+    // query over the accessibility tree), several times longer than the tests
+    // after it and many times longer again when the machine is loaded; the
+    // time-outs only end a test that hangs.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });

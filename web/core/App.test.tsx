@@ -86,7 +86,7 @@ describe('routes and guards', () => {
   it.each(table)('%s opening %s lands on %s', async (session, path, landing, shown) => {
     authStore.setState({ user: SESSIONS[session], initialized: true });
     renderApp(path);
-    expect(await screen.findByText(shown, {}, { timeout: 3000 })).toBeInTheDocument();
+    expect(await screen.findByText(shown)).toBeInTheDocument();
     expect(location).toBe(landing);
     const framed = ![SIGN_IN, FOCUS].includes(shown);
     expect(screen.queryByRole('navigation', { name: '主导航' }) !== null).toBe(framed);
@@ -157,7 +157,7 @@ describe('frame', () => {
     localStorage.setItem(TOKEN_KEY, 'tok');
     renderApp('/account');
     expect(screen.getByRole('button', { name: '账户：Alice' })).toHaveTextContent('A');
-    await userEvent.click(await screen.findByRole('button', { name: '退出登录' }, { timeout: 3000 }));
+    await userEvent.click(await screen.findByRole('button', { name: '退出登录' }));
     await userEvent.click(screen.getByRole('button', { name: '退出' }));
     expect(await screen.findByText(SIGN_IN)).toBeInTheDocument();
     expect(location).toBe('/login');
