@@ -78,7 +78,7 @@ test('analytics: every chart follows its card across the phone breakpoint and ke
     [1280, [240, 320]],
   ]) {
     await page.setViewportSize({ width, height: 800 });
-    await until(async () => (await misfitCharts(page)).length === 0, `the charts fitted at ${width} px`, 5000).catch(async (error) => {
+    await until(async () => (await misfitCharts(page)).length === 0, `the charts fitted at ${width} px`).catch(async (error) => {
       throw new Error(`${error.message}: ${JSON.stringify(await misfitCharts(page))}`);
     });
     const [low, high] = heights;
@@ -87,7 +87,7 @@ test('analytics: every chart follows its card across the phone breakpoint and ke
 
   // On a phone the plan's long title wraps inside the quadrant chart and the page does not scroll sideways.
   await page.setViewportSize({ width: 375, height: 740 });
-  await until(async () => (await misfitCharts(page)).length === 0, 'the charts fitted at 375 px', 5000);
+  await until(async () => (await misfitCharts(page)).length === 0, 'the charts fitted at 375 px');
   const quadrant = page.locator('.chc-root').filter({ has: page.getByText('任务分布四象限', { exact: true }) });
   await quadrant.scrollIntoViewIfNeeded();
   const chart = await quadrant.locator('canvas').boundingBox();

@@ -82,7 +82,7 @@ test('phone frame: signing in focuses the title, a closed drawer is out of the T
 
 /** Polls a condition evaluated in the page. */
 async function until(page, condition, what) {
-  await page.waitForFunction(condition, undefined, { timeout: 5000 }).catch(() => {
+  await page.waitForFunction(condition).catch(() => {
     throw new Error(`timed out waiting for ${what}`);
   });
 }

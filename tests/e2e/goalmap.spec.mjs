@@ -15,7 +15,6 @@ async function laidOutPositions(page, count) {
       return spots.size === cards.length && !spots.has('translate(0px,0px)');
     },
     count,
-    { timeout: 20000 },
   );
 }
 

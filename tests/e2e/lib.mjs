@@ -16,6 +16,12 @@ const require = createRequire(path.join(WEB, 'package.json'));
 const { chromium } = require('playwright-core');
 
 export const CHROMIUM = process.env.ORVANE_CHROMIUM || '/usr/bin/chromium';
+/**
+ * How long one step waits for the page or the service. A test fails for a fault,
+ * not for a busy machine: at a load many times the cores, loading a page took
+ * longer than the 15 s steps had; a step whose result never comes still fails.
+ */
+export const STEP_TIMEOUT_MS = 120_000;
 export const CHROMIUM_FLAGS = [
   '--headless',
   '--no-sandbox',
@@ -74,7 +80,7 @@ export async function buildFrontEnd(apiBase, outDir) {
   });
 }
 
-async function waitFor(condition, what, timeoutMs = 20000) {
+async function waitFor(condition, what, timeoutMs = STEP_TIMEOUT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     if (await condition()) return;
@@ -164,7 +170,7 @@ export async function openBrowser(workDir) {
     viewport: { width: 1280, height: 800 },
     locale: 'zh-CN',
   });
-  context.setDefaultTimeout(15000);
+  context.setDefaultTimeout(STEP_TIMEOUT_MS);
   const page = context.pages()[0] ?? (await context.newPage());
   return { context, page, close: () => context.close() };
 }

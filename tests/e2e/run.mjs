@@ -3,9 +3,10 @@
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { openBrowser, registeredTests, startEnvironment } from './lib.mjs';
+import { openBrowser, registeredTests, startEnvironment, STEP_TIMEOUT_MS } from './lib.mjs';
 
-const TEST_TIMEOUT_MS = 90_000;
+// Ends a test that hangs; a test takes many steps.
+const TEST_TIMEOUT_MS = 10 * STEP_TIMEOUT_MS;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const only = process.argv[2];
 

@@ -1,6 +1,6 @@
 // Signing in for the specs of pages behind the sign-in guard, and the stand-in's
 // test hooks they share.
-import { DEMO } from './lib.mjs';
+import { DEMO, STEP_TIMEOUT_MS } from './lib.mjs';
 
 export const TOKEN_KEY = 'novaquill.dash.token';
 
@@ -47,7 +47,7 @@ export async function injectFault(env, fault) {
 }
 
 /** Polls until `condition` holds (the service's log, a chart drawn ...). */
-export async function until(condition, what, timeoutMs = 15000) {
+export async function until(condition, what, timeoutMs = STEP_TIMEOUT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     if (await condition()) return;
