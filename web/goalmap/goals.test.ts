@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { goalTypeMeta, planWhen, progressPercent } from './goals';
+import { GOAL_TYPES, goalTypeMeta, planWhen, progressPercent } from './goals';
 
 describe('progressPercent', () => {
   it.each([
@@ -40,19 +40,22 @@ describe('planWhen', () => {
 });
 
 describe('goalTypeMeta', () => {
-  it.each([
-    ['cumulative', '累计量', '📈'],
-    ['milestone', '里程碑', '🏁'],
-    ['metric', '状态型', '📉'],
-    ['rollup', '汇总型', '🌳'],
-    ['unknown', '目标', '🎯'],
-    [undefined, '目标', '🎯'],
-  ])('%s', (value, label, icon) => {
-    const meta = goalTypeMeta(value);
-    expect([meta.label, meta.icon]).toEqual([label, icon]);
+  it.each(GOAL_TYPES.map((meta) => [meta.value, meta]))('finds the row of %s', (value, meta) => {
+    expect(goalTypeMeta(value)).toBe(meta);
   });
 
-  it('falls back to a milestone row without hint', () => {
-    expect(goalTypeMeta('x')).toEqual({ value: 'milestone', label: '目标', icon: '🎯', hint: '' });
+  it('tells the types apart by label and icon', () => {
+    expect(new Set(GOAL_TYPES.map((meta) => meta.label)).size).toBe(GOAL_TYPES.length);
+    expect(new Set(GOAL_TYPES.map((meta) => meta.icon)).size).toBe(GOAL_TYPES.length);
   });
+
+  it.each([undefined, null, '', 'unknown', 'MILESTONE', 'toString', 'constructor', 3])(
+    'gives %j the generic row: a milestone, without a hint, shown as none of the types',
+    (value) => {
+      const meta = goalTypeMeta(value);
+      expect(meta.value).toBe('milestone');
+      expect(meta.hint).toBe('');
+      expect(GOAL_TYPES.some((type) => type.label === meta.label || type.icon === meta.icon)).toBe(false);
+    },
+  );
 });
