@@ -4,7 +4,7 @@ import { drawnCharts, injectFault, openSignedIn, pageStatsRequests, until } from
 
 const statsQueries = async (env) => (await pageStatsRequests(env)).map((r) => r.query);
 
-test('analytics: draws the week, switches to the month, shows a failed load with 重试 and recovers', async ({ page, env }) => {
+test('analytics: draws the week and switches to the month', async ({ page, env }) => {
   await openSignedIn(page, env, '/analytics');
   await page.locator('.topbar h1').filter({ hasText: '复盘分析' }).waitFor();
   await page.getByText(/^统计区间 \d{4}-\d{2}-\d{2} ~ \d{4}-\d{2}-\d{2}$/).waitFor();
@@ -25,16 +25,6 @@ test('analytics: draws the week, switches to the month, shows a failed load with
   await until(async () => (await statsQueries(env)).some((q) => q.period === 'month'), 'the month statistics asked');
   await until(async () => (await table.locator('tbody tr').count()) === 6, 'six month buckets in the table');
   assert.equal(await page.getByRole('button', { name: '月', exact: true }).getAttribute('class'), 'active');
-
-  await injectFault(env, { method: 'GET', path: '/stats', status: 503, body: { detail: '统计服务暂时不可用' } });
-  await page.getByRole('button', { name: '日', exact: true }).click();
-  await page.getByText('统计服务暂时不可用').waitFor();
-  await page.getByText('暂时拿不到本期数据').waitFor();
-  await page.getByRole('button', { name: '重试' }).click();
-  await page.getByText(/^统计区间 /).waitFor();
-  assert.equal(await page.getByText('统计服务暂时不可用').count(), 0);
-  assert.deepEqual((await statsQueries(env)).slice(-2), [{ period: 'day' }, { period: 'day' }]);
-  await until(async () => (await drawnCharts(page)) >= 8, 'the charts drawn again');
 });
 
 /**

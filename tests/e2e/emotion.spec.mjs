@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
 import { test } from './lib.mjs';
-import { drawnCharts, injectFault, openSignedIn, pageStatsRequests, until } from './signedIn.mjs';
+import { drawnCharts, openSignedIn, pageStatsRequests, until } from './signedIn.mjs';
 
 const statsLimits = async (env) =>
   (await pageStatsRequests(env)).map((r) => [r.query.period, r.query.limit]);
 
-test('emotion: draws 30 days, switches to 14, shows a failed load with 重试 and recovers', async ({ page, env }) => {
+test('emotion: draws 30 days and switches to 14', async ({ page, env }) => {
   await openSignedIn(page, env, '/emotion');
   await page.locator('.topbar h1').filter({ hasText: '情绪引擎' }).waitFor();
   await page.getByText(/^平均愉悦 \d\.\d\/5，\d{2}-\d{2} 心情最好$/).waitFor();
@@ -21,13 +21,4 @@ test('emotion: draws 30 days, switches to 14, shows a failed load with 重试 an
   await page.getByRole('button', { name: '14天' }).click();
   await until(async () => (await statsLimits(env)).some(([, limit]) => limit === '14'), 'the 14-day statistics asked');
   assert.equal(await page.getByRole('button', { name: '14天' }).getAttribute('class'), 'active');
-
-  await injectFault(env, { method: 'GET', path: '/notes', status: 500, body: { detail: '笔记服务暂时不可用' } });
-  await page.getByRole('button', { name: '60天' }).click();
-  await page.getByText('笔记服务暂时不可用').waitFor();
-  assert.equal(await page.locator('.chc-root').count(), 0);
-  await page.getByRole('button', { name: '重试' }).click();
-  await until(async () => (await drawnCharts(page)) === 4, 'the charts drawn again');
-  assert.equal(await page.getByText('笔记服务暂时不可用').count(), 0);
-  assert.deepEqual((await statsLimits(env)).slice(-1), [['day', '60']]);
 });

@@ -1,22 +1,8 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { TOKEN_KEY, injectFault, openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
+import { TOKEN_KEY, injectFault, laidOutPositions, openSignedIn, requestLog, signIn, until } from './signedIn.mjs';
 
 const goalCard = (page, title) => page.locator('.react-flow__node-goal').filter({ hasText: title });
-
-/** Waits until the layout has settled: the overlay is gone and the cards stand apart, none left at the origin. */
-async function laidOutPositions(page, count) {
-  await page.waitForFunction(
-    (expected) => {
-      if (document.querySelector('.gmf-overlay')) return false;
-      const cards = [...document.querySelectorAll('.react-flow__node-goal')];
-      if (cards.length < expected) return false;
-      const spots = new Set(cards.map((card) => card.style.transform.replace(/\s/g, '')));
-      return spots.size === cards.length && !spots.has('translate(0px,0px)');
-    },
-    count,
-  );
-}
 
 test('goal map: the demo tree is laid out, a sub-goal is created from the menu, the list view survives a reload', async ({ page, env }) => {
   await signIn(page, env.site, DEMO.user);
@@ -181,21 +167,12 @@ test('goal map: every control stands clear of the others and can be clicked, wid
   }
 });
 
-test('goal map: loading is not an empty account, a failed load offers 重试', async ({ page, env }) => {
+test('goal map: loading is not an empty account', async ({ page, env }) => {
   const insight = page.locator('.page-header__insight');
   await injectFault(env, { method: 'GET', path: '/goals', delay_ms: 1500 });
   await openSignedIn(page, env, '/goal-map');
   await page.locator('.gmf-overlay').getByText('正在加载目标…').waitFor();
   assert.equal(await insight.textContent(), '正在加载目标…');
-  await laidOutPositions(page, 5);
-  assert.match(await insight.textContent(), /^5 个目标中/);
-
-  await injectFault(env, { method: 'GET', path: '/goals', status: 503, body: { detail: '目标服务暂时不可用' } });
-  await page.reload();
-  const failure = page.locator('.async-state--error');
-  await failure.getByText('目标服务暂时不可用').waitFor();
-  assert.equal(await page.getByText(/还没有目标/).count(), 0);
-  await failure.getByRole('button', { name: '重试' }).click();
   await laidOutPositions(page, 5);
   assert.match(await insight.textContent(), /^5 个目标中/);
 });

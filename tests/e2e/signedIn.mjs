@@ -74,3 +74,17 @@ export async function pageStatsRequests(env) {
     (r) => r.path === '/api/v1/stats' && !(r.query.period === 'month' && r.query.limit === '12'),
   );
 }
+
+/** Waits until the goal map's layout has settled: the overlay is gone and the cards stand apart, none left at the origin. */
+export async function laidOutPositions(page, count) {
+  await page.waitForFunction(
+    (expected) => {
+      if (document.querySelector('.gmf-overlay')) return false;
+      const cards = [...document.querySelectorAll('.react-flow__node-goal')];
+      if (cards.length < expected) return false;
+      const spots = new Set(cards.map((card) => card.style.transform.replace(/\s/g, '')));
+      return spots.size === cards.length && !spots.has('translate(0px,0px)');
+    },
+    count,
+  );
+}

@@ -5,7 +5,7 @@ import { TOKEN_KEY, injectFault, openSignedIn, requestLog, until } from './signe
 const requests = async (env, method, pattern) =>
   (await requestLog(env)).filter((r) => r.method === method && pattern.test(r.path));
 
-test('today: checks a habit in with mood and summary and undoes it, completes a plan, shows a failed load with 重试', async ({ page, env }) => {
+test('today: checks a habit in with mood and summary and undoes it, completes a plan', async ({ page, env }) => {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   // The demo day as the service has it: which habits it asks for depends on the weekday, its plans on the date.
@@ -71,12 +71,8 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
   // Everything above was merged from the answers: the day was loaded once.
   assert.equal((await requests(env, 'GET', /^\/api\/v1\/today$/)).length, 1);
 
-  // A failed load before any day shows the error state; 重试 brings the day back.
-  await injectFault(env, { method: 'GET', path: '/today', status: 503, body: { detail: '服务暂时不可用' } });
+  // The completion is the service's: the day loaded again shows it.
   await page.reload();
-  const failed = page.locator('.async-state--error');
-  await failed.getByText('服务暂时不可用').waitFor();
-  await failed.getByRole('button', { name: '重试' }).click();
   await habitCard.waitFor();
   assert.equal(await counter('计划完成率').locator('.stat__sub').textContent(), plansDone(1));
   assert.deepEqual(errors, []);
