@@ -1,28 +1,31 @@
 import { describe, expect, it } from 'vitest';
 import { cardFrame } from './cardFrame';
 
-// Handle boxes as chromium measures them on the drawn cards (left, top; 10 x 10).
-const MEASURED = [
-  ['goal', 'h', { l: [-2, 27.5], r: [194, 27.5] }],
-  ['chip', 'h', { l: [-4, 14], r: [206, 14] }],
-  ['plan', 'h', { l: [-4, 22.5], r: [206, 22.5] }],
-  ['goal', 'v', { t: [96, -4], b: [96, 59] }],
-  ['chip', 'v', { t: [101, -4], b: [101, 32] }],
-  ['plan', 'v', { t: [101, -4], b: [101, 49] }],
-] as const;
-
+// Where the handles sit is measured on the drawn cards in the browser (tests/e2e):
+// every edge has to start and end on a handle the card shows.
 describe('cardFrame', () => {
-  it.each(MEASURED)('%s cards in direction %s: a target and a source handle on both sides', (kind, direction, sides) => {
-    const frame = cardFrame(kind, direction);
-    const expected = Object.entries(sides).flatMap(([id, [x, y]]) =>
-      (['target', 'source'] as const).map((type) => ({ id, type, x, y, width: 10, height: 10 })),
-    );
-    expect(frame.handles).toEqual(expected.map((handle) => expect.objectContaining(handle)));
+  it.each([
+    ['goal', 'h', ['target l', 'source l', 'target r', 'source r']],
+    ['chip', 'v', ['target t', 'source t', 'target b', 'source b']],
+    ['plan', 'h', ['target l', 'source l', 'target r', 'source r']],
+    ['wish', 'h', ['source r']],
+    ['wish', 'v', ['source b']],
+  ] as const)('%s cards in direction %s carry %j', (kind, direction, handles) => {
+    expect(cardFrame(kind, direction).handles.map(({ type, id }) => `${type} ${id}`)).toEqual(handles);
   });
 
-  it('gives a wish tag one source handle only, and every card its drawn size', () => {
-    expect(cardFrame('wish', 'h').handles.map(({ id, type }) => `${type} ${id}`)).toEqual(['source r']);
-    expect(cardFrame('wish', 'v').handles.map(({ id, type }) => `${type} ${id}`)).toEqual(['source b']);
-    expect(cardFrame('plan', 'v').measured).toEqual({ width: 212, height: 55 });
+  it('puts the target and the source handle of a side in one box', () => {
+    for (const direction of ['h', 'v'] as const) {
+      const handles = cardFrame('goal', direction).handles;
+      for (const side of new Set(handles.map((handle) => handle.id))) {
+        const [target, source] = handles.filter((handle) => handle.id === side).map(({ x, y, width, height }) => ({ x, y, width, height }));
+        expect(source).toEqual(target);
+      }
+    }
+  });
+
+  it('hands every card of a kind and direction the same frame, so unchanged cards stay unchanged', () => {
+    expect(cardFrame('plan', 'v')).toBe(cardFrame('plan', 'v'));
+    expect(cardFrame('plan', 'v')).not.toBe(cardFrame('plan', 'h'));
   });
 });
