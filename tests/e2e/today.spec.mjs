@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { TOKEN_KEY, injectFault, openSignedIn, requestLog, until } from './signedIn.mjs';
+import { TOKEN_KEY, openSignedIn, requestLog, until } from './signedIn.mjs';
 
 const requests = async (env, method, pattern) =>
   (await requestLog(env)).filter((r) => r.method === method && pattern.test(r.path));
