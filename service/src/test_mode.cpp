@@ -16,13 +16,12 @@ bool from_loopback(const httplib::Request& req) {
   return a == "::1" || a.rfind("127.", 0) == 0 || a.rfind("::ffff:127.", 0) == 0;
 }
 
-json body_for_log(const httplib::Request& req) {
-  if (req.body.empty()) return nullptr;
-  try {
-    return json::parse(req.body);
-  } catch (const json::exception&) {
-    return req.body;  // multipart forms and other texts, as sent
-  }
+// JSON text of the body: the body itself when it is JSON (checked without
+// building it), else the text as a string (multipart forms and other texts).
+std::string body_for_log(const httplib::Request& req) {
+  if (req.body.empty()) return "null";
+  if (json::accept(req.body)) return req.body;
+  return json(req.body).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 int hex_value(char c) {
@@ -114,14 +113,16 @@ httplib::Server::Handler control(std::function<void(const httplib::Request&, htt
 
 }  // namespace
 
-void TestState::record(json entry) {
+void TestState::record(std::string entry) {
   std::lock_guard lock(mutex_);
   log_.push_back(std::move(entry));
 }
 
-json TestState::request_log() const {
+std::string TestState::request_log() const {
   std::lock_guard lock(mutex_);
-  return json(log_);
+  std::string out = "[";
+  for (const auto& entry : log_) out += (out.size() > 1 ? "," : "") + entry;
+  return out + "]";
 }
 
 void TestState::clear_log() {
@@ -152,8 +153,10 @@ void TestState::clear_faults() {
 
 bool intercept_for_tests(App& app, const httplib::Request& req, httplib::Response& res) {
   if (!app.settings.test_mode) return false;
-  app.test.record(
-      {{"method", req.method}, {"path", req.path}, {"query", query_for_log(req)}, {"body", body_for_log(req)}});
+  json entry = {{"method", req.method}, {"path", req.path}, {"query", query_for_log(req)}};
+  std::string text = entry.dump(-1, ' ', false, json::error_handler_t::replace);
+  text.pop_back();  // the closing brace: the body follows as text
+  app.test.record(text + ",\"body\":" + body_for_log(req) + "}");
   const auto fault = app.test.take_fault(req.method, req.path);
   if (!fault) return false;
   if (fault->delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
@@ -186,7 +189,7 @@ void register_test_routes(App& app, httplib::Server& server) {
                   answer(res, 204, nullptr);
                 }));
   server.Get("/__test/requests", control([&app](const httplib::Request&, httplib::Response& res) {
-               answer(res, 200, app.test.request_log());
+               res.set_content(app.test.request_log(), "application/json");
              }));
   server.Delete("/__test/requests", control([&app](const httplib::Request&, httplib::Response& res) {
                   app.test.clear_log();

@@ -25,8 +25,10 @@ struct Fault {
 
 class TestState {
  public:
-  void record(json entry);
-  json request_log() const;
+  // Entries are kept as JSON text, so that a body is written back as it came,
+  // however deeply it nests.
+  void record(std::string entry);
+  std::string request_log() const;  // a JSON array
   void clear_log();
 
   void add_fault(Fault fault);
@@ -35,7 +37,7 @@ class TestState {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<json> log_;
+  std::vector<std::string> log_;
   std::vector<Fault> faults_;
 };
 
