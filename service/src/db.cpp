@@ -1,6 +1,8 @@
 #include "db.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+
+#include "idle_checkpointer.h"
 
 namespace standin {
 
@@ -63,7 +65,7 @@ void Query::bind(int i, std::string_view v) {
   sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 
-Connection::Connection(const std::string& path, std::timed_mutex* writer_turn) : writer_turn_(writer_turn) {
+Connection::Connection(const std::string& path, WriterTurn* writer_turn) : writer_turn_(writer_turn) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -121,12 +123,44 @@ void Connection::give_back(sqlite3_stmt* stmt) {
   else sqlite3_finalize(stmt);
 }
 
+bool WriterTurn::take(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const uint64_t ticket = next_ticket_++;
+  line_.push_back(ticket);
+  if (!changed_.wait_for(lock, limit, [&] { return !taken_ && line_.front() == ticket; })) {
+    line_.erase(std::find(line_.begin(), line_.end(), ticket));
+    changed_.notify_all();  // the one behind may be first now
+    return false;
+  }
+  line_.pop_front();
+  taken_ = true;
+  return true;
+}
+
+void WriterTurn::give_back() {
+  {
+    std::lock_guard lock(mutex_);
+    taken_ = false;
+  }
+  changed_.notify_all();
+}
+
+size_t WriterTurn::waiting() {
+  std::lock_guard lock(mutex_);
+  return line_.size();
+}
+
 Transaction::Transaction(Connection& conn, bool write) : conn_(conn) {
   if (write && conn_.writer_turn()) {
-    turn_ = std::unique_lock(*conn_.writer_turn(), std::defer_lock);
-    if (!turn_.try_lock_for(kBusyTimeout)) throw DbBusy("another write held the database for the whole busy timeout");
+    if (!conn_.writer_turn()->take(kBusyTimeout)) throw DbBusy("another write held the database for the whole busy timeout");
+    holds_turn_ = true;
   }
-  conn_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    conn_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  } catch (...) {
+    give_back_turn();
+    throw;
+  }
 }
 
 Transaction::~Transaction() {
@@ -137,76 +171,43 @@ Transaction::~Transaction() {
       // Nothing more to undo: SQLite already rolled the transaction back.
     }
   }
+  give_back_turn();
+}
+
+void Transaction::give_back_turn() {
+  if (!holds_turn_) return;
+  holds_turn_ = false;
+  conn_.writer_turn()->give_back();
 }
 
 void Transaction::commit() {
   conn_.exec("COMMIT");
   open_ = false;
-  if (turn_.owns_lock()) turn_.unlock();
+  give_back_turn();
 }
 
 Database::Database(std::string path) : path_(std::move(path)) {}
 
-Database::~Database() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  stopping_.notify_all();
-  if (checkpointer_.joinable()) checkpointer_.join();
-}
+Database::~Database() = default;
 
 void Database::checkpoint_when_idle(std::chrono::milliseconds quiet) {
   {
-    // Checkpoints move off the writers' path: no commit copies the log back.
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pool_mutex_);
     background_checkpoints_ = true;
     for (auto& conn : idle_) conn->exec("PRAGMA wal_autocheckpoint = 0");
   }
-  checkpointer_ = std::thread([this, quiet] { run_idle_checkpoints(quiet); });
-}
-
-void Database::run_idle_checkpoints(std::chrono::milliseconds quiet) {
-  // A growing log is copied back without waiting for anyone (PASSIVE); a log
-  // whose size and modification time stayed the same for `quiet` is idle and
-  // also truncated.
-  constexpr off_t kLargeLog = 4 * 1024 * 1024;
-  const auto tick = std::chrono::milliseconds(200);
-  const std::string wal = path_ + "-wal";
-  struct stat seen {};
-  auto unchanged_since = std::chrono::steady_clock::now();
-  std::unique_lock lock(mutex_);
-  while (!stopping_.wait_for(lock, tick, [this] { return stop_; })) {
-    struct stat now {};
-    if (::stat(wal.c_str(), &now) != 0) continue;
-    const bool changed = now.st_size != seen.st_size || now.st_mtim.tv_sec != seen.st_mtim.tv_sec ||
-                         now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec;
-    seen = now;
-    if (changed) unchanged_since = std::chrono::steady_clock::now();
-    const char* mode = nullptr;
-    if (now.st_size > 0 && std::chrono::steady_clock::now() - unchanged_since >= quiet) mode = "TRUNCATE";
-    else if (now.st_size > kLargeLog) mode = "PASSIVE";
-    if (!mode) continue;
-    lock.unlock();
-    try {
-      Lease conn = acquire();
-      conn->exec(std::string("PRAGMA wal_checkpoint(") + mode + ")");
-    } catch (const DbError&) {
-      // Busy after all: the next round tries again.
-    }
-    lock.lock();
-  }
+  checkpointer_ = std::make_unique<IdleCheckpointer>(*this, path_ + "-wal", quiet);
 }
 
 Database::Lease::~Lease() {
   if (!conn_) return;
-  std::lock_guard lock(db_.mutex_);
+  std::lock_guard lock(db_.pool_mutex_);
   db_.idle_.push_back(std::move(conn_));
 }
 
 Database::Lease Database::acquire() {
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pool_mutex_);
     if (!idle_.empty()) {
       auto conn = std::move(idle_.back());
       idle_.pop_back();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +29,25 @@ struct DbBusy : DbError {
 };
 
 class Connection;
+class IdleCheckpointer;
+
+// Write transactions take turns first come, first served: each waits until
+// those before it have had theirs. (A mutex's timed lock promises no order: a
+// later writer could pass one that waits and leave it to time out.)
+class WriterTurn {
+ public:
+  // Waits for this writer's turn; false after `limit`, having left the line.
+  bool take(std::chrono::milliseconds limit);
+  void give_back();
+  size_t waiting();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<uint64_t> line_;
+  uint64_t next_ticket_ = 0;
+  bool taken_ = false;
+};
 
 // One running statement; reset (and handed back to the cache) when it goes.
 class Query {
@@ -75,7 +94,7 @@ class Query {
 class Connection {
  public:
   // Write transactions on connections sharing `writer_turn` take turns on it.
-  explicit Connection(const std::string& path, std::timed_mutex* writer_turn = nullptr);
+  explicit Connection(const std::string& path, WriterTurn* writer_turn = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
 
@@ -102,7 +121,7 @@ class Connection {
   int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
   int changes() const { return sqlite3_changes(db_); }
   sqlite3* handle() { return db_; }
-  std::timed_mutex* writer_turn() { return writer_turn_; }
+  WriterTurn* writer_turn() { return writer_turn_; }
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
@@ -111,14 +130,14 @@ class Connection {
   void give_back(sqlite3_stmt* stmt);
 
   sqlite3* db_ = nullptr;
-  std::timed_mutex* writer_turn_;
+  WriterTurn* writer_turn_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 // BEGIN IMMEDIATE (writes) or BEGIN (reads); rolls back unless committed.
 // Writers of one service wait for their turn in line, woken as soon as the
-// previous write ends (SQLite's own busy wait polls with growing sleeps); a
-// writer still waiting after the busy timeout gets DbBusy.
+// previous write ends (SQLite's own busy wait polls with growing sleeps, and
+// in no order); a writer still waiting after the busy timeout gets DbBusy.
 class Transaction {
  public:
   Transaction(Connection& conn, bool write);
@@ -126,8 +145,10 @@ class Transaction {
   void commit();
 
  private:
+  void give_back_turn();
+
   Connection& conn_;
-  std::unique_lock<std::timed_mutex> turn_;
+  bool holds_turn_ = false;
   bool open_ = true;
 };
 
@@ -166,23 +187,17 @@ class Database {
   // Empties every table (ids restart), for the test-mode reset.
   static void clear_all_tables(Connection& conn);
 
-  // Folds the write-ahead log back into the database and truncates it once no
-  // write has touched it for `quiet` (SQLite's own checkpoints never shrink
-  // the file, and cannot finish while readers keep coming). Stops with the
-  // Database.
+  // Moves checkpoints off the writers' path to an IdleCheckpointer (no commit
+  // copies the log back any more); it stops with the Database.
   void checkpoint_when_idle(std::chrono::milliseconds quiet);
 
  private:
-  void run_idle_checkpoints(std::chrono::milliseconds quiet);
-
   std::string path_;
-  std::timed_mutex writer_turn_;
-  std::mutex mutex_;
+  WriterTurn writer_turn_;
+  std::mutex pool_mutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
-  std::condition_variable stopping_;
-  bool stop_ = false;
   std::atomic<bool> background_checkpoints_ = false;
-  std::thread checkpointer_;
+  std::unique_ptr<IdleCheckpointer> checkpointer_;  // last: stops before the pool goes
 };
 
 }  // namespace standin
