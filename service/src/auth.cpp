@@ -39,9 +39,14 @@ std::optional<std::pair<User, std::string>> find_account(Connection& db, const s
   return std::pair{read_user(q), q.text(5)};
 }
 
-// Each check holds 64 MB and a core for a while: at most half the cores check
-// at once, so a storm of sign-ins leaves room for every other request.
-std::counting_semaphore<> password_checks(std::max<std::ptrdiff_t>(2, std::thread::hardware_concurrency() / 2));
+// Each check holds a core for a while and maps a 64 MB block of its own (given
+// back to the system as soon as the check ends, not kept by the allocator):
+// at most half the cores and at most 256 MB check at once, so a storm of
+// sign-ins leaves room for every other request and the service's memory does
+// not grow with the machine's cores.
+constexpr std::ptrdiff_t kMaxPasswordChecks = (256 << 20) / crypto_pwhash_MEMLIMIT_INTERACTIVE;
+std::counting_semaphore<> password_checks(
+    std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 2, 2, kMaxPasswordChecks));
 
 }  // namespace
 
