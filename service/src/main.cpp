@@ -24,7 +24,7 @@ void seed_on_first_start(App& app) {
 }
 
 // SIGINT / SIGTERM stop the server; the main thread then returns normally.
-std::thread stop_on_signal(httplib::Server& server, sigset_t signals) {
+std::thread stop_on_signal(HttpServer& server, sigset_t signals) {
   return std::thread([&server, signals] {
     int sig = 0;
     sigwait(&signals, &sig);
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     register_all_routes(router);
     if (settings.test_mode) register_test_routes(app, server);
     router.finish();
+    server.set_body_admission([&router](const RequestHead& head) { return router.admit_body(head); });
   } catch (const std::exception& e) {
     std::cerr << "orvane-standin: " << e.what() << "\n";
     return 1;
@@ -77,5 +78,5 @@ int main(int argc, char** argv) {
   std::cout << "orvane-standin listening on " << app.settings.base_url() << (settings.test_mode ? " (test mode)" : "")
             << std::endl;
   stop_on_signal(server, signals).detach();
-  return server.listen_after_bind() ? 0 : 1;
+  return server.serve() ? 0 : 1;
 }

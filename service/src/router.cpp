@@ -1,26 +1,30 @@
 #include "router.h"
 
+#include <algorithm>
 #include <iostream>
-#include <memory>
-#include <regex>
 
 #include "auth.h"
-
-#ifndef ORVANE_APP_ORIGIN
-#define ORVANE_APP_ORIGIN "orvane://localhost"
-#endif
+#include "cors.h"
 
 namespace standin {
 namespace {
 
-const char* const kAllowMethods = "GET, POST, PUT, PATCH, DELETE";
-const char* const kAllowHeaders = "Authorization, Content-Type";
-
-std::string bearer_token(const httplib::Request& req) {
-  const std::string header = req.get_header_value("Authorization");
+std::string bearer_token(const std::string& authorization) {
   const std::string prefix = "Bearer ";
-  if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
-  return header.substr(prefix.size());
+  if (authorization.size() <= prefix.size() || authorization.compare(0, prefix.size(), prefix) != 0) return {};
+  return authorization.substr(prefix.size());
+}
+
+// The user a route may run for: none for a public route; else the token's
+// user, or a 401 / 403.
+std::optional<User> check_access(Connection& db, Access access, const std::string& authorization, Millis now) {
+  if (access == Access::Public) return std::nullopt;
+  const std::string token = bearer_token(authorization);
+  if (token.empty()) throw ApiError(401, "请先登录");
+  auto user = user_for_token(db, token, now);
+  if (!user) throw ApiError(401, "登录已过期，请重新登录");
+  if (access == Access::Admin && !user->is_admin) throw ApiError(403, "需要管理员权限");
+  return user;
 }
 
 // "/habits/{id}" -> "^/api/v1/habits/([^/]+)$", with the names in order.
@@ -45,13 +49,7 @@ std::string path_regex(const std::string& path, std::vector<std::string>& names)
 // Not for the test-mode endpoints: no web page may drive them.
 void apply_cors(const httplib::Request& req, httplib::Response& res) {
   if (req.path.rfind("/__test/", 0) == 0) return;
-  const std::string origin = req.get_header_value("Origin");
-  if (origin.empty() || !origin_allowed(origin)) return;
-  res.set_header("Access-Control-Allow-Origin", origin);
-  res.set_header("Vary", "Origin");
-  res.set_header("Access-Control-Allow-Methods", kAllowMethods);
-  res.set_header("Access-Control-Allow-Headers", kAllowHeaders);
-  res.set_header("Access-Control-Max-Age", "600");
+  for (const auto& [name, value] : cors_headers(req.get_header_value("Origin"))) res.set_header(name, value);
 }
 
 }  // namespace
@@ -62,12 +60,6 @@ json User::to_json() const {
           {"user_code", user_code},
           {"created_at", created_at},
           {"is_admin", is_admin}};
-}
-
-bool origin_allowed(const std::string& origin) {
-  if (origin == ORVANE_APP_ORIGIN) return true;
-  static const std::regex loopback(R"(^http://(127\.0\.0\.1|localhost|\[::1\])(:\d{1,5})?$)");
-  return std::regex_match(origin, loopback);
 }
 
 void write_error(httplib::Response& res, int status, const json& detail) {
@@ -81,14 +73,12 @@ int64_t Ctx::id_param(const std::string& name, const std::string& what) const {
   return std::stoll(v);
 }
 
-const json& Ctx::body() {
+const json& Ctx::body() const {
   if (body_error_) throw *body_error_;
-  if (!body_) body_ = parse_json_body(req.body);
   return *body_;
 }
 
-void Ctx::parse_body_early() {
-  if (req.body.empty() || req.is_multipart_form_data()) return;
+void Ctx::parse_body() {
   try {
     body_ = parse_json_body(req.body);
   } catch (const ValidationError& e) {
@@ -96,11 +86,11 @@ void Ctx::parse_body_early() {
   }
 }
 
-void Router::get(const std::string& p, Handler h, Access a) { add("GET", p, std::move(h), a); }
+void Router::get(const std::string& p, Handler h, Access a) { add("GET", p, std::move(h), a, Locking::WholeRequest); }
 void Router::post(const std::string& p, Handler h, Access a, Locking l) { add("POST", p, std::move(h), a, l); }
-void Router::put(const std::string& p, Handler h, Access a) { add("PUT", p, std::move(h), a); }
-void Router::patch(const std::string& p, Handler h, Access a) { add("PATCH", p, std::move(h), a); }
-void Router::del(const std::string& p, Handler h, Access a) { add("DELETE", p, std::move(h), a); }
+void Router::put(const std::string& p, Handler h, Access a, Locking l) { add("PUT", p, std::move(h), a, l); }
+void Router::patch(const std::string& p, Handler h, Access a, Locking l) { add("PATCH", p, std::move(h), a, l); }
+void Router::del(const std::string& p, Handler h, Access a, Locking l) { add("DELETE", p, std::move(h), a, l); }
 
 void Router::add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking) {
   auto route = std::make_shared<Route>();
@@ -108,6 +98,7 @@ void Router::add(const std::string& method, const std::string& path, Handler h, 
   route->access = access;
   route->locking = locking;
   const std::string pattern = path_regex(path, route->names);
+  patterns_.push_back({method, std::regex(pattern), route});
   auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { dispatch(*route, req, res); };
   if (method == "GET") server_.Get(pattern, handler);
   else if (method == "POST") server_.Post(pattern, handler);
@@ -122,16 +113,10 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
     auto conn = app_.db.acquire();
     Ctx ctx(app_, req, *conn);
     for (size_t i = 0; i < route.names.size(); ++i) ctx.params[route.names[i]] = req.matches[i + 1];
-    ctx.parse_body_early();  // a large body is parsed before, not under, the write lock
+    ctx.user = check_access(*conn, route.access, req.get_header_value("Authorization"), app_.clock.now());
+    ctx.parse_body();  // before, not under, the write lock
     std::optional<Transaction> tx;
     if (route.locking == Locking::WholeRequest) tx.emplace(*conn, req.method != "GET");
-    if (route.access != Access::Public) {
-      const std::string token = bearer_token(req);
-      if (token.empty()) throw ApiError(401, "请先登录");
-      ctx.user = user_for_token(*conn, token, app_.clock.now());
-      if (!ctx.user) throw ApiError(401, "登录已过期，请重新登录");
-      if (route.access == Access::Admin && !ctx.user->is_admin) throw ApiError(403, "需要管理员权限");
-    }
     Reply reply = route.handler(ctx);
     // The answer is built before the commit: one that cannot be built undoes the change.
     std::string text;
@@ -146,7 +131,7 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
   } catch (const DbBusy& e) {
     std::cerr << "orvane-standin: " << req.method << ' ' << req.path << " busy: " << e.what() << std::endl;
     res.set_header("Retry-After", "1");
-    write_error(res, 503, "服务繁忙，请稍后重试");
+    write_error(res, 503, library_error_detail(503));
   } catch (const std::exception& e) {
     std::cerr << "orvane-standin: " << req.method << ' ' << req.path << " failed: " << e.what() << std::endl;
     write_error(res, 500, "服务器内部错误");
@@ -157,7 +142,7 @@ void Router::finish() {
   const std::string any_api = std::string(kApiPrefix) + "(/.*)?";
   auto unknown = [this](const httplib::Request& req, httplib::Response& res) {
     if (intercept_for_tests(app_, req, res)) return;
-    write_error(res, 404, "Not Found");
+    write_error(res, 404, library_error_detail(404));
   };
   server_.Get(any_api, unknown);
   server_.Post(any_api, unknown);
@@ -167,6 +152,23 @@ void Router::finish() {
   // Preflights: answered for every path; the headers come from apply_cors.
   server_.Options(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   server_.set_post_routing_handler(apply_cors);
+}
+
+std::optional<Refusal> Router::admit_body(const RequestHead& head) {
+  const std::string path = head.path();
+  const auto found = std::find_if(patterns_.begin(), patterns_.end(), [&](const Pattern& p) {
+    return p.method == head.method && std::regex_match(path, p.path);
+  });
+  if (found == patterns_.end() || found->route->access == Access::Public) return std::nullopt;
+  try {
+    auto conn = app_.db.acquire();
+    check_access(*conn, found->route->access, head.field("Authorization"), app_.clock.now());
+  } catch (const ApiError& e) {
+    return Refusal{e.status, e.what()};
+  } catch (const std::exception&) {
+    // The route's own check answers it, once the request is read.
+  }
+  return std::nullopt;
 }
 
 }  // namespace standin

@@ -3,20 +3,23 @@
 // handlers with a path such as "/habits/{id}/check-ins/{day}"; every handler
 // runs inside one SQLite transaction (a write transaction for every verb but
 // GET) on a pooled connection, after the bearer token has been checked. A JSON
-// body is parsed before the transaction starts, and the answer is built before
-// it commits. Errors thrown as ApiError / ValidationError become the service's
+// body is parsed once, after the token check and before the transaction
+// starts, and the answer is built before it commits. Errors thrown as ApiError / ValidationError become the service's
 // error bodies; a write lock not obtained within the busy timeout is a 503.
 #include <httplib.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app.h"
 #include "dates.h"
 #include "errors.h"
+#include "http_server.h"
 #include "validation.h"
 
 namespace standin {
@@ -58,12 +61,15 @@ class Ctx {
   // A numeric id from the path; anything else is a 404 "<what>不存在".
   int64_t id_param(const std::string& name, const std::string& what) const;
   // The parsed JSON body (a missing or malformed body is a 422).
-  const json& body();
+  const json& body() const;
   QueryReader query() const { return QueryReader(req.params); }
-  // Parses a non-empty, non-multipart body now, keeping a refusal for body().
-  void parse_body_early();
 
  private:
+  friend class Router;
+  // Parses the body, keeping a refusal for body(); the router calls it once,
+  // after the token check (a multipart form fails fast at its first byte).
+  void parse_body();
+
   std::optional<json> body_;
   std::optional<ValidationError> body_error_;
 };
@@ -87,15 +93,23 @@ class Router {
   void get(const std::string& path, Handler h, Access access = Access::SignedIn);
   void post(const std::string& path, Handler h, Access access = Access::SignedIn,
             Locking locking = Locking::WholeRequest);
-  void put(const std::string& path, Handler h, Access access = Access::SignedIn);
-  void patch(const std::string& path, Handler h, Access access = Access::SignedIn);
-  void del(const std::string& path, Handler h, Access access = Access::SignedIn);
+  void put(const std::string& path, Handler h, Access access = Access::SignedIn,
+           Locking locking = Locking::WholeRequest);
+  void patch(const std::string& path, Handler h, Access access = Access::SignedIn,
+             Locking locking = Locking::WholeRequest);
+  void del(const std::string& path, Handler h, Access access = Access::SignedIn,
+           Locking locking = Locking::WholeRequest);
 
   App& app() { return app_; }
   httplib::Server& server() { return server_; }
 
   // After every resource: cross-origin handling and the 404 for unknown paths.
   void finish();
+
+  // Whether a request may send its body, from its head alone: a route that
+  // needs a signed-in user refuses one without a valid token (or, for
+  // administrator routes, a non-administrator) before the body is read.
+  std::optional<Refusal> admit_body(const RequestHead& head);
 
  private:
   struct Route {
@@ -104,16 +118,18 @@ class Router {
     Access access;
     Locking locking;
   };
-  void add(const std::string& method, const std::string& path, Handler h, Access access,
-           Locking locking = Locking::WholeRequest);
+  void add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking);
   void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);
 
   App& app_;
   httplib::Server& server_;
+  struct Pattern {
+    std::string method;
+    std::regex path;
+    std::shared_ptr<const Route> route;
+  };
+  std::vector<Pattern> patterns_;
 };
-
-// Cross-origin headers for the shell's origin and loopback http origins.
-bool origin_allowed(const std::string& origin);
 
 // Writes an error body {"detail": ...} with the status.
 void write_error(httplib::Response& res, int status, const json& detail);

@@ -35,18 +35,19 @@ void serve_release(App& app, const httplib::Request& req, httplib::Response& res
   const std::string path = app.settings.releases_dir + "/" + name;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return write_error(res, 404, "安装包不存在");
-  auto file = std::make_shared<OpenFile>(fd);
+  const OpenFile file(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return write_error(res, 404, "安装包不存在");
+  // Read whole: the library streams a provider's content only from its own
+  // accept loop, which this server does not run.
+  std::string content(static_cast<size_t>(st.st_size), '\0');
+  for (size_t done = 0; done < content.size();) {
+    const ssize_t got = ::pread(file.fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (got <= 0) return write_error(res, 404, "安装包不存在");
+    done += static_cast<size_t>(got);
+  }
   res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-  res.set_content_provider(static_cast<size_t>(st.st_size), "application/octet-stream",
-                           [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                             char buf[64 * 1024];
-                             const ssize_t got =
-                                 ::pread(file->fd, buf, std::min(length, sizeof buf), static_cast<off_t>(offset));
-                             if (got <= 0) return false;
-                             return sink.write(buf, static_cast<size_t>(got));
-                           });
+  res.set_content(std::move(content), "application/octet-stream");
 }
 
 }  // namespace

@@ -109,18 +109,20 @@ TEST_F(Foundation, MissingUnknownOrExpiredTokenIs401) {
 TEST_F(Foundation, UnknownApiPathIs404WithDetail) {
   const Answer a = user->get("/no-such-thing");
   EXPECT_EQ(a.status, 404);
-  EXPECT_TRUE(a.body["detail"].is_string());
+  ASSERT_TRUE(a.body["detail"].is_string());
+  const std::string detail = a.body["detail"];
+  EXPECT_TRUE(std::any_of(detail.begin(), detail.end(), [](char c) { return c & 0x80; })) << detail;  // Chinese, as every other
 }
 
 TEST_F(Foundation, RequestsTheServerRefusesBeforeRoutingCarryADetail) {
   httplib::Client http("127.0.0.1", SharedService::get().port());
-  const auto too_large = http.Post("/api/v1/plans", std::string(64 * 1024 * 1024 + 1, ' '), "application/json");
   const auto too_long = http.Get("/api/v1/" + std::string(9000, 'a'));
-  ASSERT_TRUE(too_large && too_long);
+  ASSERT_TRUE(too_long);
   const std::vector<std::pair<int, Answer>> cases = {
       {411, raw_exchange("POST /api/v1/plans HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n\r\n{}")},
       {400, raw_exchange("NONSENSE\r\n\r\n")},
-      {413, {too_large->status, json::parse(too_large->body, nullptr, false), too_large->body, {}}},
+      // Refused on the declared length, before any of the body is sent.
+      {413, raw_exchange("POST /api/v1/plans HTTP/1.1\r\nHost: x\r\nContent-Length: 67108865\r\n\r\n")},
       {414, {too_long->status, json::parse(too_long->body, nullptr, false), too_long->body, {}}},
   };
   for (const auto& [status, answer] : cases) {
@@ -225,6 +227,16 @@ TEST_F(Foundation, RequestLogHoldsMethodPathQueryAndBodyInOrder) {
   EXPECT_EQ(log.body[0]["body"], nullptr);
   EXPECT_EQ(log.body[1]["method"], "POST");
   EXPECT_EQ(log.body[1]["body"], json({{"login", "demo"}, {"password", "nope"}}));
+}
+
+TEST_F(Foundation, RequestLogWritesBackADeeplyNestedBodyAsItCame) {
+  ASSERT_EQ(anon->del("/__test/requests").status, 204);
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_EQ(user->post_raw("/notes", deep, "application/json").status, 422);
+  const Answer log = anon->get("/__test/requests");
+  ASSERT_EQ(log.status, 200);
+  EXPECT_NE(log.text.find("\"body\":" + deep + "}"), std::string::npos);
+  EXPECT_EQ(user->get("/auth/me").status, 200);
 }
 
 TEST_F(Foundation, ClockRefusesUnknownZoneAndBadInstant) {

@@ -1,0 +1,246 @@
+// The HTTP server's door, in process with limits of the test's own: requests
+// are read whole outside the workers, refused at once when malformed or too
+// large, and slow or idle clients never keep a normal one waiting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http_server.h"
+#include "raw_client.h"
+#include "request_framing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using standin::HttpServer;
+using standin::ServerLimits;
+using standin_test::RawClient;
+
+constexpr size_t kMaxBody = 1024 * 1024;
+constexpr const char* kGoodToken = "Bearer good";
+
+// Limits under which any answer that comes at all came at once: no request
+// deadline a test could be waiting for.
+ServerLimits patient_limits() {
+  ServerLimits limits;
+  limits.workers = 1;
+  limits.request_read = 24h;
+  limits.idle = 24h;
+  limits.max_body = kMaxBody;
+  return limits;
+}
+
+// A server on a free loopback port with two routes: GET /ping, and POST /echo
+// answering the size of the body it got and its first bytes. Bodies are
+// admitted only with the good token.
+class RunningServer {
+ public:
+  explicit RunningServer(ServerLimits limits) : server_(limits) {
+    server_.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.body.size()) + ":" + req.body.substr(0, 16), "text/plain");
+    });
+    server_.set_body_admission([](const standin::RequestHead& head) -> std::optional<standin::Refusal> {
+      if (head.field("Authorization") == kGoodToken) return std::nullopt;
+      return standin::Refusal{401, "请先登录"};
+    });
+    port_ = server_.bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_.serve(); });
+  }
+  ~RunningServer() {
+    server_.stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  HttpServer server_;
+  int port_;
+  std::thread thread_;
+};
+
+std::string post_head(const std::string& extra) {
+  return "POST /echo HTTP/1.1\r\nHost: x\r\nAuthorization: " + std::string(kGoodToken) + "\r\n" + extra + "\r\n";
+}
+
+TEST(HttpDoor, FramingErrorsAreAnsweredAtOnceAndTheConnectionCloses) {
+  RunningServer server(patient_limits());
+  const std::string over = std::to_string(kMaxBody + 1);
+  const std::vector<std::pair<std::string, int>> cases = {
+      {post_head("Content-Length: " + over + "\r\n"), 413},
+      {post_head("Content-Length: 1000000000000\r\n"), 413},
+      {post_head("Content-Length: 99999999999999999999999999\r\n"), 413},
+      {post_head("Content-Length: -5\r\n"), 400},
+      {post_head("Content-Length: abc\r\n"), 400},
+      {post_head("Content-Length: 5\r\nContent-Length: 6\r\n"), 400},
+      {post_head("Content-Length: 5\r\nTransfer-Encoding: chunked\r\n"), 400},
+      {post_head("Transfer-Encoding: gzip\r\n"), 400},
+      {post_head("Transfer-Encoding: gzip, chunked\r\n"), 400},
+      {post_head("X-No-Colon\r\nContent-Length: 2\r\n"), 400},
+      {post_head(" folded: line\r\nContent-Length: 2\r\n"), 400},
+      {post_head(""), 411},
+      {"GET /ping HTTP/1.1\r\nHost x\r\n\r\n", 400},
+      {"NONSENSE\r\n\r\n", 400},
+      {post_head(std::string("X-Big: ") + std::string(70 * 1024, 'a') + "\r\n"), 431},
+  };
+  for (const auto& [request, status] : cases) {
+    SCOPED_TRACE(request.substr(0, 120));
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.send_text(request);
+    const auto answer = client.read_answer();
+    EXPECT_EQ(answer.status, status);
+    EXPECT_NE(answer.body.find("\"detail\""), std::string::npos) << answer.body;
+    EXPECT_NE(answer.head.find("Connection: close"), std::string::npos);
+    EXPECT_TRUE(client.closed_by_server());
+  }
+}
+
+TEST(HttpDoor, SoundLengthsAndChunksReachTheRoute) {
+  RunningServer server(patient_limits());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {post_head("Content-Length: 5\r\n") + "hello", "5:hello"},
+      {post_head("Content-Length: 5\r\nContent-Length: 5\r\n") + "hello", "5:hello"},
+      {post_head("Content-Length: 005\r\n") + "hello", "5:hello"},
+      {post_head("Transfer-Encoding: chunked\r\n") + "3\r\nhel\r\n2;ext=1\r\nlo\r\n0\r\n\r\n", "5:hello"},
+      {post_head("Transfer-Encoding: Chunked\r\n") + "5\r\nhello\r\n0\r\nX-Trailer: y\r\n\r\n", "5:hello"},
+      {post_head("Transfer-Encoding: chunked\r\nExpect: 100-continue\r\n") + "0\r\n\r\n", "0:"},
+  };
+  for (const auto& [request, echo] : cases) {
+    SCOPED_TRACE(request);
+    RawClient client(server.port());
+    client.send_text(request);
+    const auto answer = client.read_answer();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, echo);
+  }
+}
+
+TEST(HttpDoor, ChunksDecodeTheSameHoweverTheyArriveSplit) {
+  const std::string wire = "3\r\nhel\r\n2;ext=1\r\nlo\r\n0\r\nX-Trailer: y\r\n\r\nNEXT";
+  const size_t body_end = wire.size() - 4;
+  for (size_t split = 0; split <= wire.size(); ++split) {
+    SCOPED_TRACE(split);
+    standin::ChunkedDecoder decoder(kMaxBody);
+    std::string body;
+    const size_t first = decoder.feed(std::string_view(wire).substr(0, split), body);
+    const size_t second = decoder.feed(std::string_view(wire).substr(first), body);
+    EXPECT_EQ(decoder.status(), standin::ChunkedDecoder::Status::Done);
+    EXPECT_EQ(body, "hello");
+    EXPECT_EQ(first + second, body_end);  // what follows belongs to the next request
+  }
+}
+
+TEST(HttpDoor, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
+  RunningServer server(patient_limits());
+  RawClient client(server.port());
+  client.send_text(post_head("Content-Length: 3\r\n") + "abc" + "GET /ping HTTP/1.1\r\nHost: x\r\n\r\n" +
+                   post_head("Transfer-Encoding: chunked\r\n") + "2\r\nde\r\n0\r\n\r\n");
+  EXPECT_EQ(client.read_answer().body, "3:abc");
+  EXPECT_EQ(client.read_answer().body, "pong");
+  EXPECT_EQ(client.read_answer().body, "2:de");
+}
+
+TEST(HttpDoor, ChunkedBodyPastTheLimitIs413AndReadingStops) {
+  RunningServer server(patient_limits());
+  {
+    // A chunk that announces more than the limit is refused before its data.
+    RawClient client(server.port());
+    client.send_text(post_head("Transfer-Encoding: chunked\r\n") + "100001\r\n");
+    EXPECT_EQ(client.read_answer().status, 413);
+    EXPECT_TRUE(client.closed_by_server());
+  }
+  {
+    // Small chunks: refused once they add up past the limit, while the client
+    // is still sending.
+    RawClient client(server.port());
+    client.send_text(post_head("Transfer-Encoding: chunked\r\n"));
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
+    size_t sent = 0;
+    while (!client.answer_waiting() && client.send_text(chunk)) sent += 0x4000;
+    EXPECT_EQ(client.read_answer().status, 413);
+    EXPECT_GT(sent, kMaxBody);
+    EXPECT_TRUE(client.closed_by_server());
+  }
+}
+
+TEST(HttpDoor, ABodyIsAdmittedBeforeItIsRead) {
+  RunningServer server(patient_limits());
+  RawClient client(server.port());
+  // No token: refused on the head alone, though none of the body was sent.
+  client.send_text("POST /echo HTTP/1.1\r\nHost: x\r\nOrigin: http://127.0.0.1:5173\r\nContent-Type: text/plain\r\n"
+                   "Content-Length: 800000\r\n\r\n");
+  const auto answer = client.read_answer();
+  EXPECT_EQ(answer.status, 401);
+  EXPECT_NE(answer.body.find("请先登录"), std::string::npos);
+  EXPECT_NE(answer.head.find("Access-Control-Allow-Origin: http://127.0.0.1:5173"), std::string::npos);
+  EXPECT_TRUE(client.closed_by_server());
+}
+
+TEST(HttpDoor, BodiesBeingReadShareOneMemoryBudget) {
+  ServerLimits limits = patient_limits();
+  limits.body_memory = kMaxBody / 2;
+  RunningServer server(limits);
+  RawClient large(server.port());
+  large.send_text(post_head("Content-Length: " + std::to_string(kMaxBody) + "\r\n"));
+  const std::string piece(0x4000, 'x');
+  while (!large.answer_waiting() && large.send_text(piece)) {
+  }
+  const auto refused = large.read_answer();
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_NE(refused.head.find("Retry-After: 1"), std::string::npos);
+  // Its share is given back with the refusal.
+  RawClient small(server.port());
+  small.send_text(post_head("Content-Length: 5\r\n") + "hello");
+  EXPECT_EQ(small.read_answer().body, "5:hello");
+}
+
+TEST(HttpDoor, SlowAndIdleClientsDoNotKeepANormalOneWaiting) {
+  RunningServer server(patient_limits());  // one worker
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 50; ++i) {
+    slow.push_back(std::make_unique<RawClient>(server.port()));
+    slow.back()->send_text("GET /ping HTTP/1.1\r\nHost: x\r\nX-Slow: ");  // a head never finished
+    slow.push_back(std::make_unique<RawClient>(server.port()));
+    slow.back()->send_text(post_head("Content-Length: 100\r\n") + "only a part");  // a body never finished
+    slow.push_back(std::make_unique<RawClient>(server.port()));
+    slow.back()->send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(slow.back()->read_answer().status, 200);  // then kept open, idle
+  }
+  for (int i = 0; i < 5; ++i) {
+    RawClient client(server.port());
+    client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.read_answer().body, "pong");
+  }
+}
+
+TEST(HttpDoor, ARequestPastItsDeadlineIs408AndTheConnectionCloses) {
+  ServerLimits limits = patient_limits();
+  limits.request_read = 200ms;
+  RunningServer server(limits);
+  RawClient client(server.port());
+  client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n");
+  // However long the client keeps trickling lines, the deadline answers and closes.
+  while (!client.answer_waiting() && client.send_text("X-Slow: 1\r\n")) std::this_thread::sleep_for(20ms);
+  const auto answer = client.read_answer();
+  EXPECT_EQ(answer.status, 408);
+  EXPECT_NE(answer.head.find("Connection: close"), std::string::npos);
+  EXPECT_TRUE(client.closed_by_server());
+}
+
+TEST(HttpDoor, AnIdleConnectionIsClosedWithoutAnAnswer) {
+  ServerLimits limits = patient_limits();
+  limits.idle = 100ms;
+  RunningServer server(limits);
+  RawClient client(server.port());
+  client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(client.read_answer().body, "pong");
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_EQ(client.read_answer().status, 0);
+}
+
+}  // namespace
