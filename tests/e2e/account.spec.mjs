@@ -6,7 +6,7 @@ test('account: the level is computed once for the top bar and the page, the figu
   await openSignedIn(page, env, '/account');
   const account = page.getByRole('button', { name: /^账户：小满，等级 \d+$/ });
   await account.waitFor();
-  const level = (await account.getAttribute('aria-label')).match(/等级 (\d+)$/)[1];
+  const level = (await account.ariaSnapshot()).match(/等级 (\d+)/)[1];
   assert.equal(await account.locator('.level-badge').textContent(), `Lv.${level}`);
   const growth = page.locator('section').filter({ hasText: '游戏化晋级' });
   await growth.getByText(`Lv.${level}`, { exact: true }).waitFor();

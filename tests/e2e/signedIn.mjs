@@ -18,16 +18,21 @@ export async function signIn(page, site, account) {
  * the token comes from the service and is stored as the front end stores it.
  */
 export async function openSignedIn(page, env, route, account = DEMO.user) {
+  const token = await accessToken(env, account);
+  await page.goto(`${env.site}/login`);
+  await page.evaluate(([key, value]) => localStorage.setItem(key, value), [TOKEN_KEY, token]);
+  await page.goto(`${env.site}${route}`);
+}
+
+/** An access token of `account`, straight from the service. */
+export async function accessToken(env, account) {
   const answer = await fetch(`${env.service.api}/auth/login`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ login: account.user_code, password: account.password }),
   });
   if (!answer.ok) throw new Error(`demo sign-in failed: ${answer.status}`);
-  const { access_token: token } = await answer.json();
-  await page.goto(`${env.site}/login`);
-  await page.evaluate(([key, value]) => localStorage.setItem(key, value), [TOKEN_KEY, token]);
-  await page.goto(`${env.site}${route}`);
+  return (await answer.json()).access_token;
 }
 
 /** The service's request log: [{ method, path, query, body }]. */

@@ -43,7 +43,7 @@ function RouteItem({ route, stage, onBody, onMap, onTick, onEdit, onDelete }: Ro
           {ROUTE_MODE_LABELS[route.mode]} · {routeDistanceText(route.distance_m)}
           {duration && ` · ${duration}`}
         </span>
-        <span className="route-item__meta route-item__created">创建于 {routeCreatedText(route.created_at)}</span>
+        <span className="route-item__meta">创建于 {routeCreatedText(route.created_at)}</span>
       </button>
       <div className="route-item__actions">
         {stage.merge && status === 'loading' && <span className="route-item__state route-item__state--loading">加载中…</span>}

@@ -38,7 +38,7 @@ export function GoalCard({ data, selected }: CardProps<GoalNodeData>) {
       </div>
       {typeof data.pct === 'number' && (
         <div className="gmf-goal__progress">
-          <div className="gmf-bar" role="progressbar" aria-valuenow={data.pct} aria-valuemin={0} aria-valuemax={100}>
+          <div className="gmf-bar" role="progressbar" aria-label={`${data.title} 进度`} aria-valuenow={data.pct} aria-valuemin={0} aria-valuemax={100}>
             <div className="gmf-bar__fill" style={{ width: `${data.pct}%` }} />
           </div>
           <span className="gmf-goal__text">{data.progressText}</span>

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { type Habit, habitApi, todayApi, type TodayHabitItem, type TodayView } from '../core/api';
 import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
-import { CheckInSheet, RowActions, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
+import { CheckInSheet, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
 import { moodByValue } from '../today/dayRecordRules';
 import { HabitFormModal } from './HabitFormModal';
 import { amountText, withCheckIn, withoutCheckIn, type TodayItems } from './habits';
@@ -138,7 +138,6 @@ function HabitRow({ habit, item, onCheck, onEdit, onArchive }: HabitRowProps) {
         )}
       </span>
       {!habit.active && <span className="pill gray">暂停中</span>}
-      <RowActions actions={actions} />
     </SwipeRow>
   );
 }

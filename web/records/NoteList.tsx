@@ -3,7 +3,7 @@ import { useSearchParams } from 'react-router-dom';
 import { type Note, noteApi, type RecordId } from '../core/api';
 import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../core/ui';
 import { relativeDayLabel, truncate } from '../core/utils';
-import { NoteDetail, NoteEditor, RowActions, SwipeProvider, SwipeRow, editTarget, noteView, type NoteEditTarget, type SwipeAction } from '../today/kit';
+import { NoteDetail, NoteEditor, SwipeProvider, SwipeRow, editTarget, noteView, type NoteEditTarget, type SwipeAction } from '../today/kit';
 import { rowKeys, TabHeader } from './RecordTab';
 import { useListLoad } from './useRecordTab';
 import { NOTE_TITLE_PREVIEW_LEN, noteDays, notesByDay } from './wishes';
@@ -131,7 +131,6 @@ function NoteRow({ note, deleting, onOpen, onEdit, onDelete }: NoteRowProps) {
           )}
         </div>
       </div>
-      <RowActions actions={actions} />
     </SwipeRow>
   );
 }

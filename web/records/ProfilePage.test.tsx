@@ -143,8 +143,7 @@ describe('record tab', () => {
   it('opens the edit form from a click or Enter on the row, not from Enter on its buttons', async () => {
     vi.spyOn(categoryApi, 'list').mockResolvedValue({ items: [work], total_count: 1 } as never);
     renderAt('/', <CategoryList />);
-    const row = (await screen.findByText('工作')).closest('.swipe-row') as HTMLElement;
-    row.focus();
+    (await screen.findByRole('button', { name: /工作/ })).focus();
     await userEvent.keyboard('{Enter}');
     expect(screen.getByRole('dialog', { name: '编辑分类' })).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: '取消' }));

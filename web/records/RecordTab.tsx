@@ -1,7 +1,7 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import type { RecordId } from '../core/api';
 import { AsyncState, ConfirmModal } from '../core/ui';
-import { AddIconButton, RowActions, SwipeProvider, SwipeRow, type SwipeAction } from '../today/kit';
+import { AddIconButton, SwipeProvider, SwipeRow, type SwipeAction } from '../today/kit';
 import type { ListState, RecordTabState } from './useRecordTab';
 import './records.css';
 
@@ -55,7 +55,6 @@ export function RecordRow({ id, onEdit, onDelete, deleteLabel = '删除', childr
   return (
     <SwipeRow id={id} className="ent-item clickable" activate={onEdit} actions={actions} onKeyDown={rowKeys(onEdit)}>
       {children}
-      <RowActions actions={actions} />
     </SwipeRow>
   );
 }

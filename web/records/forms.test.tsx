@@ -32,7 +32,7 @@ describe('HabitFormModal', () => {
     const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
     const onSaved = vi.fn();
     render(<HabitFormModal open original={null} onClose={() => {}} onSaved={onSaved} />);
-    await userEvent.click(await screen.findByRole('button', { name: '从模板开始' }));
+    await userEvent.click(await screen.findByRole('button', { name: /^从模板开始/ }));
     await userEvent.click(screen.getByRole('option', { name: /晨跑/ }));
     expect(screen.getByLabelText('名称')).toHaveValue('晨跑');
     await userEvent.click(screen.getByRole('button', { name: '创建' }));
@@ -62,7 +62,7 @@ describe('HabitFormModal', () => {
     await userEvent.type(screen.getByLabelText('名称'), '   ');
     await userEvent.click(screen.getByRole('button', { name: '创建' }));
     expect(screen.getByText('给这个习惯起个名字')).toBeInTheDocument();
-    expect(screen.queryByRole('button', { name: '从模板开始' })).toBeNull();
+    expect(screen.queryByRole('button', { name: /^从模板开始/ })).toBeNull();
     expect(create).not.toHaveBeenCalled();
   });
 

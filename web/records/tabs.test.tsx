@@ -112,7 +112,7 @@ describe('notes', () => {
     expect(screen.getByText('😄 超棒')).toBeInTheDocument();
 
     const row = screen.getByText('晨间').closest('.swipe-row') as HTMLElement;
-    row.focus();
+    screen.getByRole('button', { name: /晨间/ }).focus();
     await userEvent.keyboard('{Enter}');
     expect(screen.getByRole('dialog', { name: '笔记详情' })).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: '关闭' }));

@@ -20,7 +20,7 @@ export {
   randomPlanColor,
 } from './plans/planKit';
 export { PlanRow, PLAN_ROW_PREVIEW_LEN } from './plans/PlanRow';
-export { RowActions, SwipeProvider, SwipeRow, SWIPE_ACTION_WIDTH } from './plans/SwipeRow';
+export { SwipeProvider, SwipeRow, SWIPE_ACTION_WIDTH } from './plans/SwipeRow';
 export type { SwipeAction } from './plans/SwipeRow';
 export { PlansCard } from './plans/PlansCard';
 export { OVERDUE_TEXTS, PLAN_STATUS_FILTERS, UPCOMING_DAYS, planOrder, isOverdue } from './plans/plansList';

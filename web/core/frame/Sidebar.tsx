@@ -41,8 +41,8 @@ export const Sidebar = forwardRef<HTMLElement, SidebarProps>(function Sidebar({ 
   const isAdmin = authStore((state) => state.user?.is_admin === true);
   return (
     <aside ref={ref} id={SIDEBAR_ID} className={open ? 'sidebar open' : 'sidebar'}>
-      <a className="brand" href="/" target="_blank" rel="noopener noreferrer" title="前往Kelvra官网" aria-label="前往Kelvra官网">
-        <span className="brand__logo">{PRODUCT_NAME[0]}</span>
+      <a className="brand" href="/" target="_blank" rel="noopener noreferrer" title="前往Kelvra官网">
+        <span className="brand__logo" aria-hidden="true">{PRODUCT_NAME[0]}</span>
         <span className="brand__name">Kelvra Orvane</span>
       </a>
       <nav className="sidebar__nav">

@@ -42,14 +42,17 @@ export function TopBar({ drawerOpen, onMenu }: { drawerOpen: boolean; onMenu: ()
         type="button"
         className="account-btn"
         title="账户与设置"
-        aria-label={`账户：${displayName}${levelName}`}
         onClick={() => navigate('/account')}
       >
-        <span className="account-btn__avatar">
+        {/* The name is read from the hidden text: it holds the level, and stays when the phone layout hides the name. */}
+        <span className="visually-hidden">{`账户：${displayName}${levelName}`}</span>
+        <span className="account-btn__avatar" aria-hidden="true">
           {avatarLetter(nickname)}
           {level && <span className="level-badge">{`Lv.${level.level}`}</span>}
         </span>
-        <span className="account-btn__name">{displayName}</span>
+        <span className="account-btn__name" aria-hidden="true">
+          {displayName}
+        </span>
       </button>
       <WindowControls />
     </header>

@@ -70,11 +70,11 @@ export const THEMES: readonly Theme[] = [
     '#FFFFFF', '#19c2c2', '#f5f7fb', '#ffffff', '#1f2430', '#5C6675', '#e8ecf3',
   ]),
   theme('warm-earth', 'Warm Earth', [
-    '#55701D', '#55701D', 'rgba(107,142,35,.14)', '#F2F4ED', '#E2E6D5', '#55701D', '#445A16', '#364812',
+    '#55701D', '#4F691B', 'rgba(107,142,35,.14)', '#F2F4ED', '#E2E6D5', '#55701D', '#445A16', '#364812',
     '#FFFFFF', '#c98a3b', '#f7f5ef', '#fffdf8', '#2c2a22', '#5C6675', '#ece6d8',
   ]),
   theme('creative-pink', 'Creative Pink', [
-    '#C22B76', '#C22B76', 'rgba(232,67,147,.12)', '#FAEDF4', '#F4D7E7', '#C22B76', '#9E2160', '#7D1A4C',
+    '#C22B76', '#B8286F', 'rgba(232,67,147,.12)', '#FAEDF4', '#F4D7E7', '#C22B76', '#9E2160', '#7D1A4C',
     '#FFFFFF', '#fd79a8', '#fbfafc', '#ffffff', '#2b2730', '#5C6675', '#f0e9ef',
   ]),
   theme('deep-sea', 'Deep Sea', [

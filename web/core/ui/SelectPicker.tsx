@@ -116,20 +116,22 @@ export function SelectPicker({
     return true;
   });
 
+  // The name holds the shown text, so speech input finds the button by what it reads.
+  const shown = selected ? selected.label : placeholder;
   return (
     <>
       <button
         ref={trigger}
         type="button"
         className="field sp-trigger"
-        aria-label={ariaLabel}
+        aria-label={shown === ariaLabel ? shown : `${ariaLabel}：${shown}`}
         aria-haspopup="listbox"
         aria-expanded={open}
         aria-controls={open ? listId : undefined}
         disabled={disabled}
         onClick={() => (open ? hide() : openPicker())}
       >
-        <span className={selected ? 'sp-value' : 'sp-value sp-placeholder'}>{selected ? selected.label : placeholder}</span>
+        <span className={selected ? 'sp-value' : 'sp-value sp-placeholder'}>{shown}</span>
         <span className={open ? 'sp-chevron sp-chevron--open' : 'sp-chevron'} aria-hidden="true" />
       </button>
       {open &&

@@ -66,14 +66,15 @@ describe('SelectPicker', () => {
     [7, true],
   ])('with %i options has a search field: %s', async (count, hasSearch) => {
     render(<Picker list={CHINESE.slice(0, count)} />);
-    await userEvent.click(screen.getByRole('button', { name: '习惯' }));
+    await userEvent.click(screen.getByRole('button', { name: /^习惯：/ }));
     expect(screen.queryByPlaceholderText('搜索…') !== null).toBe(hasSearch);
   });
 
   it('shows the placeholder for an unknown value and starts at the first option', async () => {
     render(<Picker list={CHINESE} initial="nope" />);
-    const trigger = screen.getByRole('button', { name: '习惯' });
+    const trigger = screen.getByRole('button', { name: /^习惯：/ });
     expect(trigger).toHaveTextContent('请选择');
+    expect(trigger).toHaveAccessibleName('习惯：请选择');
     await userEvent.click(trigger);
     await userEvent.keyboard('{Enter}');
     expect(trigger).toHaveTextContent('晨跑');
@@ -82,7 +83,7 @@ describe('SelectPicker', () => {
 
   it('walks the options with keys and chooses with Enter', async () => {
     render(<Picker list={CHINESE} initial="v1" />);
-    const trigger = screen.getByRole('button', { name: '习惯' });
+    const trigger = screen.getByRole('button', { name: /^习惯：/ });
     await userEvent.click(trigger);
     expect(screen.getByRole('listbox')).toHaveFocus();
     await userEvent.keyboard('{ArrowDown}{ArrowDown}{ArrowUp}{Tab}{Tab}{Enter}');
@@ -97,7 +98,7 @@ describe('SelectPicker', () => {
 
   it('types into the search from the list; Escape clears it, a second Escape closes', async () => {
     render(<Picker list={CHINESE} />);
-    await userEvent.click(screen.getByRole('button', { name: '习惯' }));
+    await userEvent.click(screen.getByRole('button', { name: /^习惯：/ }));
     await userEvent.keyboard('ab');
     expect(screen.getByText('无匹配「ab」')).toBeInTheDocument();
     await userEvent.keyboard('{Backspace}');
@@ -107,7 +108,7 @@ describe('SelectPicker', () => {
     expect(screen.getAllByRole('option')).toHaveLength(7);
     await userEvent.keyboard('{Escape}');
     expect(screen.queryByRole('listbox')).toBeNull();
-    expect(screen.getByRole('button', { name: '习惯' })).toHaveFocus();
+    expect(screen.getByRole('button', { name: /^习惯：/ })).toHaveFocus();
   });
 
   it('filters by the search field and closes on a press outside without choosing', async () => {
@@ -134,7 +135,7 @@ describe('SelectPicker on narrow screens', () => {
     let narrow = true;
     vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === PHONE_QUERY && narrow }));
     render(<Picker list={CHINESE} />);
-    await userEvent.click(screen.getByRole('button', { name: '习惯' }));
+    await userEvent.click(screen.getByRole('button', { name: /^习惯：/ }));
     const popup = document.querySelector('.sp-popup') as HTMLElement;
     expect(popup).toHaveClass('sp-popup--sheet');
     expect(screen.getByRole('listbox')).toHaveFocus();
@@ -166,7 +167,7 @@ describe('stacked layers', () => {
   it('one Escape closes only the picker over the form sheet', async () => {
     render(<SheetWithLayers />);
     await userEvent.click(screen.getByText('新建'));
-    await userEvent.click(screen.getByRole('button', { name: '习惯' }));
+    await userEvent.click(screen.getByRole('button', { name: /^习惯：/ }));
     await userEvent.keyboard('{Escape}');
     expect(screen.queryByRole('listbox')).toBeNull();
     expect(screen.getByRole('dialog', { name: '新建习惯' })).toBeInTheDocument();

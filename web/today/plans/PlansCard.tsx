@@ -18,7 +18,7 @@ import {
   replacePlan,
   type DayGroup,
 } from './plansList';
-import { RowActions, SwipeProvider, SwipeRow, type SwipeAction } from './SwipeRow';
+import { SwipeProvider, SwipeRow, type SwipeAction } from './SwipeRow';
 import { usePlanCompletion } from './usePlanCompletion';
 
 /** Plans of the last days and of the next 30 days, by day, with moving, editing, completing and deleting. */
@@ -175,7 +175,6 @@ export function PlansCard() {
           return (
             <SwipeRow key={plan.id} id={plan.id} className="plan-line" clickable={false} activate={() => {}} actions={actions}>
               <PlanRow plan={plan} hideMeta onActivate={openSheet} />
-              <RowActions actions={actions} />
             </SwipeRow>
           );
         })}

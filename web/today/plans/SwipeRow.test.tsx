@@ -63,17 +63,17 @@ describe('SwipeRow', () => {
     expect(activate).toHaveBeenCalledTimes(1);
   });
 
-  it.each([
-    [true, 'button', '0'],
-    [false, null, null],
-  ])('clickable %s -> role %s, tab index %s', (clickable, role, tabIndex) => {
+  it.each([true, false])('clickable %s: the content is a focusable button beside the action buttons, or no button', (clickable) => {
     render(
       <SwipeRow id="a" clickable={clickable} activate={vi.fn()} actions={actions}>
         row a
       </SwipeRow>,
     );
-    expect(row('a').getAttribute('role')).toBe(role);
-    expect(row('a').getAttribute('tabindex')).toBe(tabIndex);
+    const content = screen.queryByRole('button', { name: 'row a' });
+    expect(row('a').getAttribute('role')).toBeNull();
+    if (!clickable) return expect(content).toBeNull();
+    expect(content?.getAttribute('tabindex')).toBe('0');
+    expect(content?.querySelector('button')).toBeNull();
   });
 
   it('a strip button runs its action without reaching the row', () => {

@@ -72,7 +72,9 @@ interface SwipeRowProps {
 
 /**
  * A list row whose actions are its own buttons where the device can hover, and
- * a strip revealed by swiping the row left on touch-only devices.
+ * a strip revealed by swiping the row left on touch-only devices. A clickable
+ * row's content is one button for the keyboard and assistive technology,
+ * beside (not around) the action buttons; a click anywhere on the row counts.
  */
 export function SwipeRow({
   id,
@@ -158,11 +160,7 @@ export function SwipeRow({
       ref={row}
       className={classes}
       style={{ '--swipe-w': `${width}px` } as CSSProperties}
-      role={clickable ? 'button' : undefined}
-      tabIndex={clickable ? 0 : undefined}
-      aria-expanded={ariaExpanded}
       onClick={onClick}
-      onKeyDown={onKeyDown}
       onTouchStart={onTouchStart}
       onTouchMove={onTouchMove}
       onTouchEnd={onTouchEnd}
@@ -186,14 +184,21 @@ export function SwipeRow({
         ))}
       </div>
       <div ref={track} className="swipe-row__track">
-        {children}
+        {clickable ? (
+          <div className="swipe-row__main" role="button" tabIndex={0} aria-expanded={ariaExpanded} onKeyDown={onKeyDown}>
+            {children}
+          </div>
+        ) : (
+          children
+        )}
+        <RowActions actions={actions} />
       </div>
     </div>
   );
 }
 
 /** The row's visible action buttons; their clicks stay out of the row. */
-export function RowActions({ actions }: { actions: SwipeAction[] }) {
+function RowActions({ actions }: { actions: SwipeAction[] }) {
   return (
     <span className="row-actions">
       {actions.map((action) => (

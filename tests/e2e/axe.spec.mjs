@@ -1,0 +1,92 @@
+// axe-core over every page, at a desktop and a phone width, in every theme:
+// no serious or critical finding. Pages with the top bar switch themes through
+// its theme dots (as a user does, no reload); the others are reopened with the
+// theme stored.
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { DEMO, ROOT, test } from './lib.mjs';
+import { TOKEN_KEY, accessToken } from './signedIn.mjs';
+
+const AXE = createRequire(path.join(ROOT, 'web/package.json')).resolve('axe-core/axe.min.js');
+const THEME_KEY = 'novaquill.dash.theme';
+const THEMES = ['modern-blue', 'warm-earth', 'creative-pink', 'deep-sea', 'forest-green', 'muted-slate'];
+const WIDTHS = [
+  { width: 1280, height: 800 },
+  { width: 375, height: 740 },
+];
+
+/** [route, account]: a null account opens the page signed out. */
+const PAGES = [
+  ['/login', null],
+  ['/focus-card', DEMO.user],
+  ['/', DEMO.user],
+  ['/analytics', DEMO.user],
+  ['/emotion', DEMO.user],
+  ['/goal-map', DEMO.user],
+  ['/routes', DEMO.user],
+  ['/account', DEMO.user],
+  ...['wish', 'goal', 'habit', 'plan', 'note', 'countdown', 'category'].map((tab) => [`/profile?tab=${tab}`, DEMO.user]),
+  ['/admin', DEMO.admin],
+];
+
+async function open(page, env, route, token, theme) {
+  await page.goto(`${env.site}/login`);
+  await page.evaluate(
+    ([themeKey, themeId, tokenKey, value]) => {
+      localStorage.setItem(themeKey, themeId);
+      if (value) localStorage.setItem(tokenKey, value);
+      else localStorage.removeItem(tokenKey);
+    },
+    [THEME_KEY, theme, TOKEN_KEY, token],
+  );
+  await page.goto(`${env.site}${route}`);
+  await settled(page);
+}
+
+/** Waits until the page's requests are answered and nothing says it is still loading. */
+async function settled(page) {
+  await page.waitForLoadState('networkidle');
+  await page.waitForFunction(() => !document.querySelector('[aria-busy="true"]') && !/加载中/.test(document.body.innerText));
+}
+
+/** Colours read mid-transition are neither theme's: wait until every running transition ends. */
+function transitionsDone(page) {
+  return page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => {}))));
+}
+
+/** Serious and critical findings, one line each; `rules` limits the run to those rules. */
+async function findings(page, where, rules) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
+  const { violations } = await page.evaluate(
+    (only) => window.axe.run(document, { resultTypes: ['violations'], ...(only ? { runOnly: only } : {}) }),
+    rules ?? null,
+  );
+  return violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${where}: ${v.id} ×${v.nodes.length}: ${v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')} [${n.any[0]?.message ?? n.failureSummary}]`).join(' | ')}`);
+}
+
+for (const [route, account] of PAGES) {
+  for (const viewport of WIDTHS) {
+    test(`axe: no serious finding on ${route} at ${viewport.width} px in every theme`, async ({ page, env }) => {
+      await page.emulateMedia({ reducedMotion: 'reduce' });
+      await page.setViewportSize(viewport);
+      const token = account ? await accessToken(env, account) : null;
+      await open(page, env, route, token, THEMES[0]);
+      const found = await findings(page, THEMES[0]);
+      const dots = page.locator('.topbar .theme-dot');
+      const switchable = (await dots.count()) === THEMES.length;
+      for (const [i, theme] of THEMES.entries()) {
+        if (i === 0) continue;
+        // The dots are out of sight on a phone; a click event still reaches them.
+        if (switchable) await dots.nth(i).dispatchEvent('click');
+        else await open(page, env, route, token, theme);
+        assert.equal(await page.evaluate((key) => localStorage.getItem(key), THEME_KEY), theme);
+        await transitionsDone(page);
+        found.push(...(await findings(page, theme, ['color-contrast'])));
+      }
+      assert.deepEqual(found, []);
+    });
+  }
+}
