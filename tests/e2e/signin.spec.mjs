@@ -22,6 +22,9 @@ test('signs in with the demo account, stays signed in across a reload, signs out
   await page.getByRole('dialog', { name: '退出登录？' }).getByRole('button', { name: '退出' }).click();
   await page.waitForURL(`${env.site}/login`);
   assert.equal(await storedToken(page), null);
+  // The next step after signing out is signing in: the account field has the focus.
+  await page.getByLabel('用户码 / 邮箱').waitFor();
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'login-account');
 
   await page.goto(`${env.site}/analytics`);
   await page.waitForURL(`${env.site}/login`);

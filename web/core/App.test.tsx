@@ -128,8 +128,8 @@ describe('frame', () => {
   it.each([
     ['/', '执行总览'],
     ['/account', '账户'],
-    ['/routes', 'Kelvra'],
-    ['/goal-map', 'Kelvra'],
+    ['/routes', '路线'],
+    ['/goal-map', '目标地图'],
   ])('the top bar titles %s as %s', async (path, title) => {
     renderApp(path);
     expect(await screen.findByRole('heading', { level: 1 })).toHaveTextContent(title);
@@ -143,8 +143,12 @@ describe('frame', () => {
     const open = () => fireEvent.click(screen.getByRole('button', { name: '打开导航' }));
     open();
     expect(sidebar).toHaveClass('open');
+    // Open, the drawer is a modal dialog to assistive technology; closed, it is not.
+    expect(screen.getByRole('dialog', { name: '导航' })).toBe(sidebar);
+    expect(sidebar).toHaveAttribute('aria-modal', 'true');
     await userEvent.keyboard('{Escape}');
     expect(sidebar).not.toHaveClass('open');
+    expect(screen.queryByRole('dialog', { name: '导航' })).toBeNull();
     open();
     act(() => navigate('/profile?tab=note'));
     expect(sidebar).toHaveClass('open');

@@ -159,7 +159,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
       </Field>
       {cadence.freq === 'weekly' && (
         <Field label="每周几">
-          <div className="chip-row">
+          <div className="chip-row" role="group" aria-label="每周几">
             {ALL_WEEKDAYS.map((day) => {
               const chosen = cadence.daysOfWeek.includes(day);
               return (

@@ -80,8 +80,10 @@ function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: ()
   };
   return (
     <>
-      <div className="sheet-field__label">专注时长（分钟）</div>
-      <div className="chip-row">
+      <div id="focus-minutes-label" className="sheet-field__label">
+        专注时长（分钟）
+      </div>
+      <div className="chip-row" role="group" aria-labelledby="focus-minutes-label">
         {FOCUS_PRESETS.map((minutes) => (
           <button
             key={minutes}
@@ -154,6 +156,12 @@ interface FinishedBodyProps {
 }
 
 function FinishedBody({ state, onDone, onCheckIn }: FinishedBodyProps) {
+  const actions = useRef<HTMLDivElement>(null);
+  // The button that had the focus (提前结束, 暂停) is gone: the next step is this stage's main action.
+  useEffect(() => {
+    const primary = actions.current?.querySelector<HTMLButtonElement>('.btn.primary:not(:disabled)');
+    (primary ?? actions.current?.closest<HTMLElement>('[role="dialog"]'))?.focus();
+  }, []);
   const result = state.result;
   if (!result) return null;
   const spent = formatDuration(result.actualSeconds);
@@ -173,7 +181,7 @@ function FinishedBody({ state, onDone, onCheckIn }: FinishedBodyProps) {
       )}
       {result.saved && <div className="focus-dialog__line muted">已记录到今日专注</div>}
       {failed && <div className="focus-dialog__line form-error">{`保存失败：${result.error}`}</div>}
-      <div className="modal-actions">
+      <div ref={actions} className="modal-actions">
         <span className="modal-actions__gap" />
         {failed ? (
           <>

@@ -26,6 +26,11 @@ export default function LoginPage() {
 
   useFitWindowToElement(card);
   useEffect(releaseHeldPress, []);
+  // Arriving here (signed out, or sent by the guard), the next step is the account field;
+  // a field the user already chose on the card drawn before the scripts keeps the focus.
+  useEffect(() => {
+    if (document.activeElement === null || document.activeElement === document.body) accountInput.current?.focus();
+  }, []);
   const drag = useWindowDrag(NO_EXCLUSION, false);
 
   const submit = async (event: FormEvent) => {

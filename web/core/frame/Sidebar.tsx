@@ -40,7 +40,15 @@ export const SIDEBAR_ID = 'app-sidebar';
 export const Sidebar = forwardRef<HTMLElement, SidebarProps>(function Sidebar({ open, onNavigate }, ref) {
   const isAdmin = authStore((state) => state.user?.is_admin === true);
   return (
-    <aside ref={ref} id={SIDEBAR_ID} className={open ? 'sidebar open' : 'sidebar'}>
+    <aside
+      ref={ref}
+      id={SIDEBAR_ID}
+      className={open ? 'sidebar open' : 'sidebar'}
+      // Open, it is the phone's drawer: a modal dialog over the page.
+      role={open ? 'dialog' : undefined}
+      aria-modal={open || undefined}
+      aria-label={open ? '导航' : undefined}
+    >
       <a className="brand" href="/" target="_blank" rel="noopener noreferrer" title="前往Kelvra官网">
         <span className="brand__logo" aria-hidden="true">{PRODUCT_NAME[0]}</span>
         <span className="brand__name">Kelvra Orvane</span>

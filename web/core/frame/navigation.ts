@@ -39,6 +39,8 @@ export const PAGE_TITLES: Readonly<Record<string, string>> = {
   '/': '执行总览',
   '/analytics': '复盘分析',
   '/emotion': '情绪引擎',
+  '/routes': '路线',
+  '/goal-map': '目标地图',
   '/account': '账户',
   '/profile': '我的',
   '/admin': '管理后台',

@@ -55,9 +55,11 @@ export function useFocusTrap(
   });
 
   const opener = useRef<Element | null>(null);
+  const neighbours = useRef<HTMLElement[]>([]);
   useEffect(() => {
     if (!open) return;
     opener.current = document.activeElement;
+    neighbours.current = tabbableNeighbours(opener.current);
     const element = panel.current;
     if (element && !element.contains(document.activeElement)) {
       const first = initial === 'first' ? tabbables(element)[0] : undefined;
@@ -65,13 +67,29 @@ export function useFocusTrap(
     }
     return () => {
       const back = opener.current;
+      const around = neighbours.current;
       opener.current = null;
+      neighbours.current = [];
       if (back instanceof HTMLElement && back !== document.body && back.isConnected) back.focus();
-      else document.getElementById(CONTENT_AREA_ID)?.focus();
+      else (around.find((element) => element.isConnected) ?? document.getElementById(CONTENT_AREA_ID))?.focus();
     };
   }, [open, panel, initial]);
 
   return isTop;
+}
+
+/**
+ * The tabbable elements after and before `opener` in the content area, nearest
+ * first: when what opened a panel is gone by the time it closes (a checked-in
+ * row leaves its list), the one that took its place has the user's next step.
+ */
+function tabbableNeighbours(opener: Element | null): HTMLElement[] {
+  const area = document.getElementById(CONTENT_AREA_ID);
+  if (!(opener instanceof HTMLElement) || !area?.contains(opener)) return [];
+  const all = tabbables(area);
+  const at = all.indexOf(opener);
+  if (at < 0) return [];
+  return [...all.slice(at + 1, at + 2), ...all.slice(Math.max(0, at - 1), at)];
 }
 
 function trapTab(event: KeyboardEvent, panel: HTMLElement): void {
