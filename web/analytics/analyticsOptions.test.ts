@@ -34,7 +34,7 @@ describe('trend', () => {
       ['bar', '完成数', 1, [5, 3]],
       ['line', '完成率', 0, [100, 60]],
     ]);
-    expect(option.grid).toEqual({ left: 40, right: 44, top: 34, bottom: 28 });
+    expect(option.grid).toEqual({ left: 48, right: 44, top: 34, bottom: 28 });
   });
 
   it.each([
@@ -46,40 +46,59 @@ describe('trend', () => {
     expect(trendRate(bucket({ rate: 0, ...fields }))).toBe(rate);
   });
 
-  it('a gap shows "—" in the table and the tooltip', () => {
+  // ECharts hands a gap in a line to the formatter in several forms; none of them reads 0%.
+  it.each([null, undefined, '-', Number.NaN])('a week that asked nothing shows "—" in the table and the tooltip (value %s)', (value) => {
     const option = trendOption(stats({ buckets: [bucket({ label: '03-04', done: 0, rate: 0 })] }), palette);
     expect(deriveChartTable(option, TREND_UNITS)?.rows).toEqual([['03-04', '0', null]]);
-    const text = unitTooltip(TREND_UNITS)([{ axisValueLabel: '03-04', marker: '○', seriesName: '完成率', value: null }]);
-    expect(text).toBe('03-04<br/>○完成率：—');
+    const text = unitTooltip(TREND_UNITS)([
+      { axisValueLabel: '03-04', marker: '●', seriesName: '完成数', value: 0 },
+      { axisValueLabel: '03-04', marker: '○', seriesName: '完成率', value },
+    ]);
+    expect(text).toBe('03-04<br/>●完成数：0 项<br/>○完成率：—');
   });
 
   it('is empty without statistics', () => {
     expect(trendOption(null, palette)).toEqual({});
   });
 
-  it('tooltip lists the category, then each series with its unit, a missing value as 0, record text escaped', () => {
+  it('tooltip lists the category, then each series with its unit, record text escaped', () => {
     const text = unitTooltip(TREND_UNITS)([
-      { axisValueLabel: '<b>03-04</b>', marker: '●', seriesName: '完成数', value: undefined },
+      { axisValueLabel: '<b>03-04</b>', marker: '●', seriesName: '完成数', value: 3 },
       { axisValueLabel: '<b>03-04</b>', marker: '○', seriesName: '完成率', value: 62.5 },
     ]);
-    expect(text).toBe('&#60;b&#62;03-04&#60;/b&#62;<br/>●完成数：0 项<br/>○完成率：62.5%');
+    expect(text).toBe('&#60;b&#62;03-04&#60;/b&#62;<br/>●完成数：3 项<br/>○完成率：62.5%');
   });
 });
 
 describe('category labels', () => {
-  const categories = ['reading', 'fitness', 'mindfulness', 'health', 'finance'];
-  const option = categoryOption(stats({ buckets: [bucket({ habits: categories.map((category) => ({ category, done: 1, required: 2 })) })] }), palette) as any;
+  const categoryChart = (categories: string[]) =>
+    categoryOption(stats({ buckets: [bucket({ habits: categories.map((category) => ({ category, done: 1, required: 2 })) })] }), palette) as any;
+  const option = categoryChart(['reading', 'fitness', 'mindfulness', 'health', 'finance']);
   const [upright, turned] = option.media;
 
   it('labels every bar: none is skipped', () => {
     expect(option.xAxis.axisLabel.interval).toBe(0);
   });
 
+  it('names known categories in Chinese on the axis, in the table and so in the tooltip; an unknown key as sent', () => {
+    const chart = categoryChart(['fitness', 'kite_surfing', 'reading']);
+    expect(chart.xAxis.data).toEqual(['运动', 'kite_surfing', '阅读']);
+    expect(deriveChartTable(chart)?.rows.map((row) => row[0])).toEqual(['运动', 'kite_surfing', '阅读']);
+  });
+
   it('turns the labels inside a grid that holds them while the chart is narrower than the labels side by side', () => {
-    // 36 + 16 of margins, five slots of the widest label (mindfulness, 11 × 6.5 px) and a 4 px gap.
-    expect(turned.query).toEqual({ maxWidth: 36 + 16 + 5 * (71.5 + 4) - 1 });
-    expect(turned.option).toEqual({ grid: { left: 8, right: 16, top: 20, bottom: 8, containLabel: true }, xAxis: { axisLabel: { rotate: 30 } } });
+    // Margins, five slots of the widest label (冥想 or any other two-character label, 2 × 12 px) and a 4 px gap.
+    const margins = option.grid.left + option.grid.right;
+    expect(turned.query).toEqual({ maxWidth: margins + 5 * (24 + 4) - 1 });
+    expect(turned.option.xAxis).toEqual({ axisLabel: { rotate: 30 } });
+    expect(turned.option.grid.containLabel).toBe(true);
     expect(upright).toEqual({ option: { grid: { ...option.grid, containLabel: false }, xAxis: { axisLabel: { rotate: 0 } } } });
+  });
+
+  it('leaves room left of the first bar for its turned label', () => {
+    const long = categoryChart(['a_very_long_category_key', 'reading']).media[1].option.grid;
+    // 24 characters of 6.5 px turned by 30° reach 135 px to the left.
+    expect(long.left).toBeGreaterThanOrEqual(135);
   });
 });
 

@@ -3,7 +3,7 @@
  * statistics, focus sessions, plans and notes. Pure: the page only renders.
  */
 import type { ThemePalette } from '../core/theme';
-import { parseServerTime } from '../core/utils';
+import { categoryLabel, parseServerTime } from '../core/utils';
 import { GRADE_LABELS } from '../today/dayRecordRules';
 import { quadrantAxes, quadrantMarkLine, seriesColor } from './chartOptions';
 import type { ScatterTable, TableUnits } from './chartTable';
@@ -29,6 +29,9 @@ const colorsOf = (palette: ThemePalette): Colors => ({
   heat: seriesColor(palette, 'heat'),
 });
 
+/** What ECharts hands over for a point without a value: null as given, undefined, "-" or NaN. */
+const isGap = (value: unknown) => value === null || value === undefined || value === '-' || Number.isNaN(value);
+
 /** The axis tooltip of the two-series charts: the category, then marker, name, "：", value and unit per line. */
 export function unitTooltip(units: TableUnits) {
   return (params: TooltipParam | TooltipParam[]) => {
@@ -36,8 +39,8 @@ export function unitTooltip(units: TableUnits) {
     const category = list[0]?.axisValueLabel ?? list[0]?.name ?? '';
     const lines = list.map((p) => {
       const name = p.seriesName ?? '';
-      // A gap (null) is a period that asked nothing: no figure, not a zero.
-      const figure = p.value === null ? NO_FIGURE : `${escapeHtml(p.value ?? 0)}${units[name] ?? ''}`;
+      // A gap is a period that asked nothing: no figure, not a zero.
+      const figure = isGap(p.value) ? NO_FIGURE : `${escapeHtml(p.value)}${units[name] ?? ''}`;
       return `${p.marker ?? ''}${escapeHtml(name)}：${figure}`;
     });
     return [escapeHtml(category), ...lines].join('<br/>');
@@ -59,6 +62,9 @@ function barAndLine(palette: ThemePalette, barName: string, lineName: string) {
 const rightCountAxis = (palette: ThemePalette, name: string) =>
   valueAxis(palette, { name, min: 0, minInterval: 1, nameGap: 10, nameTextStyle: { color: palette.muted }, splitLine: { show: false } });
 
+/** Left margin of a chart whose value axis reads up to "100%": the label and its gap fit beside the grid. */
+const PERCENT_AXIS_LEFT = 48;
+
 const hasStats = (stats: Stats | null): stats is Stats => stats !== null;
 const bucketsOf = (stats: Stats): StatsBucket[] => stats.buckets ?? [];
 const requiredDays = (stats: Stats) => bucketsOf(stats).flatMap((bucket) => (bucket.days ?? []).filter((day) => day.required > 0));
@@ -76,7 +82,7 @@ export function trendOption(stats: Stats | null, palette: ThemePalette) {
   const buckets = [...bucketsOf(stats)].reverse();
   const { bar, line } = barAndLine(palette, '完成数', '完成率');
   return {
-    grid: grid(40, 44, 34, 28),
+    grid: grid(PERCENT_AXIS_LEFT, 44, 34, 28),
     legend: { top: 0, data: ['完成率', '完成数'], textStyle: { color: palette.muted } },
     tooltip: unitAxisTooltip(TREND_UNITS),
     xAxis: categoryAxis(palette, buckets.map((bucket) => bucket.label)),
@@ -110,13 +116,13 @@ function singleBarOption(palette: ThemePalette, left: number, categories: string
   };
 }
 
-/** "分类执行对比": every bar keeps its label, turned while the chart is too narrow. */
+/** "分类执行对比": every bar keeps its label, turned while the chart is too narrow; known category keys read in Chinese. */
 export function categoryOption(stats: Stats | null, palette: ThemePalette) {
   if (!hasStats(stats)) return {};
   const rates = categoryRates(stats);
-  const categories = rates.map((r) => r.category);
-  const labels = everyCategoryLabelled(categories, grid(36, 16, 20, 28));
-  const option = singleBarOption(palette, 36, categories, rates.map((r) => r.rate), '50%', {
+  const categories = rates.map((r) => categoryLabel(r.category));
+  const labels = everyCategoryLabelled(categories, grid(PERCENT_AXIS_LEFT, 16, 20, 28));
+  const option = singleBarOption(palette, PERCENT_AXIS_LEFT, categories, rates.map((r) => r.rate), '50%', {
     tooltip: { valueFormatter: (value: unknown) => `${value}%` },
     axisLabel: labels.axisLabel,
     valueAxis: { max: 100, axisLabel: { color: palette.muted, formatter: '{value}%' } },

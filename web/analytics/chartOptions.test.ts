@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { themePalette } from '../core/theme';
-import { quadrantAxes, quadrantMarkLine, seriesColor, visualMapFor } from './chartOptions';
+import { HEAT_GRID_BOTTOM, quadrantAxes, quadrantMarkLine, seriesColor, visualMapFor } from './chartOptions';
 
 const palette = themePalette('modern-blue');
 
@@ -26,20 +26,11 @@ describe('seriesColor', () => {
 });
 
 describe('kit builders', () => {
-  it('visualMapFor lays the scale horizontally under the chart', () => {
-    expect(visualMapFor({ min: 1, max: 5, colors: ['#e8ecf3', '#2559E0'], textColor: '#5C6675' })).toEqual({
-      type: 'continuous',
-      orient: 'horizontal',
-      left: 'center',
-      bottom: 6,
-      calculable: true,
-      itemWidth: 10,
-      itemHeight: 150,
-      min: 1,
-      max: 5,
-      textStyle: { color: '#5C6675' },
-      inRange: { color: ['#e8ecf3', '#2559E0'] },
-    });
+  it('visualMapFor lays a scale of the given range and colours across the bottom margin the heat grid leaves free', () => {
+    const scale = visualMapFor({ min: 1, max: 5, colors: ['#e8ecf3', '#2559E0'], textColor: '#5C6675' });
+    expect(scale).toMatchObject({ orient: 'horizontal', left: 'center', min: 1, max: 5, inRange: { color: ['#e8ecf3', '#2559E0'] }, textStyle: { color: '#5C6675' } });
+    // Its bar and the 12 px value labels at the bar's handles stay under the grid, never over a cell.
+    expect(scale.bottom + scale.itemWidth + 2 * 12).toBeLessThanOrEqual(HEAT_GRID_BOTTOM);
   });
 
   it('quadrantAxes builds two label-less value axes from -1.2 to 1.2 with an arrow at the far end', () => {

@@ -29,8 +29,11 @@ type Dict = Record<string, unknown>;
 const isDict = (value: unknown): value is Dict => typeof value === 'object' && value !== null && !Array.isArray(value);
 const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
-/** A number's decimal text; anything else is a missing value. */
-const numberCell = (value: unknown): TableCell => (isFiniteNumber(value) ? String(value) : null);
+/** A figure as tables and tooltips show it: at most one decimal (10/3 reads 3.3). */
+export const figureText = (value: number): string => String(Math.round(value * 10) / 10);
+
+/** A number's text; anything else is a missing value. */
+const numberCell = (value: unknown): TableCell => (isFiniteNumber(value) ? figureText(value) : null);
 
 const textOrNumberCell = (value: unknown): TableCell => (typeof value === 'string' ? value : numberCell(value));
 

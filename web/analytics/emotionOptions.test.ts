@@ -72,12 +72,13 @@ describe('emotion charts', () => {
     expect(deriveChartTable(option, undefined, MOOD_QUADRANT_TABLE)?.headers).toEqual(['名称', 'x', 'y']);
   });
 
-  it('the heat map draws every day with a mood, unrounded, in seven-day blocks from the statistics start', () => {
+  it('the heat map draws every day with a mood, unrounded, in seven-day blocks from the statistics start; tooltip and table read one decimal', () => {
     const option = moodHeatOption(days, s, palette) as any;
     expect(option.series[0].data).toEqual([[0, 2, 10 / 3], [1, 0, 3.5]]);
     expect(option.xAxis.data).toEqual(['W1', 'W2']);
-    expect(option.tooltip.formatter({ value: [0, 2, 10 / 3] })).toBe(`周三 第1周：${10 / 3}/5`);
-    expect(deriveChartTable(option)?.rows[0]).toEqual(['W1', null, null, String(10 / 3), null, null, null, null]);
+    expect(option.tooltip.formatter({ value: [0, 2, 10 / 3] })).toBe('周三 第1周：3.3/5');
+    expect(deriveChartTable(option)?.rows[0]).toEqual(['W1', null, null, '3.3', null, null, null, null]);
+    expect(deriveChartTable(option)?.rows[1]).toEqual(['W2', '3.5', null, null, null, null, null, null]);
   });
 
   it('without statistics the heat map counts from the first row', () => {

@@ -4,7 +4,7 @@
  */
 import type { ThemePalette } from '../core/theme';
 import { quadrantAxes, quadrantMarkLine, seriesColor } from './chartOptions';
-import type { ScatterTable } from './chartTable';
+import { figureText, type ScatterTable } from './chartTable';
 import { categoryAxis, grid, heatCells, heatmapOption, valueAxis, type TooltipParam } from './optionParts';
 import { WEEKDAY_LABELS, escapeHtml } from './pageKit';
 import type { Note, Stats } from '../core/api';
@@ -99,7 +99,7 @@ export function moodHeatOption(days: EmotionDay[], stats: Stats | null, palette:
   const heat = heatCells(origin, rows.map((day) => ({ date: day.date, row: weekdayIndex(day.date), value: day.mood })));
   const formatter = (p: TooltipParam) => {
     const [column, row, value] = p.value as [number, number, number];
-    return `${WEEKDAY_LABELS[row]} 第${column + 1}周：${value}/5`;
+    return `${WEEKDAY_LABELS[row]} 第${column + 1}周：${figureText(value)}/5`;
   };
   const colors = [palette.border, palette.accent, palette.primary];
   return heatmapOption(palette, heat, { min: 1, max: 5, colors }, formatter);

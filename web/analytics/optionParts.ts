@@ -42,6 +42,8 @@ const TURNED_LABEL_DEGREES = 30;
  * none is skipped, and while the chart is too narrow for them side by side
  * (by the chart's own width) they turn by 30° inside a grid that holds them.
  * The query-less entry brings the upright labels back when the chart widens.
+ * Turned, the first label reaches left of its bar by up to its turned width,
+ * so the left margin holds that much.
  */
 export function everyCategoryLabelled(categories: string[], margins: ReturnType<typeof grid>) {
   const widest = Math.max(0, ...categories.map(labelWidth));
@@ -53,7 +55,7 @@ export function everyCategoryLabelled(categories: string[], margins: ReturnType<
       {
         query: { maxWidth: sideBySide - 1 },
         option: {
-          grid: { ...margins, left: 8, bottom: 8, containLabel: true },
+          grid: { ...margins, left: Math.max(8, Math.ceil(widest * Math.cos((TURNED_LABEL_DEGREES * Math.PI) / 180))), bottom: 8, containLabel: true },
           xAxis: { axisLabel: { rotate: TURNED_LABEL_DEGREES } },
         },
       },
