@@ -35,7 +35,7 @@ try:
     assert "将下载安装包并启动安装向导" in offer["card"], offer
     failed = shell.report(timeout=60, where=lambda r: r.get("step") in steps)
     assert failed["step"] == "failed", failed
-    assert "下载失败：HTTP 404 Not Found" in failed["card"] and "立即更新" in failed["card"], failed
+    assert "下载失败：安装包不存在（404）" in failed["card"] and "立即更新" in failed["card"], failed
 
     with open(os.path.join(releases, "Orvane_9.9.10_x64-setup.exe"), "wb") as f:
         f.write(INSTALLER)

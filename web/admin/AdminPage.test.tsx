@@ -185,12 +185,12 @@ describe('sounds tab', () => {
 });
 
 describe('updates tab', () => {
-  it.each(['v1.2.3', '1.2'])('refuses %s with the semver toast and sends nothing', async (version) => {
+  it.each(['v1.2.3', '1.2'])('refuses %s with the three-part toast and sends nothing', async (version) => {
     await open('/admin?tab=updates');
     fireEvent.change(screen.getByLabelText('版本号'), { target: { value: version } });
     fireEvent.click(screen.getByRole('button', { name: '发布' }));
     await settle();
-    expect(toasts()).toContain('版本号须为 semver 三段（如 0.1.2）');
+    expect(toasts()).toContain('版本号须为三段数字（如 0.1.2）');
     expect(api.createAppUpdate).not.toHaveBeenCalled();
   });
 

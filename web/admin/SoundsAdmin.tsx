@@ -159,7 +159,7 @@ export function SoundsAdmin() {
         <td className="adm-cell-status">
           <span className={sound.enabled ? 'adm-badge on' : 'adm-badge off'}>{sound.enabled ? '启用' : '停用'}</span>
         </td>
-        <td className="adm-cell-meta" data-label="出处">
+        <td className="adm-cell-meta adm-cell-credit" data-label="出处">
           {sound.credit || '—'}
         </td>
         <td className="adm-cell-actions">

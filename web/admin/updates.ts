@@ -5,7 +5,7 @@
 export const VERSION_PATTERN = /^\d+\.\d+\.\d+$/;
 export const UPDATE_NOTES_MAX = 2000;
 
-export const VERSION_REFUSED = '版本号须为 semver 三段（如 0.1.2）';
+export const VERSION_REFUSED = '版本号须为三段数字（如 0.1.2）';
 
 /** The trimmed version when it has three dot-separated whole numbers, else null. */
 export function publishableVersion(text: string): string | null {

@@ -6,6 +6,7 @@ import {
   downloadAddress,
   platformName,
   runningVersion,
+  downloadErrorText,
   shellErrorText,
   type UpdatePhase,
   type UpdateProgressPayload,
@@ -80,7 +81,7 @@ export function AppUpdateCard() {
       setPhase('ready');
       await invoke('update_install', { path });
     } catch (failure) {
-      setError(shellErrorText(failure));
+      setError(downloadErrorText(shellErrorText(failure)));
       setPhase('available');
     } finally {
       downloading.current = false;

@@ -56,3 +56,23 @@ export const downloadAddress = (latest: AppUpdate, platform: string) =>
 /** A rejected shell call's text: the shell rejects with plain text. */
 export const shellErrorText = (failure: unknown) =>
   typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : String(failure);
+
+const DOWNLOAD_STATUS_TEXT: Record<number, string> = {
+  401: '需要重新登录',
+  403: '没有下载权限',
+  404: '安装包不存在',
+  410: '安装包已下架',
+};
+
+/**
+ * A failed download as the card says it: the shell answers an HTTP failure as
+ * "下载失败：HTTP <status> <reason>" with the reason in English; the card reads
+ * the status in Chinese. Any other text is shown as the shell gave it.
+ */
+export function downloadErrorText(shellText: string): string {
+  const http = /^下载失败：HTTP (\d{3})\b/.exec(shellText);
+  if (!http) return shellText;
+  const status = Number(http[1]);
+  const meaning = DOWNLOAD_STATUS_TEXT[status] ?? (status >= 500 ? '服务器出错，请稍后再试' : '服务器拒绝了下载');
+  return `下载失败：${meaning}（${status}）`;
+}

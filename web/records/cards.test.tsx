@@ -76,7 +76,7 @@ describe('AppUpdateCard', () => {
     expect(screen.getByText('下载中… 40%')).toBeInTheDocument();
     expect(screen.getByRole('progressbar').firstElementChild).toHaveStyle({ width: '40%' });
     await act(async () => fail('下载失败：HTTP 404 Not Found'));
-    expect(screen.getByText('下载失败：HTTP 404 Not Found')).toBeInTheDocument();
+    expect(screen.getByText('下载失败：安装包不存在（404）')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: '立即更新' })).toBeInTheDocument();
   });
 

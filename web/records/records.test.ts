@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { todayLocal } from '../core/utils';
-import { compareVersions } from './appUpdate';
+import { compareVersions, downloadErrorText } from './appUpdate';
 import { categoryBody, categoryDeleteText, categoryFormFromCategory, memberCountText } from './categories';
 import { countdownBody, countdownFormError, daysLeftSuffix, remindHintText, remindLabel, yearlyMinDate, COUNTDOWN_DEFAULTS } from './countdowns';
 import {
@@ -254,4 +254,16 @@ describe('versions and clocks', () => {
     [3, 'OS3 超级岛'],
     [7, '7'],
   ])('protocol %i reads %s', (protocol, label) => expect(protocolLabel(protocol)).toBe(label));
+});
+
+describe('download failure text', () => {
+  it.each([
+    ['下载失败：HTTP 404 Not Found', '下载失败：安装包不存在（404）'],
+    ['下载失败：HTTP 503 Service Unavailable', '下载失败：服务器出错，请稍后再试（503）'],
+    ['下载失败：HTTP 599 <unknown status code>', '下载失败：服务器出错，请稍后再试（599）'],
+    ['下载失败：HTTP 418 I\'m a teapot', '下载失败：服务器拒绝了下载（418）'],
+    ['下载中断：connection reset', '下载中断：connection reset'],
+  ])('%s reads %s', (shellText, shown) => {
+    expect(downloadErrorText(shellText)).toBe(shown);
+  });
 });
