@@ -3,6 +3,7 @@ import { runnerImport, type Plugin, type UserConfig } from 'vite';
 
 const source = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 const TEMPLATE_ID = 'sign-in-card';
+const ROOT_ELEMENT = '<div id="root"></div>';
 /** The entry's script tag as the build writes it into index.html. */
 const ENTRY_TAG = /\s*<script type="module" crossorigin src="([^"]+)"><\/script>/;
 
@@ -55,26 +56,27 @@ export function signInCardPlugin(shared: Pick<UserConfig, 'define' | 'plugins'>)
     name: 'orvane-sign-in-card',
     apply: 'build',
     async transformIndexHtml(html) {
+      const entry = ENTRY_TAG.exec(html);
+      if (!entry) throw new Error('index.html: the entry script tag was not found');
+      if (!html.includes(ROOT_ELEMENT)) throw new Error(`index.html: no empty ${ROOT_ELEMENT} to place the sign-in card after`);
       const config = { configFile: false as const, logLevel: 'error' as const, root: source('.'), ...shared };
       const load = <T>(path: string) => runnerImport<T>(source(path), config).then((result) => result.module);
       const { markup, first } = await inBrowserStandIn(async () => ({
         markup: (await load<typeof import('./core/auth/signInCardMarkup')>('./core/auth/signInCardMarkup.tsx')).signInCardMarkup(),
         first: await load<typeof import('./core/auth/signInCardFirst')>('./core/auth/signInCardFirst.ts'),
       }));
-      const entry = ENTRY_TAG.exec(html);
-      if (!entry) throw new Error('index.html: the entry script tag was not found');
       const settings = first.signInCardFirstSettings(TEMPLATE_ID);
       const start =
         `var drawn = false;` +
         `try { drawn = (${first.drawSignInCardFirst.toString()})(${JSON.stringify(settings)}); } catch (e) { console.error(e); }` +
-        `var started = false, start = function () { if (!started) { started = true; import(${JSON.stringify(entry[1])}); } };` +
+        `var started = false, start = function () { if (!started) { started = true; import(${JSON.stringify(entry[1])}).catch(function (e) { console.error(e); (${first.showEntryLoadFailure.toString()})(); }); } };` +
         `if (drawn) { requestAnimationFrame(function () { setTimeout(start, 0); }); setTimeout(start, 100); } else start();`;
       // Fetched as early as the tag would have had it, run from the script below.
       return html
         .replace(entry[0], `\n    <link rel="modulepreload" crossorigin href="${entry[1]}">`)
         .replace(
-          '<div id="root"></div>',
-          `<div id="root"></div>\n    <template id="${TEMPLATE_ID}">${markup}</template>\n    <script>(function () { ${start} })();</script>`,
+          ROOT_ELEMENT,
+          `${ROOT_ELEMENT}\n    <template id="${TEMPLATE_ID}">${markup}</template>\n    <script>(function () { ${start} })();</script>`,
         );
     },
   };

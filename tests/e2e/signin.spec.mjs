@@ -65,3 +65,19 @@ test('the administrators\' navigation shows only for the administrator', async (
   await page.waitForURL(`${env.site}/admin`);
   await title(page).filter({ hasText: '管理后台' }).waitFor();
 });
+
+test('an entry script that cannot be loaded is said so, with a reload that brings the page back', async ({ page, env }) => {
+  const html = await (await fetch(`${env.site}/login`)).text();
+  const entry = new URL(/<link rel="modulepreload" crossorigin href="([^"]+)">/.exec(html)[1], env.site).href;
+  await page.route(entry, (route) => route.abort());
+  await page.goto(`${env.site}/login`);
+  const notice = page.getByRole('alert').filter({ hasText: '页面未能加载' });
+  await notice.waitFor();
+  const reload = notice.getByRole('button', { name: '重新加载' });
+  assert.equal(await reload.evaluate((button) => button === document.activeElement), true);
+
+  await page.unroute(entry);
+  await reload.click();
+  await page.getByLabel('用户码 / 邮箱').waitFor();
+  assert.equal(await page.getByRole('alert').filter({ hasText: '页面未能加载' }).count(), 0);
+});

@@ -93,6 +93,32 @@ export function drawSignInCardFirst(settings: SignInCardFirstSettings): boolean 
 }
 
 /**
+ * Runs inline when the page's entry script cannot be loaded (network, a broken
+ * build). Its source is copied into the page as it stands. The page would stay
+ * blank, or show a drawn card whose buttons do nothing: the root is taken out
+ * of use and a notice with a button that loads the page again takes the focus.
+ */
+export function showEntryLoadFailure(): void {
+  document.getElementById('root')?.setAttribute('inert', '');
+  const notice = document.createElement('div');
+  notice.setAttribute('role', 'alert');
+  notice.style.cssText =
+    'position:fixed;left:50%;top:24px;transform:translateX(-50%);z-index:2000;display:flex;align-items:center;gap:12px;' +
+    'max-width:calc(100vw - 32px);padding:12px 16px;border-radius:10px;background:#fff;color:#1f2430;' +
+    'box-shadow:0 8px 24px rgba(20,30,60,.16);font:14px/1.5 system-ui,sans-serif';
+  const text = document.createElement('span');
+  text.textContent = '页面未能加载，请检查网络后重新加载';
+  const reload = document.createElement('button');
+  reload.type = 'button';
+  reload.textContent = '重新加载';
+  reload.style.cssText = 'padding:6px 14px;border:0;border-radius:8px;background:#2559E0;color:#fff;font:inherit;cursor:pointer';
+  reload.addEventListener('click', () => location.reload());
+  notice.append(text, reload);
+  document.body.append(notice);
+  reload.focus();
+}
+
+/**
  * Start-up: whether the root holds the card drawn before the scripts. If so the
  * page takes it over from here on (the entry hydrates it), on "/login": any
  * other path is replaced by it, as the sign-in guard would do.
