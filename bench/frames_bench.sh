@@ -5,15 +5,4 @@
 # in a network namespace of its own (when unshare works), inside one D-Bus session.
 # usage: bash bench/frames_bench.sh [build folder]
 #        (BENCH_RUNS, BENCH_SCENARIOS, BENCH_STRIP, BENCH_SHELL_VARIANTS, BENCH_MINIMAL_VARIANTS)
-set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target orvane_testhooks bench_minimal_webview orvane-standin -j4 >/dev/null
-export ORVANE_API_BASE="${ORVANE_API_BASE:-$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["api_base"])' "$ROOT/config/build.json")}"
-export ORVANE_STANDIN_BIN="$BUILD/service/orvane-standin"
-RUN=(dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$ROOT/bench/frames_bench.py"
-     "$BUILD/tests/native/orvane_testhooks" "$BUILD/src/bench_minimal_webview" "$ROOT/web/dist")
-if unshare --net true 2>/dev/null; then
-  exec unshare --net bash -c 'ip link set lo up && exec "$@"' bench "${RUN[@]}"
-fi
-exec "${RUN[@]}"
+exec bash "$(dirname "${BASH_SOURCE[0]}")/desktop_session_bench.sh" "$(dirname "${BASH_SOURCE[0]}")/frames_bench.py" "$@"
