@@ -1,5 +1,6 @@
 // axe-core over every page, at a desktop and a phone width, in every theme:
-// no serious or critical finding. Pages with the top bar switch themes through
+// no serious or critical finding, and none of the moderate ones about the
+// page's structure (landmarks, heading order, roles, table headers). Pages with the top bar switch themes through
 // its theme dots (as a user does, no reload); the others are reopened with the
 // theme stored.
 import assert from 'node:assert/strict';
@@ -16,7 +17,13 @@ const WIDTHS = [
   { width: 375, height: 740 },
 ];
 
-/** [route, account]: a null account opens the page signed out. */
+/** Moderate findings that fail the test too: they break how assistive technology walks the page. */
+const STRUCTURE_RULES = new Set(['landmark-one-main', 'region', 'heading-order', 'aria-allowed-role', 'empty-table-header']);
+
+/**
+ * [route, account, button]: a null account opens the page signed out; a button's
+ * name is pressed after the page opens, and the dialog it opens is checked with the page.
+ */
 const PAGES = [
   ['/login', null],
   ['/focus-card', DEMO.user],
@@ -27,10 +34,11 @@ const PAGES = [
   ['/routes', DEMO.user],
   ['/account', DEMO.user],
   ...['wish', 'goal', 'habit', 'plan', 'note', 'countdown', 'category'].map((tab) => [`/profile?tab=${tab}`, DEMO.user]),
+  ['/profile?tab=goal', DEMO.user, '新建目标'],
   ['/admin', DEMO.admin],
 ];
 
-async function open(page, env, route, token, theme) {
+async function open(page, env, [route, token, button], theme) {
   await page.goto(`${env.site}/login`);
   await page.evaluate(
     ([themeKey, themeId, tokenKey, value]) => {
@@ -42,6 +50,11 @@ async function open(page, env, route, token, theme) {
   );
   await page.goto(`${env.site}${route}`);
   await settled(page);
+  if (button) {
+    await page.getByRole('button', { name: button, exact: true }).click();
+    await page.getByRole('dialog').waitFor();
+    await settled(page);
+  }
 }
 
 /** Waits until the page's requests are answered and nothing says it is still loading. */
@@ -55,7 +68,7 @@ function transitionsDone(page) {
   return page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => {}))));
 }
 
-/** Serious and critical findings, one line each; `rules` limits the run to those rules. */
+/** Serious and critical findings and structural ones, one line each; `rules` limits the run to those rules. */
 async function findings(page, where, rules) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
   const { violations } = await page.evaluate(
@@ -63,17 +76,18 @@ async function findings(page, where, rules) {
     rules ?? null,
   );
   return violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical' || STRUCTURE_RULES.has(v.id))
     .map((v) => `${where}: ${v.id} ×${v.nodes.length}: ${v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')} [${n.any[0]?.message ?? n.failureSummary}]`).join(' | ')}`);
 }
 
-for (const [route, account] of PAGES) {
+for (const [route, account, button] of PAGES) {
+  const name = button ? `${route} with ${button} open` : route;
   for (const viewport of WIDTHS) {
-    test(`axe: no serious finding on ${route} at ${viewport.width} px in every theme`, async ({ page, env }) => {
+    test(`axe: no serious or structural finding on ${name} at ${viewport.width} px in every theme`, async ({ page, env }) => {
       await page.emulateMedia({ reducedMotion: 'reduce' });
       await page.setViewportSize(viewport);
-      const token = account ? await accessToken(env, account) : null;
-      await open(page, env, route, token, THEMES[0]);
+      const opening = [route, account ? await accessToken(env, account) : null, button];
+      await open(page, env, opening, THEMES[0]);
       const found = await findings(page, THEMES[0]);
       const dots = page.locator('.topbar .theme-dot');
       const switchable = (await dots.count()) === THEMES.length;
@@ -81,7 +95,7 @@ for (const [route, account] of PAGES) {
         if (i === 0) continue;
         // The dots are out of sight on a phone; a click event still reaches them.
         if (switchable) await dots.nth(i).dispatchEvent('click');
-        else await open(page, env, route, token, theme);
+        else await open(page, env, opening, theme);
         assert.equal(await page.evaluate((key) => localStorage.getItem(key), THEME_KEY), theme);
         await transitionsDone(page);
         found.push(...(await findings(page, theme, ['color-contrast'])));

@@ -16,7 +16,7 @@ export function AdminDialog({ title, onClose, children }: AdminDialogProps) {
   return (
     <div className="adm-backdrop" {...overlay}>
       <div ref={panel} className="adm-dialog" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
-        <h3>{title}</h3>
+        <h2>{title}</h2>
         {children}
       </div>
     </div>

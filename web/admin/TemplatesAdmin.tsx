@@ -121,7 +121,7 @@ export function TemplatesAdmin() {
         <table className="adm-table">
           <thead>
             <tr>
-              <th className="adm-cell-icon" aria-label="图标" />
+              <th className="adm-cell-icon">图标</th>
               <th>名称</th>
               <th>分类</th>
               <th>频率</th>

@@ -60,7 +60,7 @@ export default function LoginPage() {
   };
 
   return (
-    <div className="login-wrap">
+    <main className="login-wrap">
       <form ref={card} className="login-card" onSubmit={submit} noValidate {...(desktop ? drag : {})}>
         {desktop && (
           <button type="button" className="login-close" aria-label="关闭窗口" title="关闭" onClick={() => void closeCurrentWindow()}>
@@ -123,6 +123,6 @@ export default function LoginPage() {
           {SIGN_IN_HINT}
         </p>
       </form>
-    </div>
+    </main>
   );
 }

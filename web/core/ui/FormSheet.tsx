@@ -38,7 +38,7 @@ function OpenFormSheet({
   onSubmit,
   children,
 }: FormSheetProps) {
-  const panel = useRef<HTMLFormElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const close = () => {
     if (!busy) onClose();
   };
@@ -53,32 +53,32 @@ function OpenFormSheet({
 
   return (
     <div className={`modal-overlay modal-overlay--${variant}`} {...overlay}>
-      <form
+      <div
         ref={panel}
         className={`modal-panel modal-panel--${variant}`}
         role="dialog"
         aria-modal="true"
         aria-label={titleText}
         tabIndex={-1}
-        noValidate={noValidate}
-        onSubmit={submit}
       >
-        <div className="modal-title">
-          <h3>{title}</h3>
-          {hint && <InfoHint text={hint} label={titleText} />}
-        </div>
-        <div className="modal-body">{children}</div>
-        {error && <div className="form-error">{error}</div>}
-        <div className="modal-actions">
-          <span className="modal-actions__gap" />
-          <button type="button" className="btn" onClick={onClose} disabled={busy}>
-            取消
-          </button>
-          <button type="submit" className="btn primary" disabled={busy || submitDisabled}>
-            {submitLabel}
-          </button>
-        </div>
-      </form>
+        <form className="modal-form" noValidate={noValidate} onSubmit={submit}>
+          <div className="modal-title">
+            <h2>{title}</h2>
+            {hint && <InfoHint text={hint} label={titleText} />}
+          </div>
+          <div className="modal-body">{children}</div>
+          {error && <div className="form-error">{error}</div>}
+          <div className="modal-actions">
+            <span className="modal-actions__gap" />
+            <button type="button" className="btn" onClick={onClose} disabled={busy}>
+              取消
+            </button>
+            <button type="submit" className="btn primary" disabled={busy || submitDisabled}>
+              {submitLabel}
+            </button>
+          </div>
+        </form>
+      </div>
     </div>
   );
 }
