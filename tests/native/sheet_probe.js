@@ -1,0 +1,64 @@
+// Runs in the main window of the sheet test: signs in, opens the home page with
+// its page scrolled, then its check-in sheet; at each stop it reports where the
+// page's scroll bar and the sheet lie and holds still while the test captures
+// the window.
+(() => {
+  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
+  const HOLD_MS = 3000;
+  const $ = (selector) => document.querySelector(selector);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const until = async (ready, what) => {
+    const started = Date.now();
+    while (!ready()) {
+      if (Date.now() - started > 60000) throw new Error('no ' + what + ' in time');
+      await sleep(50);
+    }
+    await frame();
+    await frame();
+  };
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];
+  };
+  const type = (input, text) => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setter.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const stop = async (value) => {
+    report(value);
+    await sleep(HOLD_MS);
+  };
+
+  async function main() {
+    await until(() => $('.login-card') && window.innerWidth < 800, 'sign-in card in its fitted window');
+    await sleep(300);
+    type($('#login-account'), window.ORVANE_SHEET_ACCOUNT.user_code);
+    type($('#login-password'), window.ORVANE_SHEET_ACCOUNT.password);
+    $('.login-card button[type="submit"]').click();
+    await until(() => $('.topbar') && window.innerWidth === 800, 'frame');
+
+    await until(() => $('.habit-row') || $('[title="切换到待打卡明细"]'), 'the home page');
+    $('[title="切换到待打卡明细"]')?.click();
+    await until(() => $('.habit-row'), 'a habit row');
+    const content = $('.content');
+    // A page taller than the window, so that it scrolls and shows its scroll bar.
+    content.firstElementChild.style.paddingBottom = '1200px';
+    await frame();
+    content.scrollTop = 200;
+    await sleep(500);
+    await stop({ stop: 'page', content: box(content), scrolls: content.scrollHeight > content.clientHeight });
+
+    $('.habit-row').click();
+    await until(() => $('.bottom-sheet'), 'the check-in sheet');
+    // Scrolling shows a scroll bar that hides while still; back where it was, it shows in its place.
+    content.scrollTop = 201;
+    await frame();
+    content.scrollTop = 200;
+    await sleep(500);
+    await stop({ stop: 'sheet', content: box(content), sheet: box($('.bottom-sheet')) });
+  }
+
+  main().catch((error) => report({ stop: 'error', error: String((error && error.stack) || error) }));
+})();
