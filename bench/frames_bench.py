@@ -17,12 +17,14 @@ switches (see bench/minimal_webview.cpp for its own); BENCH_SKIP="chromium,shell
 leaves configurations out; BENCH_SHOTS=<folder> saves a picture of each scenario's page
 as the run enters it. Run through bench/frames_bench.sh."""
 import json
+import mmap
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
@@ -94,6 +96,26 @@ def cpu_seconds(pids):
     return total / os.sysconf("SC_CLK_TCK")
 
 
+def is_page_process(pid):
+    """A process that lays out and paints the page: WebKit's web process or a Chromium renderer."""
+    try:
+        with open("/proc/%d/cmdline" % pid) as f:
+            command = f.read()  # Chromium's children rewrite theirs as one string
+    except OSError:
+        return False
+    return os.path.basename(command.split("\0")[0]) == "WebKitWebProcess" or " --type=renderer" in \
+        command.replace("\0", " ")
+
+
+def cpu_parts(pid):
+    """Processor time so far of the program's page processes, of the rest of its tree and of
+    its X server, in seconds."""
+    tree = descendants(pid)
+    page = [p for p in tree if is_page_process(p)]
+    return {"page": cpu_seconds(page), "rest": cpu_seconds([p for p in tree if p not in page]),
+            "x": cpu_seconds(x_server_pids())}
+
+
 def x_server_pids():
     found = subprocess.run(["pgrep", "-x", "Xvfb"], capture_output=True, text=True).stdout.split()
     display = os.environ.get("DISPLAY", "")
@@ -147,11 +169,12 @@ def measure(name, argv, env):
             if event["event"] == "shot":
                 take_shot("%s-%s.png" % (name, event["scenario"]))
                 continue
-            pids = descendants(run.proc.pid) + x_server_pids()
-            marks.setdefault(event["event"], []).append(cpu_seconds(pids))
+            marks.setdefault(event["event"], []).append(cpu_parts(run.proc.pid))
         frames = [e for e in run.events if e["event"] == "frames"]
         for event, begin, end in zip(frames, marks["begin"], marks["end"]):
-            event["cpu"] = (end - begin) * 1000 / FRAMES
+            parts = {part: (end[part] - begin[part]) * 1000 / FRAMES for part in end}
+            event["cpu"] = sum(parts.values())
+            event["cpu_parts"] = parts
         return frames
     finally:
         run.stop()
@@ -209,8 +232,9 @@ def main():
                         scenario = "pan%d" % (5 if who == "demo_user" else BIG_MAP_GOALS) \
                             if event["scenario"] == "pan" else event["scenario"]
                         results.setdefault((scenario, event["strip"]), {}).setdefault(name, []).append(event)
-                        print("  %s %s %s: %.1f fps, p95 %.0f ms, cpu %.0f ms a frame, load %.1f" % (
+                        print("  %s %s %s: %.1f fps, p95 %.0f ms, cpu %.0f ms a frame (%s), load %.1f" % (
                             name, scenario, event["strip"], event["fps"], event["p95"], event["cpu"],
+                            describe_parts(event["cpu_parts"]),
                             os.getloadavg()[0]),
                             file=sys.stderr, flush=True)
                     loads.append(os.getloadavg()[0])
@@ -224,12 +248,41 @@ def main():
     report(results, loads)
 
 
+def shared_bitmap_fill_ms(fresh, rounds=20):
+    """Milliseconds to fill a page-sized (WIDTH x HEIGHT x 4 bytes) shared bitmap, a fresh one
+    each time (mapped and faulted in anew, as a frame drawn without compositing is) or one
+    kept across fills. On a virtual machine whose page faults are dear the two lie far apart."""
+    size = WIDTH * HEIGHT * 4
+    pixels = b"\xff" * size
+    kept = None
+    started = time.perf_counter()
+    for _ in range(rounds):
+        if fresh or kept is None:
+            fd = os.memfd_create("frame")
+            os.ftruncate(fd, size)
+            kept = mmap.mmap(fd, size)
+            os.close(fd)
+        kept[:] = pixels
+        if fresh:
+            kept.close()
+    return (time.perf_counter() - started) * 1000 / rounds
+
+
+def describe_parts(parts):
+    return "page %.0f, rest %.0f, X %.0f" % (parts["page"], parts["rest"], parts["x"])
+
+
 def report(results, loads):
     print("runs: %d of each, interleaved, %d frames each, %dx%d; load average (1 min) during the runs: "
           "min %.1f, median %.1f, max %.1f; %d cores"
           % (RUNS, FRAMES, WIDTH, HEIGHT, min(loads), statistics.median(loads), max(loads), os.cpu_count()))
-    print("%-10s %-10s %-24s %7s %8s %10s %12s  %s" % ("scenario", "removed", "configuration", "fps", "p95 ms",
-                                                        "x chromium", "cpu ms/frame", "each run (fps)"))
+    print("this machine fills a fresh %dx%d shared bitmap in %.1f ms, a kept one in %.1f ms"
+          % (WIDTH, HEIGHT, shared_bitmap_fill_ms(fresh=True), shared_bitmap_fill_ms(fresh=False)))
+    print("processor time a frame: the page's processes (WebKit's web process, Chromium's renderers), the rest of "
+          "the program's tree, the X server")
+    print("%-10s %-10s %-24s %7s %8s %10s %12s  %-26s  %s" % (
+        "scenario", "removed", "configuration", "fps", "p95 ms", "x chromium", "cpu ms/frame", "of which",
+        "each run (fps)"))
     for (scenario, strip), by_config in results.items():
         chromium = by_config.get("chromium")
         base = statistics.median(e["fps"] for e in chromium) if chromium else None
@@ -237,9 +290,11 @@ def report(results, loads):
             fps = statistics.median(e["fps"] for e in events)
             p95 = statistics.median(e["p95"] for e in events)
             cpu = statistics.median(e["cpu"] for e in events)
+            parts = {part: statistics.median(e["cpu_parts"][part] for e in events) for part in events[0]["cpu_parts"]}
             ratio = "%10.2f" % (fps / base) if base else "%10s" % "-"
-            print("%-10s %-10s %-24s %7.1f %8.1f %s %12.0f  %s" % (scenario, strip, name, fps, p95, ratio, cpu,
-                                                                  " ".join("%.0f" % e["fps"] for e in events)))
+            print("%-10s %-10s %-24s %7.1f %8.1f %s %12.0f  %-26s  %s" % (
+                scenario, strip, name, fps, p95, ratio, cpu, describe_parts(parts),
+                " ".join("%.0f" % e["fps"] for e in events)))
     for scenario in ("pan5", "pan300", "plans", "analytics", "sheet"):
         shell = results.get((scenario, "none"), {}).get("shell")
         chromium = results.get((scenario, "none"), {}).get("chromium")
