@@ -1,11 +1,15 @@
 """The stand-in service and its demo accounts for the native end-to-end tests."""
+import contextlib
 import json
 import os
 import re
 import subprocess
+import tempfile
 import time
 import urllib.parse
 import urllib.request
+
+from shell import Shell
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -46,12 +50,54 @@ def start_standin_at(api_base, folder, extra_args=()):
     return proc
 
 
-def stop_standin(proc, *folders):
-    """Stops the stand-in and removes the test's temporary folders."""
+class StandinRun:
+    """A test's folder, its stand-in (`proc` at `api_base`) and what the test starts
+    through it; `standin_run` ends them all."""
+
+    def __init__(self, folder, stack):
+        self.folder = folder
+        self._stack = stack
+        self.proc = None
+        self.api_base = None
+
+    def shell(self, *args, **kwargs):
+        """A shell (the arguments of `Shell`), closed at the end of the run if it still runs."""
+        started = Shell(*args, **kwargs)
+        self._stack.callback(started.close)
+        return started
+
+    def home(self):
+        """A home folder that several shells of the run share, removed at its end."""
+        home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
+        self._stack.callback(home.cleanup)
+        return home
+
+
+@contextlib.contextmanager
+def standin_run(prefix, api_base=None, extra_args=()):
+    """A temporary folder and the stand-in with its data in it, on api_base (the address
+    the embedded front end was built with) or else on a free port. `extra_args` may be a
+    function of the folder's path. On leaving, whatever happened: the run's shells are
+    closed, the stand-in is stopped and the folders are removed, in that order."""
+    with contextlib.ExitStack() as stack:
+        folder = stack.enter_context(tempfile.TemporaryDirectory(prefix=prefix, ignore_cleanup_errors=True))
+        run = StandinRun(folder, stack)
+        args = extra_args(folder) if callable(extra_args) else extra_args
+        if api_base:
+            run.proc, run.api_base = start_standin_at(api_base, folder, args), api_base
+        else:
+            run.proc, run.api_base = start_standin(folder, extra_args=args)
+        stack.callback(_stop, run.proc)
+        yield run
+
+
+def _stop(proc):
     proc.terminate()
-    proc.wait(timeout=10)
-    for folder in folders:
-        folder.cleanup()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 def call(api_base, path, body=None, token=None):

@@ -10,12 +10,11 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, close_window, find_window, geometry, probe_script, x  # noqa: E402
-from standin import ROOT, account, call, sign_in, start_standin, stop_standin  # noqa: E402
+from shell import close_window, find_window, geometry, probe_script, x  # noqa: E402
+from standin import ROOT, account, call, sign_in, standin_run  # noqa: E402
 
 HERE = os.path.dirname(__file__)
 WEB = os.path.join(ROOT, "web")
@@ -57,13 +56,11 @@ def card_gone(timeout=30):
 
 
 ACCOUNT = account()
-folder = tempfile.TemporaryDirectory(prefix="orvane-focus-")
-standin, api_base = start_standin(folder.name)
-shell = None
-try:
-    page = build_page(folder.name, api_base)
-    probe = probe_script(folder.name, "focus_probe.js", {"ORVANE_FOCUS_ACCOUNT": ACCOUNT, "ORVANE_FOCUS_API": api_base})
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe, extra_env={"ORVANE_TEST_PAGE": page})
+with standin_run("orvane-focus-") as run:
+    api_base = run.api_base
+    page = build_page(run.folder, api_base)
+    probe = probe_script(run.folder, "focus_probe.js", {"ORVANE_FOCUS_ACCOUNT": ACCOUNT, "ORVANE_FOCUS_API": api_base})
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe, extra_env={"ORVANE_TEST_PAGE": page})
 
     running = step(shell, "card-running")
     assert running["windows"] == ["focus-card", "main"], running
@@ -100,7 +97,3 @@ try:
     listing = call(api_base, "/focus-sessions", token=sign_in(api_base, ACCOUNT))
     assert any(item["id"] == result["saved"]["id"] for item in listing["items"]), listing
     print("ok")
-finally:
-    if shell:
-        shell.close()
-    stop_standin(standin, folder)

@@ -5,29 +5,30 @@ offers a retry; the next published version downloads from the stand-in's
 exits with code 0."""
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, probe_script  # noqa: E402
-from standin import account, call, sign_in, start_standin_at, stop_standin  # noqa: E402
+from shell import probe_script  # noqa: E402
+from standin import account, call, sign_in, standin_run  # noqa: E402
 
 # 32 MB, so the download arrives in many pieces and the card renders some of them; the
 # script leaves a marker in $HOME.
 INSTALLER = ("#!/bin/sh\necho installed > \"$HOME/installer-ran\"\nexit 0\n" + ("#" * 1023 + "\n") * 32768).encode()
 
 
+def releases_folder(folder):
+    """Where the stand-in serves installers from: /releases/ of the service."""
+    os.mkdir(os.path.join(folder, "releases"))
+    return os.path.join(folder, "releases")
+
+
 api = os.environ["ORVANE_API_BASE"]
-folder = tempfile.TemporaryDirectory(prefix="orvane-update-")
-releases = os.path.join(folder.name, "releases")
-os.mkdir(releases)
-standin = start_standin_at(api, folder.name, ("--releases", releases))
-shell = None
-try:
+with standin_run("orvane-update-", api, lambda folder: ("--releases", releases_folder(folder))) as run:
+    releases = os.path.join(run.folder, "releases")
     admin = sign_in(api, account("demo_admin"))
     call(api, "/admin/app/updates", {"version": "9.9.9", "notes": "先发布，安装包稍后上传"}, admin)
-    probe = probe_script(folder.name, "profile_update_probe.js", {"ORVANE_UPDATE_TOKEN": sign_in(api, account())})
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe)
+    probe = probe_script(run.folder, "profile_update_probe.js", {"ORVANE_UPDATE_TOKEN": sign_in(api, account())})
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe)
 
     steps = ("offer", "failed", "update-failed", "timeout")
     offer = shell.report(timeout=90, where=lambda r: r.get("step") in steps)
@@ -64,7 +65,3 @@ try:
     with open(os.path.join(shell.data_dir, "update-setup.exe"), "rb") as f:
         assert f.read() == INSTALLER
     print("ok", progress)
-finally:
-    if shell:
-        shell.close()
-    stop_standin(standin, folder)

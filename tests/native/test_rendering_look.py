@@ -5,11 +5,10 @@ chart, the goal map's cards and the focus card window are drawn on the screen.
 The pixels are read from the X server, alpha included."""
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, WindowImage, find_window, probe_script  # noqa: E402
-from standin import account, start_standin_at, stop_standin  # noqa: E402
+from shell import WindowImage, find_window, probe_script  # noqa: E402
+from standin import account, standin_run  # noqa: E402
 
 TRANSPARENT, OPAQUE = 0, 255
 SHADOW = 32  # the card's soft shadow may tint its rounded-off corners a little
@@ -28,12 +27,9 @@ def assert_drawn(image, box, what):
     assert colours >= 8, "%s shows (nearly) one colour (%d at %s): not drawn" % (what, colours, box)
 
 
-folder = tempfile.TemporaryDirectory(prefix="orvane-look-")
-standin = start_standin_at(os.environ["ORVANE_API_BASE"], folder.name)
-shell = None
-try:
-    script = probe_script(folder.name, "look_probe.js", {"ORVANE_LOOK_ACCOUNT": account()})
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
+with standin_run("orvane-look-", os.environ["ORVANE_API_BASE"]) as run:
+    script = probe_script(run.folder, "look_probe.js", {"ORVANE_LOOK_ACCOUNT": account()})
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
     main = find_window("Kelvra Orvane")
 
     login = stop(shell, "login")
@@ -64,7 +60,3 @@ try:
     card_window = find_window("专注")
     assert_drawn(WindowImage(card_window), card["box"], "the focus card")
     print("ok")
-finally:
-    if shell:
-        shell.close()
-    stop_standin(standin, folder)

@@ -5,11 +5,10 @@ draws, and no uncaught error or unhandled rejection reaches the console. The
 page's font stack draws the mood faces in colour and digits with the text font."""
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, probe_script  # noqa: E402
-from standin import account, call, sign_in, start_standin_at, stop_standin  # noqa: E402
+from shell import probe_script  # noqa: E402
+from standin import account, call, sign_in, standin_run  # noqa: E402
 
 PROFILE_TABS = ["wish", "goal", "habit", "plan", "note", "countdown", "category"]
 USER_ROUTES = ["/", "/goal-map", "/profile"] + ["/profile?tab=" + tab for tab in PROFILE_TABS] + \
@@ -19,26 +18,22 @@ ADMIN_ROUTES = USER_ROUTES + ["/admin"]
 LAKE_WALK = "https://surl.amap.com/2wXhLakeWalk"
 
 
-def tour(who, routes, folder):
-    script = probe_script(folder, "routes_probe.js", {"ORVANE_SIGNIN_ACCOUNT": who, "ORVANE_ROUTES": routes})
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
-    try:
-        result = shell.report(timeout=200, where=lambda r: "tour" in r)
-        # WebKit logs every uncaught error and unhandled rejection of the page
-        # so, from the document's start (console.error of the page is "CONSOLE ERROR").
-        return result, [line for line in shell.stderr if "CONSOLE JS ERROR" in line]
-    finally:
-        shell.close()
+def tour(who, routes, run):
+    script = probe_script(run.folder, "routes_probe.js", {"ORVANE_SIGNIN_ACCOUNT": who, "ORVANE_ROUTES": routes})
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
+    result = shell.report(timeout=200, where=lambda r: "tour" in r)
+    shell.close()
+    # WebKit logs every uncaught error and unhandled rejection of the page
+    # so, from the document's start (console.error of the page is "CONSOLE ERROR").
+    return result, [line for line in shell.stderr if "CONSOLE JS ERROR" in line]
 
 
-folder = tempfile.TemporaryDirectory(prefix="orvane-routes-")
 api = os.environ["ORVANE_API_BASE"]
-standin = start_standin_at(api, folder.name)
-try:
+with standin_run("orvane-routes-", api) as run:
     call(api, "/routes/import", {"share_url": LAKE_WALK}, token=sign_in(api, account("demo_user")))
     problems = []
     for name, routes in (("demo_user", USER_ROUTES), ("demo_admin", ADMIN_ROUTES)):
-        result, uncaught = tour(account(name), routes, folder.name)
+        result, uncaught = tour(account(name), routes, run)
         if result["tour"] is None:
             raise AssertionError("%s: the frame did not appear: %s" % (name, result))
         for visit in result["tour"]:
@@ -54,5 +49,3 @@ try:
             problems.append((name, "font stack", result["fonts"]))
     assert not problems, "\n".join(map(str, problems))
     print("ok")
-finally:
-    stop_standin(standin, folder)

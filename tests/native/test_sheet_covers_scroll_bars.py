@@ -4,11 +4,10 @@ the sheet (the web view's overlay scroll bars were painted above everything,
 undimmed). The pixels are read from the X server."""
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, WindowImage, find_window, probe_script  # noqa: E402
-from standin import account, start_standin_at, stop_standin  # noqa: E402
+from shell import WindowImage, find_window, probe_script  # noqa: E402
+from standin import account, standin_run  # noqa: E402
 
 STRIP = 14  # the scroll bar lies in the last pixels of the content area, inside its padding
 BESIDE = 18  # the page's own background, left of the scroll bar on the same row
@@ -16,7 +15,7 @@ SEEN = 20  # how far from the background a pixel counts as the scroll bar
 
 
 def stop(shell, name):
-    found = shell.report(timeout=120, where=lambda r: r.get("stop") in (name, "error"))
+    found = shell.report(where=lambda r: r.get("stop") in (name, "error"))
     assert found["stop"] == name, found
     return found
 
@@ -25,12 +24,9 @@ def contrast(image, x, y, reference):
     return max(abs(a - b) for a, b in zip(image.pixel(x, y)[:3], image.pixel(reference, y)[:3]))
 
 
-folder = tempfile.TemporaryDirectory(prefix="orvane-sheet-")
-standin = start_standin_at(os.environ["ORVANE_API_BASE"], folder.name)
-shell = None
-try:
-    script = probe_script(folder.name, "sheet_probe.js", {"ORVANE_SHEET_ACCOUNT": account()})
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
+with standin_run("orvane-sheet-", os.environ["ORVANE_API_BASE"]) as run:
+    script = probe_script(run.folder, "sheet_probe.js", {"ORVANE_SHEET_ACCOUNT": account()})
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
     main = find_window("Kelvra Orvane")
 
     page = stop(shell, "page")
@@ -49,7 +45,3 @@ try:
              if contrast(dimmed, x, y, reference) > bar[x, y] + 2]
     assert not risen, "the scroll bar stands out over the sheet's dimming (x, y, before, after): %s" % risen[:5]
     print("ok")
-finally:
-    if shell:
-        shell.close()
-    stop_standin(standin, folder)

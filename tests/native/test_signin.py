@@ -5,24 +5,20 @@ session without asking again."""
 import json
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, close_window, find_window, geometry, probe_script  # noqa: E402
-from standin import account, start_standin_at, stop_standin  # noqa: E402
+from shell import close_window, find_window, geometry, probe_script  # noqa: E402
+from standin import account, standin_run  # noqa: E402
 
 def page_report(shell):
     return shell.report(timeout=90, where=lambda r: r.get("page") in ("login", "frame", "error", "timeout"))
 
 
-folder = tempfile.TemporaryDirectory(prefix="orvane-signin-")
-home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
-standin = start_standin_at(os.environ["ORVANE_API_BASE"], folder.name)
-shell = None
-try:
-    script = probe_script(folder.name, "signin_probe.js", {"ORVANE_SIGNIN_ACCOUNT": account()})
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script, home=home)
+with standin_run("orvane-signin-", os.environ["ORVANE_API_BASE"]) as run:
+    home = run.home()
+    script = probe_script(run.folder, "signin_probe.js", {"ORVANE_SIGNIN_ACCOUNT": account()})
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script, home=home)
 
     login = page_report(shell)
     assert login["page"] == "login", login
@@ -59,11 +55,7 @@ try:
     close_window(window)
     assert shell.wait_exit() == 0, shell.stderr
 
-    shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script, home=home)
+    shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script, home=home)
     restored = page_report(shell)
     assert restored["page"] == "frame" and restored["token"] == frame["token"], restored
     print("ok")
-finally:
-    if shell:
-        shell.close()
-    stop_standin(standin, folder, home)
