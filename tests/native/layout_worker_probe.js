@@ -31,13 +31,11 @@
   function layoutInWorker(url) {
     return new Promise((resolve, reject) => {
       const worker = new Worker(url, { type: 'module' });
-      const timer = setTimeout(() => reject(new Error('worker did not answer')), 30000);
       worker.onerror = (event) => reject(new Error('worker error: ' + (event.message || 'load failed')));
       worker.onmessage = (event) => {
         const { id, data, error } = event.data;
         if (error) reject(new Error('layout error: ' + JSON.stringify(error)));
         else if (id === 1) {
-          clearTimeout(timer);
           worker.terminate();
           resolve(data);
         }

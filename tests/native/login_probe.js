@@ -2,12 +2,10 @@
 // and what the bridge answers to platform_os.
 (() => {
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
-  const started = Date.now();
   const check = async () => {
     const card = document.querySelector('.login-card');
     if (!card) {
-      if (Date.now() - started < 60000) setTimeout(check, 50);
-      else report({ page: 'timeout', body: document.body.innerText.slice(0, 200) });
+      setTimeout(check, 50);
       return;
     }
     const box = card.getBoundingClientRect();

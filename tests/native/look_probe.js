@@ -9,12 +9,8 @@
   const $ = (selector) => document.querySelector(selector);
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const until = async (ready, what) => {
-    const started = Date.now();
-    while (!ready()) {
-      if (Date.now() - started > 60000) throw new Error('no ' + what + ' in time');
-      await sleep(50);
-    }
+  const until = async (ready) => {
+    while (!ready()) await sleep(50);
     await frame();
     await frame();
   };
@@ -41,17 +37,17 @@
   const visit = (path) => [...document.querySelectorAll(`a[href="${path}"]:not([target])`)].find((a) => a.offsetParent).click();
 
   async function main() {
-    await until(() => $('.login-card') && window.innerWidth < 800, 'sign-in card in its fitted window');
+    await until(() => $('.login-card') && window.innerWidth < 800);
     await sleep(500);
     await stop({ stop: 'login', card: box($('.login-card')) });
 
     type($('#login-account'), window.ORVANE_LOOK_ACCOUNT.user_code);
     type($('#login-password'), window.ORVANE_LOOK_ACCOUNT.password);
     $('.login-card button[type="submit"]').click();
-    await until(() => $('.topbar') && window.innerWidth === 800, 'frame');
+    await until(() => $('.topbar') && window.innerWidth === 800);
 
     visit('/analytics');
-    await until(() => $('.anl-header') && $('.chc-chart canvas') && !$('.loading'), 'analytics charts');
+    await until(() => $('.anl-header') && $('.chc-chart canvas') && !$('.loading'));
     await sleep(1500); // chart animations end
     const chart = $('.chc-chart canvas');
     await stop({ stop: 'chart', box: box(chart), painted: paintedPixels(chart) });
@@ -63,7 +59,7 @@
         const r = node.getBoundingClientRect();
         return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= window.innerWidth && r.bottom <= window.innerHeight;
       });
-    await until(inView, 'goal map card in view');
+    await until(inView);
     await sleep(1000);
     await stop({ stop: 'map', box: box(inView()) });
 
@@ -74,7 +70,7 @@
   }
 
   async function focusCard() {
-    await until(() => $('.focus-card .focus-card-clock'), 'focus card');
+    await until(() => $('.focus-card .focus-card-clock'));
     await sleep(500);
     await stop({ stop: 'focus-card', box: box($('.focus-card')) });
   }

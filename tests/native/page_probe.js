@@ -4,7 +4,6 @@
   // Where the document was served, before the router may redirect.
   const served = { path: location.pathname, search: location.search };
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
-  const started = Date.now();
   // Content types as fetch() sees them (the module worker and scripts need text/javascript).
   const contentTypes = async () => {
     const script = [...document.querySelectorAll('script[src], link[rel="modulepreload"]')]
@@ -18,7 +17,7 @@
   const check = async () => {
     const root = document.getElementById('root');
     const rendered = !!root && root.childElementCount > 0;
-    if (!rendered && Date.now() - started < 30000) {
+    if (!rendered) {
       setTimeout(check, 50);
       return;
     }
@@ -26,7 +25,7 @@
              lang: document.documentElement.lang, origin: location.origin,
              stored: localStorage.getItem('orvane-probe') });
     localStorage.setItem('orvane-probe', 'kept');
-    if (rendered && sessionStorage.getItem('probe') !== 'reloaded') {
+    if (sessionStorage.getItem('probe') !== 'reloaded') {
       sessionStorage.setItem('probe', 'reloaded');
       location.assign('/goal-map?q=1#f');
     }

@@ -10,7 +10,6 @@
     location.replace('/profile');
     return;
   }
-  const started = Date.now();
   const card = () => document.querySelector('.update-card');
   const button = (name) => [...(card()?.querySelectorAll('button') ?? [])].find((b) => b.textContent === name);
   const text = () => card()?.textContent ?? '';
@@ -28,7 +27,6 @@
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
 
   const step = () => {
-    if (Date.now() - started > 120000) return report({ step: 'timeout', stage, card: text() });
     if (stage === 'first-offer' && text().includes('发现新版本 v9.9.9')) {
       report({ step: 'offer', card: text() });
       button('立即更新').click();

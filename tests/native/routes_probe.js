@@ -13,11 +13,11 @@
   );
 
   const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const until = async (test, ms) => {
-    const deadline = Date.now() + ms;
+  // The first true answer of test; the driver ends a wait that never gets one.
+  const until = async (test) => {
     for (;;) {
       const value = test();
-      if (value || Date.now() > deadline) return value;
+      if (value) return value;
       await delay(50);
     }
   };
@@ -106,11 +106,12 @@
 
   const visit = async (path) => {
     const before = failures.length;
+    report({ visiting: path }); // what the page was at, should the tour hang
     history.pushState(null, '', path);
     window.dispatchEvent(new PopStateEvent('popstate'));
     const page = pages[path.split('?')[0]];
-    const content = await until(() => (page ? all(page.content).length > 0 : false), 15000);
-    const drawn = content ? await until(page.drawn, 15000) : false;
+    const content = page ? await until(() => all(page.content).length > 0) : false;
+    const drawn = content ? await until(page.drawn) : false;
     const title = document.querySelector('.topbar h1')?.textContent ?? null;
     const failed = all('.async-state--error').map((e) => e.textContent.trim());
     return { path, shown: location.pathname + location.search, title, content, drawn, failed,
@@ -119,7 +120,7 @@
 
   let signingIn = false;
   const start = async () => {
-    const card = await until(() => document.querySelector('.login-card, .topbar h1'), 60000);
+    const card = await until(() => document.querySelector('.login-card, .topbar h1'));
     if (card?.classList.contains('login-card') && !signingIn) {
       signingIn = true;
       const type = (input, text) => {
@@ -131,10 +132,7 @@
       type(document.getElementById('login-password'), account.password);
       card.querySelector('button[type="submit"]').click();
     }
-    if (!(await until(() => document.querySelector('.topbar h1'), 60000))) {
-      report({ tour: null, body: document.body.innerText.slice(0, 300), errors: failures });
-      return;
-    }
+    await until(() => document.querySelector('.topbar h1'));
     const visits = [];
     for (const path of routes) visits.push(await visit(path));
     report({ tour: visits, fonts: fontCheck(), errors: failures });

@@ -8,12 +8,8 @@
   const $ = (selector) => document.querySelector(selector);
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const until = async (ready, what) => {
-    const started = Date.now();
-    while (!ready()) {
-      if (Date.now() - started > 60000) throw new Error('no ' + what + ' in time');
-      await sleep(50);
-    }
+  const until = async (ready) => {
+    while (!ready()) await sleep(50);
     await frame();
     await frame();
   };
@@ -32,16 +28,16 @@
   };
 
   async function main() {
-    await until(() => $('.login-card') && window.innerWidth < 800, 'sign-in card in its fitted window');
+    await until(() => $('.login-card') && window.innerWidth < 800);
     await sleep(300);
     type($('#login-account'), window.ORVANE_SHEET_ACCOUNT.user_code);
     type($('#login-password'), window.ORVANE_SHEET_ACCOUNT.password);
     $('.login-card button[type="submit"]').click();
-    await until(() => $('.topbar') && window.innerWidth === 800, 'frame');
+    await until(() => $('.topbar') && window.innerWidth === 800);
 
-    await until(() => $('.habit-row') || $('[title="切换到待打卡明细"]'), 'the home page');
+    await until(() => $('.habit-row') || $('[title="切换到待打卡明细"]'));
     $('[title="切换到待打卡明细"]')?.click();
-    await until(() => $('.habit-row'), 'a habit row');
+    await until(() => $('.habit-row'));
     const content = $('.content');
     // A page taller than the window, so that it scrolls and shows its scroll bar.
     content.firstElementChild.style.paddingBottom = '1200px';
@@ -51,7 +47,7 @@
     await stop({ stop: 'page', content: box(content), scrolls: content.scrollHeight > content.clientHeight });
 
     $('.habit-row').click();
-    await until(() => $('.bottom-sheet'), 'the check-in sheet');
+    await until(() => $('.bottom-sheet'));
     // Scrolling shows a scroll bar that hides while still; back where it was, it shows in its place.
     content.scrollTop = 201;
     await frame();

@@ -9,6 +9,10 @@ import threading
 import time
 
 REPORT = "ORVANE-TEST "
+# How long a wait for the shell lasts before the test calls it a hang. Waits end as
+# soon as what they wait for happens; this limit only ends a test that would never
+# finish, and is many times what any step takes on the busiest machine the suite runs on.
+HANG_S = 600
 
 
 class Shell:
@@ -48,7 +52,7 @@ class Shell:
     def data_dir(self):
         return os.path.join(self.home.name, "data", "com.novaquill.orvane")
 
-    def report(self, timeout=60, where=None):
+    def report(self, timeout=HANG_S, where=None):
         """The next test report (a JSON object the page logged) matching where."""
         deadline = time.monotonic() + timeout
         while True:
@@ -66,7 +70,7 @@ class Shell:
             if where is None or where(value):
                 return value
 
-    def wait_exit(self, timeout=30):
+    def wait_exit(self, timeout=HANG_S):
         return self.proc.wait(timeout=timeout)
 
     def close(self):
@@ -77,20 +81,28 @@ class Shell:
             self.home.cleanup()
 
 
+def wait_until(condition, what, timeout=HANG_S):
+    """The first true answer of condition(), asked every 50 ms until it comes."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("no %s in time" % what)
+        time.sleep(0.05)
+
+
 def x(*args):
     return subprocess.run(list(args), check=True, capture_output=True, text=True).stdout
 
 
-def find_window(name, timeout=60):
+def find_window(name, timeout=HANG_S):
     """The X window id of the first window with this exact title."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            return int(found[0])
-        time.sleep(0.1)
-    raise AssertionError("no window named %r appeared" % name)
+    def found():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                              capture_output=True, text=True).stdout.split()
+    return int(wait_until(found, "window named %r" % name, timeout)[0])
 
 
 def geometry(window):

@@ -4,7 +4,6 @@
 (() => {
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const account = window.ORVANE_SIGNIN_ACCOUNT;
-  const started = Date.now();
   let signedIn = false;
 
   const type = (input, text) => {
@@ -46,8 +45,7 @@
       report({ page: 'error', text: toast.textContent });
       return;
     }
-    if (Date.now() - started < 60000) setTimeout(check, 50);
-    else report({ page: 'timeout', body: document.body.innerText.slice(0, 200) });
+    setTimeout(check, 50);
   };
   check();
 })();

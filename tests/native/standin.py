@@ -9,7 +9,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from shell import Shell
+from shell import HANG_S, Shell
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -28,7 +28,7 @@ def start_standin(folder, host="127.0.0.1", port=0, extra_args=()):
         proc = subprocess.Popen([os.environ["ORVANE_STANDIN_BIN"], "--host", host, "--port", str(port),
                                  "--db", os.path.join(folder, "standin.sqlite3"), *extra_args],
                                 stdout=log, stderr=subprocess.STDOUT)
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + HANG_S
     while time.monotonic() < deadline:
         with open(log_path, encoding="utf-8") as f:
             found = re.search(r"listening on (http://\S+)", f.read())
@@ -106,7 +106,7 @@ def call(api_base, path, body=None, token=None):
                                      headers={"Content-Type": "application/json"})
     if token:
         request.add_header("Authorization", "Bearer " + token)
-    with urllib.request.urlopen(request, timeout=10) as answer:
+    with urllib.request.urlopen(request, timeout=HANG_S) as answer:
         return json.load(answer)
 
 

@@ -10,7 +10,7 @@ from shell import Shell  # noqa: E402
 PROBE = os.path.join(os.path.dirname(__file__), "layout_worker_probe.js")
 shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=PROBE)
 try:
-    result = shell.report(timeout=90, where=lambda value: value.get("probe") == "layout-worker")
+    result = shell.report(where=lambda value: value.get("probe") == "layout-worker")
     assert "error" not in result, result
     assert result["url"].startswith("/assets/elk-worker"), result
     # WebKit runs a module worker only from a script served under a JavaScript

@@ -4,10 +4,9 @@ never take the window away."""
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, find_window, geometry, x  # noqa: E402
+from shell import Shell, find_window, geometry, wait_until, x  # noqa: E402
 
 HERE = os.path.dirname(__file__)
 
@@ -16,14 +15,6 @@ def position(window):
     info = x("xwininfo", "-id", str(window))
     values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
     return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
-
-
-def wait_for(condition, what, timeout=20):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 def drag(start, end):
@@ -67,10 +58,10 @@ if True:
         left, top = position(window)
         x("xdotool", "mousemove", str(left + 200), str(top + 150), "click", "1")
         wanted = ["https://example.invalid/away", "https://example.invalid/new"]
-        wait_for(lambda: sorted(lines_of(opened)) == wanted, "the browser to get %s (got %s)" % (wanted, lines_of(opened)))
+        wait_until(lambda: sorted(lines_of(opened)) == wanted, "%s in the browser (it got %s)" % (wanted, lines_of(opened)))
 
         drag((left + 798, top + 300), (left + 898, top + 300))
-        wait_for(lambda: abs(geometry(window)[0] - 900) <= 4, "the edge resize")
+        wait_until(lambda: abs(geometry(window)[0] - 900) <= 4, "edge resize")
         assert abs(geometry(window)[1] - 600) <= 4, geometry(window)
 
         x("xdotool", "mousemove", str(left + 400), str(top + 20), "mousedown", "1")
@@ -78,7 +69,7 @@ if True:
         for step in range(1, 11):
             x("xdotool", "mousemove", str(left + 400 + 10 * step), str(top + 20 + 10 * step))
         x("xdotool", "mouseup", "1")
-        wait_for(lambda: position(window) == (left + 100, top + 100), "the window drag (at %s)" % (position(window),))
+        wait_until(lambda: position(window) == (left + 100, top + 100), "window drag (at %s)" % (position(window),))
         print("ok")
     finally:
         shell.close()

@@ -15,7 +15,7 @@ SHADOW = 32  # the card's soft shadow may tint its rounded-off corners a little
 
 
 def stop(shell, name):
-    found = shell.report(timeout=120, where=lambda r: r.get("stop") in (name, "error"))
+    found = shell.report(where=lambda r: r.get("stop") in (name, "error"))
     assert found["stop"] == name, found
     return found
 

@@ -21,7 +21,7 @@ LAKE_WALK = "https://surl.amap.com/2wXhLakeWalk"
 def tour(who, routes, run):
     script = probe_script(run.folder, "routes_probe.js", {"ORVANE_SIGNIN_ACCOUNT": who, "ORVANE_ROUTES": routes})
     shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
-    result = shell.report(timeout=200, where=lambda r: "tour" in r)
+    result = shell.report(where=lambda r: "tour" in r)
     shell.close()
     # WebKit logs every uncaught error and unhandled rejection of the page
     # so, from the document's start (console.error of the page is "CONSOLE ERROR").
@@ -34,8 +34,6 @@ with standin_run("orvane-routes-", api) as run:
     problems = []
     for name, routes in (("demo_user", USER_ROUTES), ("demo_admin", ADMIN_ROUTES)):
         result, uncaught = tour(account(name), routes, run)
-        if result["tour"] is None:
-            raise AssertionError("%s: the frame did not appear: %s" % (name, result))
         for visit in result["tour"]:
             print("%s %s" % (name, visit))
             drawn = visit["drawn"]

@@ -5,14 +5,13 @@ session without asking again."""
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import close_window, find_window, geometry, probe_script  # noqa: E402
+from shell import close_window, find_window, geometry, probe_script, wait_until  # noqa: E402
 from standin import account, standin_run  # noqa: E402
 
 def page_report(shell):
-    return shell.report(timeout=90, where=lambda r: r.get("page") in ("login", "frame", "error", "timeout"))
+    return shell.report(where=lambda r: r.get("page") in ("login", "frame", "error"))
 
 
 with standin_run("orvane-signin-", os.environ["ORVANE_API_BASE"]) as run:
@@ -25,10 +24,7 @@ with standin_run("orvane-signin-", os.environ["ORVANE_API_BASE"]) as run:
     assert login["desktopShell"] and login["closeButton"], login
     window = find_window("Kelvra Orvane")
     card = tuple(side + 12 for side in login["card"])
-    deadline = time.monotonic() + 10
-    while geometry(window) != card and time.monotonic() < deadline:
-        time.sleep(0.05)
-    assert geometry(window) == card, "window %s, card plus margin %s" % (geometry(window), card)
+    wait_until(lambda: geometry(window) == card, "window of the card's size plus margin %s" % (card,))
 
     frame = page_report(shell)
     assert frame["page"] == "frame" and frame["title"] == "执行总览", frame
@@ -43,14 +39,8 @@ with standin_run("orvane-signin-", os.environ["ORVANE_API_BASE"]) as run:
             return None
 
     # The file already holds the empty token from start-up; the sign-in's write follows.
-    deadline = time.monotonic() + 10
-    while token_in_file() != {"token": frame["token"]} and time.monotonic() < deadline:
-        time.sleep(0.05)
-    assert token_in_file() == {"token": frame["token"]}, "widget-token.json does not hold the token"
-    deadline = time.monotonic() + 10
-    while geometry(window) != (800, 600) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    assert geometry(window) == (800, 600), "the window did not get its size back: %s" % (geometry(window),)
+    wait_until(lambda: token_in_file() == {"token": frame["token"]}, "token in widget-token.json")
+    wait_until(lambda: geometry(window) == (800, 600), "window size back to 800 x 600")
 
     close_window(window)
     assert shell.wait_exit() == 0, shell.stderr

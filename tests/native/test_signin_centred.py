@@ -1,10 +1,9 @@
 """The sign-in window, fitted to its card, stands centred on the screen."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, find_window, x  # noqa: E402
+from shell import Shell, find_window, wait_until, x  # noqa: E402
 
 PROBE = os.path.join(os.path.dirname(__file__), "login_probe.js")
 SCREEN = (1280, 1024)  # xvfb-run's screen in tests/native/CMakeLists.txt, no window manager
@@ -17,15 +16,12 @@ def placement(window):
 
 shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=PROBE)
 try:
-    login = shell.report(timeout=60)
+    login = shell.report()
     assert login["page"] == "login", login
     window = find_window("Kelvra Orvane")
     width, height = (side + 12 for side in login["card"])
     centred = ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2, width, height)
-    deadline = time.monotonic() + 10
-    while placement(window) != centred and time.monotonic() < deadline:
-        time.sleep(0.05)
-    assert placement(window) == centred, "window at %s, centred would be %s" % (placement(window), centred)
+    wait_until(lambda: placement(window) == centred, "window centred at %s" % (centred,))
     print("ok")
 finally:
     shell.close()

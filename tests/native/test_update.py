@@ -8,10 +8,9 @@ import stat
 import sys
 import tempfile
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell  # noqa: E402
+from shell import Shell, wait_until  # noqa: E402
 
 HERE = os.path.dirname(__file__)
 # Large enough to arrive in several pieces; the script writes a marker into $HOME.
@@ -66,10 +65,7 @@ try:
     code = shell.wait_exit()
     assert code == 0, "exit code %d; stderr: %s" % (code, shell.stderr[-20:])
     marker = os.path.join(shell.home.name, "installer-ran")
-    deadline = time.monotonic() + 30
-    while not os.path.exists(marker) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    assert os.path.exists(marker), "the installer did not run"
+    wait_until(lambda: os.path.exists(marker), "run of the installer")
     print("ok")
 finally:
     shell.close()

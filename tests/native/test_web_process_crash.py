@@ -5,18 +5,16 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, find_window, x  # noqa: E402
+from shell import Shell, find_window, wait_until, x  # noqa: E402
 
 PROBE = os.path.join(os.path.dirname(__file__), "login_probe.js")
 
 
 def web_process(shell_pid):
     """The pid of the one web process started by the shell (the name is cut to 15 characters)."""
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
+    def single():
         parents = {}
         for entry in os.listdir("/proc"):
             if entry.isdigit():
@@ -35,23 +33,18 @@ def web_process(shell_pid):
             return pid == shell_pid
 
         found = [pid for pid, (_, name) in parents.items() if name == "WebKitWebProces" and descends(pid)]
-        if len(found) == 1:
-            return found[0]
-        time.sleep(0.1)
-    raise AssertionError("no single web process of the shell found")
+        return found[0] if len(found) == 1 else None
+    return wait_until(single, "single web process of the shell")
 
 
 def crash_message(main_window):
     """The window of the crash message (a second window with the shell's title)."""
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
+    def other():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kelvra Orvane$"],
                                capture_output=True, text=True).stdout.split()  # exit code 1: none yet
         others = [int(w) for w in found if int(w) != main_window]
-        if others:
-            return others[0]
-        time.sleep(0.1)
-    raise AssertionError("no crash message appeared")
+        return others[0] if others else None
+    return wait_until(other, "crash message")
 
 
 def press(window, *keys):
@@ -61,13 +54,13 @@ def press(window, *keys):
 
 
 def page_back(shell):
-    again = shell.report(timeout=60, where=lambda r: r.get("page") in ("login", "timeout"))
+    again = shell.report(where=lambda r: r.get("page") == "login")
     assert again["page"] == "login" and again["os"] == "windows", again
 
 
 shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=PROBE)
 try:
-    first = shell.report(timeout=60)
+    first = shell.report()
     assert first["page"] == "login" and first["os"] == "windows", first
     main_window = find_window("Kelvra Orvane")
 
