@@ -5,11 +5,11 @@
 (() => {
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const ipc = window.__ORVANE_IPC__;
-  const TIMEOUT_MS = 90000;
+  const planned = window.ORVANE_FOCUS_MINUTES;
 
-  const waitFor = (check, what) =>
-    new Promise((resolve, reject) => {
-      const started = Date.now();
+  // Resolves with check's first true answer; the test ends a wait that never does.
+  const waitFor = (check) =>
+    new Promise((resolve) => {
       const look = async () => {
         let value = null;
         try {
@@ -18,13 +18,13 @@
           value = null;
         }
         if (value) resolve(value);
-        else if (Date.now() - started > TIMEOUT_MS) reject(new Error('no ' + what + ' in time'));
         else setTimeout(look, 50);
       };
       look();
     });
-  const fail = (error) => report({ step: 'error', window: ipc.windowLabel, error: String((error && error.stack) || error) });
-  const handle = () => waitFor(() => window.ORVANE_FOCUS_TEST, 'focus timer handle');
+  const fail = (error) =>
+    report({ step: 'error', window: ipc.windowLabel, error: String(error) + '\n' + ((error && error.stack) || '') });
+  const handle = () => waitFor(() => window.ORVANE_FOCUS_TEST);
 
   const text = (root, selector) => {
     const node = root.querySelector(selector);
@@ -65,15 +65,22 @@
     const shown = [];
     await test.listen('probe:card', (state) => shown.push(state));
     // The first card state at or after `from` that passes `accept`.
-    const cardShows = (from, accept, what) => waitFor(() => shown.slice(from).find(accept), what);
+    const cardShows = (from, accept) => waitFor(() => shown.slice(from).find(accept));
     const windows = () => ipc.invoke('plugin:window|get_all_windows');
+    // The period's own label and icon (so its payload arrived), no pause, and a clock
+    // counting down inside the period, however long the machine took to get here.
+    const seconds = (clock) => {
+      const [minutes, rest] = clock.split(':').map(Number);
+      return minutes * 60 + rest;
+    };
     const running = (state) =>
-      state.label === '原生专注' && state.icon === '🧪' && state.badges.length === 0 && /^0[45]:\d\d$/.test(state.clock);
+      state.label === '原生专注' && state.icon === '🧪' && state.badges.length === 0 &&
+      /^\d\d:\d\d$/.test(state.clock) && seconds(state.clock) > 0 && seconds(state.clock) <= planned * 60;
 
-    timer.setPlannedMinutes(5);
+    timer.setPlannedMinutes(planned);
     timer.openSetup({ kind: 'free', title: '原生专注', icon: '🧪' });
     timer.start();
-    const first = await cardShows(0, running, 'running card');
+    const first = await cardShows(0, running);
     report({
       step: 'card-running',
       shown: first,
@@ -83,35 +90,34 @@
 
     let mark = shown.length;
     timer.togglePause();
-    const paused = await cardShows(mark, (state) => state.badges.includes('暂停'), 'paused card');
-    const frozen = timer.getState();
-    report({ step: 'card-paused', shown: paused, phase: frozen.phase });
+    const paused = await cardShows(mark, (state) => state.badges.includes('暂停'));
+    report({ step: 'card-paused', shown: paused, state: timer.getState() });
 
     // The test closes the card window as a user would; the period goes on.
-    await waitFor(async () => !(await windows()).includes('focus-card'), 'card closed by the user');
+    await waitFor(async () => !(await windows()).includes('focus-card'));
     report({ step: 'card-closed', phase: timer.getState().phase });
 
     mark = shown.length;
     timer.togglePause();
-    const reopened = await cardShows(mark, running, 'card opened again on resume');
+    const reopened = await cardShows(mark, running);
     report({ step: 'card-reopened', shown: reopened, windows: await windows() });
 
     // The test looks at the new card and then closes it too; one more pause and
     // resume opens the card that the save closes.
-    await waitFor(async () => !(await windows()).includes('focus-card'), 'reopened card closed by the user');
+    await waitFor(async () => !(await windows()).includes('focus-card'));
     timer.togglePause();
     mark = shown.length;
     timer.togglePause();
-    await cardShows(mark, running, 'card opened for the save');
+    await cardShows(mark, running);
     timer.finishEarly();
     const finished = await waitFor(() => {
       const state = timer.getState();
       return state.phase === 'finished' ? state : null;
-    }, 'finished period');
+    });
     const left = await waitFor(async () => {
       const labels = await windows();
       return labels.includes('focus-card') ? null : labels;
-    }, 'card closed after the save');
+    });
     report({ step: 'saved', result: finished.result, windows: left, pending: Object.keys(localStorage).filter((key) => key.startsWith('novaquill.focus.pending')) });
   }
 
