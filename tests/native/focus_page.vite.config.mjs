@@ -8,6 +8,9 @@ const here = (file) => fileURLToPath(new URL(file, import.meta.url));
 export default {
   root: here('../../web'),
   logLevel: 'warn',
+  // Vite's own files (its lock against a second build of the same project among
+  // them) beside the output, so two test runs on one checkout build side by side.
+  cacheDir: `${process.env.FOCUS_PAGE_OUT}-vite`,
   define: {
     __API_BASE__: JSON.stringify(process.env.ORVANE_API_BASE),
     __AMAP_KEY__: JSON.stringify(''),
