@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
-import { test } from './lib.mjs';
-import { drawnCharts, injectFault, openSignedIn, pageStatsRequests, until } from './signedIn.mjs';
+import { DEMO, test } from './lib.mjs';
+import { accessToken, drawnCharts, injectFault, openSignedIn, pageStatsRequests, until } from './signedIn.mjs';
 
 const statsQueries = async (env) => (await pageStatsRequests(env)).map((r) => r.query);
 
@@ -91,4 +91,77 @@ test('analytics: every chart follows its card across the phone breakpoint and ke
   assert.ok(tip.x >= chart.x - 1 && tip.x + tip.width <= chart.x + chart.width + 1, `tooltip ${JSON.stringify(tip)} inside chart ${JSON.stringify(chart)}`);
   const sideways = await page.$eval('.content', (content) => content.scrollWidth - content.clientWidth);
   assert.equal(sideways, 0);
+});
+
+const LONG_CATEGORY = '晨间拉伸与呼吸练习和睡前阅读';
+
+/** The text of the chart's tooltip while it shows, else ''. */
+const tooltipText = (card) =>
+  card.evaluate((root) => {
+    const tip = [...root.querySelector('.echarts-for-react').children].find((el) => !el.querySelector('canvas'));
+    return tip && getComputedStyle(tip).display !== 'none' && getComputedStyle(tip).visibility !== 'hidden' ? tip.textContent : '';
+  });
+
+/** Records, every animation frame from now on, the box of the tooltip while it shows `text`. */
+function recordTooltipFrames(card, text) {
+  return card.evaluate((root, wanted) => {
+    const frames = [];
+    const tip = [...root.querySelector('.echarts-for-react').children].find((el) => !el.querySelector('canvas'));
+    const look = () => {
+      const style = getComputedStyle(tip);
+      if (tip.textContent.includes(wanted) && style.display !== 'none' && style.visibility !== 'hidden' && Number(style.opacity) > 0) {
+        const { left, top, right, bottom } = tip.getBoundingClientRect();
+        frames.push({ left, top, right, bottom });
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+    window.__tooltipFrames = frames;
+  }, text);
+}
+
+test('analytics: a long bar tooltip lies inside its card from its first frame, at 1280 and 375 px', async ({ page, env }) => {
+  const token = await accessToken(env, DEMO.user);
+  const answer = await fetch(`${env.service.api}/stats?period=week`, { headers: { Authorization: `Bearer ${token}` } });
+  const stats = await answer.json();
+  stats.buckets[0].habits = [
+    { category: 'fitness', done: 1, required: 2 },
+    { category: 'reading', done: 2, required: 2 },
+    { category: LONG_CATEGORY, done: 0, required: 2 },
+  ];
+  await injectFault(env, { method: 'GET', path: '/stats', status: 200, count: 100, body: stats });
+  for (const viewport of [
+    { width: 1280, height: 800 },
+    { width: 375, height: 740 },
+  ]) {
+    await page.setViewportSize(viewport);
+    await openSignedIn(page, env, '/analytics');
+    await until(async () => (await drawnCharts(page)) >= 8, 'the eight charts drawn');
+    const card = page.locator('.chc-root').filter({ has: page.getByText('分类执行对比', { exact: true }) });
+    await card.scrollIntoViewIfNeeded();
+    const chart = await card.locator('canvas').boundingBox();
+    // Over the bars from the right, in the upper part of the chart where the bars stand (turned labels
+    // take its lower part): the long category's bar, then a short one's.
+    const middle = chart.y + chart.height / 3;
+    let long = null;
+    let short = null;
+    for (let x = chart.x + chart.width - 20; x > chart.x && short === null; x -= 8) {
+      await page.mouse.move(x, middle);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const text = await tooltipText(card);
+      if (text.includes(LONG_CATEGORY)) long ??= x;
+      else if (long !== null && text) short = x;
+    }
+    assert.ok(long !== null && short !== null, `bars found at ${viewport.width} px`);
+    // From the short tooltip straight to the long one, as a pointer moving from bar to bar.
+    await page.mouse.move(short, middle);
+    await until(async () => (await tooltipText(card)) && !(await tooltipText(card)).includes(LONG_CATEGORY), 'the short tooltip');
+    await recordTooltipFrames(card, LONG_CATEGORY);
+    await page.mouse.move(long, middle);
+    await until(async () => (await page.evaluate(() => window.__tooltipFrames.length)) >= 30, 'the long tooltip shown for 30 frames');
+    const frames = await page.evaluate(() => window.__tooltipFrames);
+    const box = await card.boundingBox();
+    const outside = frames.filter((f) => f.left < box.x - 1 || f.top < box.y - 1 || f.right > box.x + box.width + 1 || f.bottom > box.y + box.height + 1);
+    assert.deepEqual(outside, [], `at ${viewport.width} px the tooltip left its card ${JSON.stringify(box)}`);
+  }
 });

@@ -61,9 +61,9 @@ describe('chart sizing and the drawn option', () => {
     expect(effectiveHeight(height, isNarrow)).toBe(expected);
   });
 
-  it('copies the option, stills it under reduced motion and confines its tooltip, wrapped within the chart', () => {
+  it('copies the option, stills it under reduced motion and confines its tooltip, placed at once and wrapped within the chart', () => {
     const option = { tooltip: { trigger: 'item' }, series: [] };
-    const tooltip = { trigger: 'item', confine: true, extraCssText: expect.stringContaining('max-width:100%;white-space:normal;') };
+    const tooltip = { trigger: 'item', confine: true, transitionDuration: 0, extraCssText: expect.stringContaining('max-width:100%;white-space:normal;') };
     expect(drawnOption(option, true)).toEqual({ tooltip, series: [], animation: false });
     expect(drawnOption(option, false)).toEqual({ tooltip, series: [] });
     expect(option).toEqual({ tooltip: { trigger: 'item' }, series: [] });

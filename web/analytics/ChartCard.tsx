@@ -37,14 +37,18 @@ export function effectiveHeight(height: number, narrow: boolean): number {
 /** A tooltip never grows wider than its chart: long texts wrap inside it. */
 const TOOLTIP_WRAP_CSS = 'box-sizing:border-box;max-width:100%;white-space:normal;overflow-wrap:anywhere;';
 
-/** The option as drawn: a shallow copy, still under reduced motion, its tooltip kept inside the chart. */
+/**
+ * The option as drawn: a shallow copy, still under reduced motion, its tooltip kept inside the chart.
+ * The tooltip jumps to its place instead of gliding there: gliding from the last item's place, a
+ * larger box crossed the card's edge over the next card before it arrived.
+ */
 export function drawnOption(option: object | null | undefined, reducedMotion: boolean): Record<string, unknown> {
   const drawn: Record<string, unknown> = { ...(option ?? {}) };
   if (reducedMotion) drawn.animation = false;
   const tooltip = drawn.tooltip;
   if (typeof tooltip === 'object' && tooltip !== null && !Array.isArray(tooltip)) {
     const extraCssText = `${(tooltip as { extraCssText?: string }).extraCssText ?? ''}${TOOLTIP_WRAP_CSS}`;
-    drawn.tooltip = { ...tooltip, confine: true, extraCssText };
+    drawn.tooltip = { ...tooltip, confine: true, transitionDuration: 0, extraCssText };
   }
   return drawn;
 }
