@@ -56,6 +56,22 @@ describe('GoalFormModal', () => {
     expect(create.mock.calls[0][0]).toMatchObject({ parent_id: 'A' });
   });
 
+  it('keeps a pasted name over the limit whole, says so at once and sends nothing until it fits', async () => {
+    const create = vi.spyOn(goalApi, 'create').mockResolvedValue({});
+    renderForm();
+    const name = screen.getByLabelText('名称');
+    await userEvent.click(name);
+    await userEvent.paste('长'.repeat(200));
+    expect(name).toHaveValue('长'.repeat(200));
+    expect(screen.getByText('名称最多 100 个字，现在 200 个字，请删掉 100 个字')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    expect(create).not.toHaveBeenCalled();
+    fireEvent.change(name, { target: { value: '长'.repeat(100) } });
+    expect(screen.queryByText(/名称最多/)).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    await waitFor(() => expect(create).toHaveBeenCalled());
+  });
+
   it('keeps the form open and filled when saving fails', async () => {
     vi.spyOn(goalApi, 'update').mockRejectedValue(new ApiError('目标不存在', 404));
     vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...goal('A'), links: [] });

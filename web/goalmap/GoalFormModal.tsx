@@ -7,12 +7,11 @@ import { GOAL_TYPES, goalTypeMeta, idText, type Goal } from './goals';
 import {
   DATE_RANGE_DAYS,
   DIRECTION_CHOICES,
-  NOTE_MAX,
-  TITLE_MAX,
   UNIT_MAX,
   eligibleParents,
   goalBody,
   goalValues,
+  lengthProblem,
   newGoalValues,
   validateGoalForm,
   type GoalFormValues,
@@ -79,8 +78,12 @@ export function GoalFormModal({
   const type = values.goalType;
   const hasTarget = type === 'cumulative' || type === 'metric';
 
+  // Said as soon as a field grows too long (a paste over the limit included) and gone once it fits.
+  const tooLong = lengthProblem(values);
+  const shownError = tooLong || error;
+
   const submit = async () => {
-    if (busy) return;
+    if (busy || tooLong) return;
     const problem = validateGoalForm(values);
     if (problem) {
       setError(problem);
@@ -112,7 +115,7 @@ export function GoalFormModal({
       title={original ? '编辑目标' : '新建目标'}
       submitLabel={original ? '保存' : '创建'}
       busy={busy}
-      error={error || null}
+      error={shownError || null}
       variant={variant}
       noValidate
       onClose={onClose}
@@ -125,10 +128,9 @@ export function GoalFormModal({
         <input
           className="field"
           value={values.title}
-          maxLength={TITLE_MAX}
           placeholder="必填 · 如：今年跑够 500 公里"
           aria-label="名称"
-          aria-invalid={error !== ''}
+          aria-invalid={shownError !== ''}
           onChange={(event) => set({ title: event.target.value })}
         />
       </Field>
@@ -136,7 +138,6 @@ export function GoalFormModal({
         <input
           className="field"
           value={values.note}
-          maxLength={NOTE_MAX}
           placeholder="可选"
           aria-label="备注"
           onChange={(event) => set({ note: event.target.value })}

@@ -60,6 +60,13 @@ describe('validateGoalForm', () => {
     ['metric empty target', { goalType: 'metric', unit: 'kg', targetValue: '' }, '目标值要大于 0'],
     ['metric target not a number', { goalType: 'metric', unit: 'kg', targetValue: 'abc' }, '目标值要大于 0'],
     ['metric ok', { goalType: 'metric', unit: 'kg', targetValue: '65.5' }, ''],
+    ['target at the service limit', { goalType: 'cumulative', unit: 'km', targetValue: '1000000000000' }, ''],
+    ['target over the service limit', { goalType: 'metric', unit: 'kg', targetValue: '1e13' }, '目标值最大为 1 万亿'],
+    ['title of 100 characters', { title: '跑'.repeat(100) }, ''],
+    ['title of 100 characters and outer spaces', { title: ` ${'跑'.repeat(100)} ` }, ''],
+    ['title of 100 emoji', { title: '🏃'.repeat(100) }, ''],
+    ['title of 200 characters', { title: '跑'.repeat(200) }, '名称最多 100 个字，现在 200 个字，请删掉 100 个字'],
+    ['note of 501 characters', { note: '记'.repeat(501) }, '备注最多 500 个字，现在 501 个字，请删掉 1 个字'],
     ['unknown type', { goalType: 'other' }, '先选一种目标形态'],
   ])('%s', (_name, changes, expected) => {
     expect(validateGoalForm(values(changes as Partial<GoalFormValues>))).toBe(expected);

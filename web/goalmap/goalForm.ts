@@ -25,6 +25,9 @@ export const TITLE_MAX = 100;
 export const NOTE_MAX = 500;
 export const UNIT_MAX = 16;
 export const DATE_RANGE_DAYS = 3650;
+/** The largest target the service keeps. */
+export const TARGET_MAX = 1e12;
+const TARGET_MAX_TEXT = '1 万亿';
 
 export const COMMON_UNITS = ['km', 'min', 'page', '本', 'kg', '斤', 'yuan', '次', '天'] as const;
 
@@ -86,9 +89,30 @@ export function eligibleParents(allGoals: readonly Goal[], editing: Goal | null)
 const isGoalType = (value: string): value is GoalType =>
   value === 'cumulative' || value === 'milestone' || value === 'metric' || value === 'rollup';
 
+/** Characters as the service counts them: code points of the trimmed text. */
+const charCount = (text: string) => Array.from(text.trim()).length;
+
+/**
+ * The text fields keep whatever is typed or pasted, so a paste over the limit loses nothing;
+ * this says which field is too long and by how much, or is empty.
+ */
+export function lengthProblem(values: GoalFormValues): string {
+  const fields: [string, string, number][] = [
+    ['名称', values.title, TITLE_MAX],
+    ['备注', values.note, NOTE_MAX],
+  ];
+  for (const [label, text, max] of fields) {
+    const count = charCount(text);
+    if (count > max) return `${label}最多 ${max} 个字，现在 ${count} 个字，请删掉 ${count - max} 个字`;
+  }
+  return '';
+}
+
 /** The first failing rule's text, or the empty text when the form may be sent. */
 export function validateGoalForm(values: GoalFormValues): string {
   if (!values.title.trim()) return '给目标起个名字吧';
+  const tooLong = lengthProblem(values);
+  if (tooLong) return tooLong;
   switch (values.goalType) {
     case 'milestone':
       return values.deadline ? '' : '选一个目标日';
@@ -96,7 +120,8 @@ export function validateGoalForm(values: GoalFormValues): string {
     case 'metric': {
       if (!values.unit.trim()) return '填一个单位（如 km、min、kg）';
       const target = Number(values.targetValue || 0);
-      return Number.isFinite(target) && target > 0 ? '' : '目标值要大于 0';
+      if (!(Number.isFinite(target) && target > 0)) return '目标值要大于 0';
+      return target > TARGET_MAX ? `目标值最大为 ${TARGET_MAX_TEXT}` : '';
     }
     case 'rollup':
       return '';
