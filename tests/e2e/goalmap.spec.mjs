@@ -31,14 +31,14 @@ test('goal map: the demo tree is laid out, a sub-goal is created from the menu, 
 
   // The list view shows the new goal under its parent, and the choice survives a reload.
   await page.getByRole('button', { name: '列表', exact: true }).click();
-  const active = page.locator('.goal-list__section').filter({ hasText: '进行中' });
-  const row = active.locator('.goal-row--goal').filter({ hasText: '每周游泳一次' });
+  // 进行中 is the one section open at first.
+  const row = page.locator('.goal-row--goal.goal-row--active').filter({ hasText: '每周游泳一次' });
   await row.waitFor();
   assert.match(await row.locator('.goal-row__title').textContent(), /^└ 每周游泳一次$/);
   assert.equal(await page.locator('.react-flow').count(), 0);
 
   await page.reload();
-  await active.locator('.goal-row--goal').filter({ hasText: '每周游泳一次' }).waitFor();
+  await row.waitFor();
   assert.equal(await page.getByRole('button', { name: '列表', exact: true }).getAttribute('aria-pressed'), 'true');
   assert.equal(await page.evaluate(() => localStorage.getItem('novaquill.dash.goalmap.view')), 'list');
 
@@ -229,8 +229,8 @@ test('goal map: on first view the first row of cards is fully on screen and the 
   }
 });
 
-test('goal map: a large map draws the cards in view; an edge to a card not drawn yet already ends where that card stands', async ({ page, env }) => {
-  await openSignedIn(page, env, '/');
+/** Adds `roots` rollup root goals with `subgoals` sub-goals each to the signed-in page's account. */
+async function growMap(page, env, roots, subgoals) {
   const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
   const addGoal = async (title, parent) => {
     const answer = await fetch(`${env.service.api}/goals`, {
@@ -238,12 +238,20 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
       headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
       body: JSON.stringify({ title, note: null, goal_type: 'rollup', color: null, parent_id: parent }),
     });
+    assert.ok(answer.ok, `POST /goals: ${answer.status}`);
     return (await answer.json()).id;
   };
-  for (let root = 1; root <= 7; root += 1) {
+  for (let root = 1; root <= roots; root += 1) {
     const id = await addGoal(`根目标 ${root}`, null);
-    for (let sub = 1; sub <= 8; sub += 1) await addGoal(`子目标 ${root}-${sub}`, id);
+    await Promise.all(Array.from({ length: subgoals }, (_, sub) => addGoal(`子目标 ${root}-${sub + 1}`, id)));
   }
+  const answer = await fetch(`${env.service.api}/goals`, { headers: { Authorization: `Bearer ${token}` } });
+  return (await answer.json()).items;
+}
+
+test('goal map: a large map draws the cards in view; an edge to a card not drawn yet already ends where that card stands', async ({ page, env }) => {
+  await openSignedIn(page, env, '/');
+  await growMap(page, env, 7, 8);
   await page.goto(`${env.site}/goal-map`);
   await page.waitForFunction(() => !document.querySelector('.gmf-overlay') && document.querySelector('.react-flow__node'));
   const picture = () =>
@@ -398,4 +406,83 @@ test('goal map: a root goal connected under a goal that stands right of it moves
   assert.ok(boxes[childId].left > boxes[parentId].right, `${JSON.stringify(boxes[childId])} right of ${JSON.stringify(boxes[parentId])}`);
   const onTop = Object.entries(boxes).filter(([other, box]) => other !== childId && overlap(box, boxes[childId]));
   assert.deepEqual(onTop.map(([, box]) => box.text), []);
+});
+
+/** What has focus: the card's id on the map, the line's place and goal title in the list; null for anything else. */
+const focusedCard = () => {
+  const focused = document.activeElement;
+  return focused?.classList.contains('react-flow__node') ? focused.dataset.id : null;
+};
+const focusedLine = () => {
+  const focused = document.activeElement;
+  const line = focused?.parentElement;
+  if (!line?.classList.contains('goal-list__line')) return null;
+  const title = focused.querySelector('.goal-row__title')?.textContent.replace(/^└ /, '') ?? null;
+  return { index: Number(line.dataset.index), title };
+};
+
+/** Presses a key and waits until focus has moved; gives what `identify` (run in the page) tells of what has it now. */
+async function pressAndFollow(page, key, identify) {
+  const before = JSON.stringify(await page.evaluate(identify));
+  await page.keyboard.press(key);
+  const moved = await page.waitForFunction(`(() => {
+    const now = (${identify})() ?? null;
+    return JSON.stringify(now) !== ${JSON.stringify(before)} ? { now } : false;
+  })()`);
+  return (await moved.jsonValue()).now;
+}
+
+/** The goals and plans of the walk from where focus is, key by key, until focus leaves them. */
+async function walk(page, key, identify) {
+  const seen = [];
+  for (let now = await pressAndFollow(page, key, identify); now !== null; now = await pressAndFollow(page, key, identify)) seen.push(now);
+  return seen;
+}
+
+test('goal map: with 300 goals Tab and Shift+Tab reach every card, though only the cards in view are drawn', async ({ page, env }) => {
+  await openSignedIn(page, env, '/');
+  const goalIds = (await growMap(page, env, 30, 9)).map((goal) => String(goal.id));
+  assert.ok(goalIds.length >= 300);
+  await page.goto(`${env.site}/goal-map`);
+  await page.waitForFunction(() => !document.querySelector('.gmf-overlay') && document.querySelector('.react-flow__node-goal'));
+  const drawn = await page.locator('.react-flow__node').count();
+  assert.ok(drawn < goalIds.length, `${drawn} cards drawn`);
+  const start = page.locator('.react-flow__node-goal').last();
+  await start.focus();
+  const backwards = [await start.getAttribute('data-id'), ...(await walk(page, 'Shift+Tab', focusedCard))];
+  assert.ok(backwards.length > 1);
+  // Out of the first card; Tab comes back to it and walks the whole map.
+  const forwards = await walk(page, 'Tab', focusedCard);
+  assert.equal(new Set(forwards).size, forwards.length, 'no card twice');
+  assert.deepEqual(goalIds.filter((id) => !forwards.includes(id)), [], 'goals Tab never reached');
+  assert.deepEqual(backwards.slice(-1), forwards.slice(0, 1), 'Shift+Tab walks back to the first card');
+  assert.ok(forwards.length > drawn);
+});
+
+test('goal list: with 300 goals Tab walks every line and Shift+Tab walks back, though only the lines in view are drawn', async ({ page, env }) => {
+  await openSignedIn(page, env, '/');
+  const goals = await growMap(page, env, 30, 9);
+  await page.goto(`${env.site}/goal-map`);
+  // The map is drawn once every goal's links are in: the list's lines stand still from then on.
+  await page.waitForFunction(() => !document.querySelector('.gmf-overlay') && document.querySelector('.react-flow__node-goal'));
+  await page.getByRole('button', { name: '列表' }).click();
+  const head = page.locator('.goal-list__head').first();
+  await head.focus();
+  const drawn = await page.locator('.goal-list__line').count();
+  const forwards = await walk(page, 'Tab', focusedLine);
+  assert.deepEqual(
+    forwards.map((line) => line.index),
+    forwards.map((_, at) => at + 1),
+    'every line once, in order',
+  );
+  assert.ok(forwards.length > drawn, `${forwards.length} lines walked, ${drawn} drawn`);
+  const titles = new Set(forwards.map((line) => line.title));
+  const active = goals.filter((goal) => goal.status === 'active').map((goal) => goal.title);
+  assert.ok(active.length >= 300);
+  assert.deepEqual(active.filter((title) => !titles.has(title)), [], 'active goals Tab never reached');
+  // Back from the last line past the lines drawn at the end.
+  await page.locator(`.goal-list__line[data-index="${forwards.at(-1).index}"] > [tabindex]`).focus();
+  const back = [];
+  for (let step = 0; step < drawn + 5; step += 1) back.push((await pressAndFollow(page, 'Shift+Tab', focusedLine)).index);
+  assert.deepEqual(back, back.map((_, at) => forwards.at(-1).index - at - 1));
 });

@@ -1,14 +1,26 @@
-import { useEffect, useRef, useState, type HTMLAttributes, type MouseEvent, type TouchEvent } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type HTMLAttributes,
+  type KeyboardEvent,
+  type MouseEvent,
+  type TouchEvent,
+} from 'react';
 import type { Plan } from '../core/api';
+import { CONTENT_AREA_ID, focusWhenDrawn } from '../core/ui';
 import { GOAL_STATUS_LABEL, goalTypeMeta, idText, linkKindLabel, progressPercent, type Goal, type GoalLink } from './goals';
 import { LONG_PRESS_MS, SWALLOW_LIFT_MS, movedTooFar } from './gestures';
-import { PLAN_STATE_LABEL, groupGoals, planState, sectionRows, unlinkedPlans, type ListRow } from './goalList';
+import { PLAN_STATE_LABEL, listItems, listSections, planState, type ListItem, type ListRow, type SectionKey } from './goalList';
 import type { Point } from './layout';
 import type { MenuTarget } from './nodeMenu';
 
-type RowHandlers = Pick<HTMLAttributes<HTMLDivElement>, 'onContextMenu' | 'onTouchStart' | 'onTouchMove' | 'onTouchEnd' | 'onTouchCancel'>;
-
-type SectionKey = 'active' | 'achieved' | 'expired' | 'unlinked';
+type RowHandlers = Pick<
+  HTMLAttributes<HTMLDivElement>,
+  'onContextMenu' | 'onTouchStart' | 'onTouchMove' | 'onTouchEnd' | 'onTouchCancel'
+>;
 
 interface GoalListViewProps {
   goals: Goal[];
@@ -23,28 +35,56 @@ interface GoalListViewProps {
 
 const SECTION_TITLES: Record<SectionKey, string> = { active: '进行中', achieved: '已达成', expired: '已到期', unlinked: '未关联计划' };
 
+/** Lines drawn beyond the visible ones, above and below, so a short scroll shows no gap. */
+const OVERSCAN = 8;
+/** Heights a line is assumed to have until it has been drawn and measured. */
+const HEAD_HEIGHT = 40;
+const GOAL_ROW_HEIGHT = 58;
+const ITEM_ROW_HEIGHT = 45;
+
 const statusClass = (status: string) => (status === 'achieved' || status === 'expired' ? status : 'active');
 
-/** The goals grouped by status as indented trees with their links, then the open plans no goal links. */
+const contentArea = () => document.getElementById(CONTENT_AREA_ID) ?? document.documentElement;
+
+/**
+ * The goals grouped by status as indented trees with their links, then the open plans no
+ * goal links. Only the lines in view are drawn (a large account has thousands); Tab and
+ * Shift+Tab still walk every line, bringing the next one into view.
+ */
 export function GoalListView({ goals, linksByGoal, openPlans, today, hideDone, selected, onSelect, onMenu }: GoalListViewProps) {
   const [collapsed, setCollapsed] = useState<Set<SectionKey>>(() => new Set(['achieved', 'expired']));
   const pending = useRef<{ point: Point; timer: number } | null>(null);
   const firedAt = useRef(0);
+  const list = useRef<HTMLDivElement>(null);
+  const focusRun = useRef(0);
+  // Where the list starts in the scrolling content area (the page header stands above it).
+  const [listTop, setListTop] = useState(0);
 
-  useEffect(() => () => window.clearTimeout(pending.current?.timer), []);
+  useEffect(
+    () => () => {
+      window.clearTimeout(pending.current?.timer);
+      focusRun.current += 1;
+    },
+    [],
+  );
 
-  const groups = groupGoals(goals);
-  const sections: { key: SectionKey; count: number; rows: ListRow[] }[] = [
-    ...(['active', 'achieved', 'expired'] as const).map((key) => ({
-      key,
-      count: groups[key].length,
-      rows: sectionRows(groups[key], linksByGoal, hideDone),
-    })),
-    (() => {
-      const plans = unlinkedPlans(openPlans, linksByGoal);
-      return { key: 'unlinked' as const, count: plans.length, rows: plans.map((plan): ListRow => ({ kind: 'plan', plan, depth: 0 })) };
-    })(),
-  ].filter((section) => section.rows.length > 0);
+  const items = listItems(listSections(goals, linksByGoal, openPlans, hideDone), collapsed);
+  const lines = useVirtualizer({
+    count: items.length,
+    getScrollElement: contentArea,
+    estimateSize: (index) => estimatedHeight(items[index]),
+    getItemKey: (index) => itemKey(items[index]),
+    overscan: OVERSCAN,
+    scrollMargin: listTop,
+    initialRect: { width: 0, height: window.innerHeight },
+  });
+
+  useLayoutEffect(() => {
+    const area = contentArea();
+    if (!list.current) return;
+    const top = list.current.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop;
+    if (Math.abs(top - listTop) >= 1) setListTop(top);
+  });
 
   const toggle = (key: SectionKey) =>
     setCollapsed((current) => {
@@ -96,48 +136,84 @@ export function GoalListView({ goals, linksByGoal, openPlans, today, hideDone, s
     onSelect(selected === id ? null : id);
   };
 
+  // Tab and Shift+Tab go to the next or previous line, drawn or not; past either end as usual.
+  const handleKeyDownCapture = (event: KeyboardEvent) => {
+    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey || !(event.target instanceof HTMLElement)) return;
+    const line = event.target.parentElement;
+    if (!line?.classList.contains('goal-list__line') || line.parentElement !== list.current) return;
+    const next = Number(line.dataset.index) + (event.shiftKey ? -1 : 1);
+    if (!(next >= 0 && next < items.length)) return;
+    event.preventDefault();
+    const run = ++focusRun.current;
+    lines.scrollToIndex(next, { align: 'auto' });
+    focusWhenDrawn(
+      () => list.current?.querySelector<HTMLElement>(`.goal-list__line[data-index="${next}"] > [tabindex]`),
+      () => run === focusRun.current,
+    );
+  };
+
   return (
-    <div className="goal-list">
-      {sections.map(({ key, count, rows }) => {
-        const open = !collapsed.has(key);
+    <div
+      ref={list}
+      className="goal-list"
+      style={{ height: lines.getTotalSize() }}
+      onKeyDownCapture={handleKeyDownCapture}
+    >
+      {lines.getVirtualItems().map((line) => {
+        const item = items[line.index];
         return (
-          <section key={key} className="goal-list__section">
-            <div
-              className="goal-list__head"
-              role="button"
-              tabIndex={0}
-              aria-expanded={open}
-              onClick={() => toggle(key)}
-              onKeyDown={(event) => {
-                if (event.key === 'Enter' || event.key === ' ') {
-                  event.preventDefault();
-                  toggle(key);
-                }
-              }}
-            >
-              <span className={open ? 'goal-list__chevron goal-list__chevron--open' : 'goal-list__chevron'} aria-hidden="true">
-                ›
-              </span>
-              <span className="goal-list__title">{SECTION_TITLES[key]}</span>
-              <span className="goal-list__count">{count}</span>
-            </div>
-            {open && (
-              <div className="card goal-list__rows">
-                {rows.map((row) => (
-                  <Row
-                    key={rowKey(row)}
-                    row={row}
-                    today={today}
-                    selected={row.kind === 'goal' && idText(row.goal.id) === selected}
-                    onGoalClick={goalClick}
-                    handlers={rowHandlers(row)}
-                  />
-                ))}
-              </div>
+          <div
+            key={line.key}
+            ref={lines.measureElement}
+            data-index={line.index}
+            className="goal-list__line"
+            style={{ transform: `translateY(${line.start - listTop}px)` }}
+          >
+            {item.kind === 'head' ? (
+              <SectionHead item={item} first={line.index === 0} onToggle={toggle} />
+            ) : (
+              <Row
+                row={item.row}
+                edge={item.first && item.last ? 'only' : item.first ? 'first' : item.last ? 'last' : undefined}
+                today={today}
+                selected={item.row.kind === 'goal' && idText(item.row.goal.id) === selected}
+                onGoalClick={goalClick}
+                handlers={rowHandlers(item.row)}
+              />
             )}
-          </section>
+          </div>
         );
       })}
+    </div>
+  );
+}
+
+const estimatedHeight = (item: ListItem) =>
+  item.kind === 'head' ? HEAD_HEIGHT : item.row.kind === 'goal' ? GOAL_ROW_HEIGHT : ITEM_ROW_HEIGHT;
+
+const itemKey = (item: ListItem) => (item.kind === 'head' ? `s:${item.section.key}` : rowKey(item.row));
+
+function SectionHead({ item, first, onToggle }: { item: Extract<ListItem, { kind: 'head' }>; first: boolean; onToggle: (key: SectionKey) => void }) {
+  const { section, open } = item;
+  return (
+    <div
+      className={first ? 'goal-list__head' : 'goal-list__head goal-list__head--later'}
+      role="button"
+      tabIndex={0}
+      aria-expanded={open}
+      onClick={() => onToggle(section.key)}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          onToggle(section.key);
+        }
+      }}
+    >
+      <span className={open ? 'goal-list__chevron goal-list__chevron--open' : 'goal-list__chevron'} aria-hidden="true">
+        ›
+      </span>
+      <span className="goal-list__title">{SECTION_TITLES[section.key]}</span>
+      <span className="goal-list__count">{section.count}</span>
     </div>
   );
 }
@@ -149,8 +225,12 @@ const rowKey = (row: ListRow) =>
       ? `l:${row.goalId}:${idText(row.link.id)}`
       : `p:${idText(row.plan.id)}`;
 
+/** Where a row stands in its section's box: it rounds the box's top, bottom or both. */
+type BoxEdge = 'first' | 'last' | 'only' | undefined;
+
 interface RowProps {
   row: ListRow;
+  edge: BoxEdge;
   today: string | undefined;
   selected: boolean;
   onGoalClick: (goal: Goal) => void;
@@ -159,7 +239,9 @@ interface RowProps {
 
 const indent = (depth: number) => ({ paddingLeft: 16 + 20 * depth });
 
-function Row({ row, today, selected, onGoalClick, handlers }: RowProps) {
+const rowClass = (kind: string, edge: BoxEdge) => `goal-row goal-row--${kind}${edge ? ` goal-row--${edge}` : ''}`;
+
+function Row({ row, edge, today, selected, onGoalClick, handlers }: RowProps) {
   if (row.kind === 'goal') {
     const { goal, depth } = row;
     const meta = goalTypeMeta(goal.goal_type);
@@ -167,9 +249,18 @@ function Row({ row, today, selected, onGoalClick, handlers }: RowProps) {
     const pct = progressPercent(goal.progress?.ratio);
     return (
       <div
-        className={`goal-row goal-row--goal goal-row--${status}${selected ? ' goal-row--selected' : ''}`}
+        className={`${rowClass('goal', edge)} goal-row--${status}${selected ? ' goal-row--selected' : ''}`}
         style={indent(depth)}
+        role="button"
+        tabIndex={0}
+        aria-pressed={selected}
         onClick={() => onGoalClick(goal)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' || event.key === ' ') {
+            event.preventDefault();
+            onGoalClick(goal);
+          }
+        }}
         {...handlers}
       >
         <span className="goal-row__bar" aria-hidden="true" />
@@ -194,7 +285,12 @@ function Row({ row, today, selected, onGoalClick, handlers }: RowProps) {
   const day = row.kind === 'plan' ? row.plan.plan_date : row.link.entity_date;
   const dot = isPlan ? `plan-${state}` : row.kind === 'link' ? row.link.entity_kind : 'habit';
   return (
-    <div className={`goal-row goal-row--item${isPlan && state === 'done' ? ' goal-row--done' : ''}`} style={indent(row.depth)} {...handlers}>
+    <div
+      className={`${rowClass('item', edge)}${isPlan && state === 'done' ? ' goal-row--done' : ''}`}
+      style={indent(row.depth)}
+      tabIndex={0}
+      {...handlers}
+    >
       <span className={`goal-row__dot goal-row__dot--${dot}`} aria-hidden="true" />
       <span className="goal-row__item-title">{title}</span>
       {isPlan ? (

@@ -14,8 +14,17 @@ import {
   type ReactFlowInstance,
 } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
+} from 'react';
+import { PHONE_QUERY, focusWhenDrawn, toastError, toastSuccess, useMediaQuery } from '../core/ui';
 import { ConnectionLine, EdgeMarkers, FlowEdge, type EdgeEmphasis } from './FlowEdge';
 import {
   AFTER_LONG_PRESS_MS,
@@ -23,12 +32,14 @@ import {
   RULE_SAME_NODE,
   SWALLOW_LIFT_MS,
   canvasMenuPlace,
+  cardCenter,
   defaultSourceHandle,
   defaultTargetHandle,
   dropSide,
   edgePopoverPlace,
   edgeSides,
   movedTooFar,
+  tabNeighbour,
   type HandleId,
 } from './gestures';
 import type { GraphEdge, GraphNode } from './graph';
@@ -72,10 +83,10 @@ interface LongPress {
 const EDGE_TYPES = { flow: memo(FlowEdge) };
 
 /**
- * A map of up to this many cards draws every card, so that each can be reached with
- * the keyboard. A larger one draws only the cards and edges in view (the nodes' frames
- * tell React Flow where the others stand): mounting some 300 cards at once held the
- * page for half a second.
+ * A map of up to this many cards draws every card. A larger one draws only the cards
+ * and edges in view (the nodes' frames tell React Flow where the others stand): mounting
+ * some 300 cards at once held the page for half a second. Tab still reaches every card
+ * (see the canvas's key handler).
  */
 const DRAW_EVERY_CARD_UP_TO = 60;
 const MENU_KINDS = new Set(['goal', 'plan']);
@@ -376,6 +387,28 @@ export function GoalMapCanvas({
     };
   }, []);
 
+  // A large map draws only the cards in view, so the browser's Tab would reach only those.
+  // Tab and Shift+Tab on a card go to the next card of the map's order instead, bringing
+  // it into view first when it is not drawn; past either end focus leaves the map as usual.
+  const focusRun = useRef(0);
+  useEffect(() => () => void (focusRun.current += 1), []);
+  const handleKeyDownCapture = (event: ReactKeyboardEvent) => {
+    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey || !instance) return;
+    const card = event.target instanceof HTMLElement && event.target.classList.contains('react-flow__node') ? event.target : null;
+    const next = card && tabNeighbour(nodes, card.dataset.id ?? '', event.shiftKey ? -1 : 1);
+    if (!next) return;
+    event.preventDefault();
+    const run = ++focusRun.current;
+    const drawn = () => canvas.current?.querySelector<HTMLElement>(`.react-flow__node[data-id="${CSS.escape(next)}"]`);
+    const node = nodes.find((item) => item.id === next);
+    if (!drawn() && node) {
+      const center = cardCenter(node);
+      void instance.setCenter(center.x, center.y, { zoom: instance.getZoom() });
+    }
+    // A drawn card out of view is brought into view by React Flow when it takes focus.
+    focusWhenDrawn(drawn, () => run === focusRun.current);
+  };
+
   const stop = (event: ReactMouseEvent) => event.stopPropagation();
   const keepMenu = (event: ReactMouseEvent) => {
     event.preventDefault();
@@ -384,7 +417,7 @@ export function GoalMapCanvas({
 
   return (
     <DirectionContext.Provider value={direction}>
-      <div ref={canvas} className={connecting ? 'gmf-canvas gmf-connecting' : 'gmf-canvas'}>
+      <div ref={canvas} className={connecting ? 'gmf-canvas gmf-connecting' : 'gmf-canvas'} onKeyDownCapture={handleKeyDownCapture}>
         <EdgeMarkers />
         <ReactFlow<CanvasNode, Edge>
           nodes={nodes}

@@ -22,7 +22,11 @@ function serve(goals: Goal[], details: Record<string, Goal | Error>) {
 }
 
 describe('GoalMapPage in the list view', () => {
-  beforeEach(() => localStorage.setItem(VIEW_KEY, 'list'));
+  beforeEach(() => {
+    localStorage.setItem(VIEW_KEY, 'list');
+    // The list draws the lines in view: give the page, which scrolls here, a height.
+    vi.spyOn(document.documentElement, 'clientHeight', 'get').mockReturnValue(800);
+  });
   afterEach(() => {
     localStorage.clear();
     vi.restoreAllMocks();
@@ -37,7 +41,7 @@ describe('GoalMapPage in the list view', () => {
     });
     render(<GoalMapPage />);
     await screen.findByText('早睡');
-    const active = screen.getByRole('button', { name: /进行中/ });
+    const active = screen.getByRole('button', { name: /^进行中\s*2$/ });
     expect(active).toHaveAttribute('aria-expanded', 'true');
     expect(screen.getByText('跑步').closest('.goal-row')).toHaveStyle({ paddingLeft: '36px' });
     expect(screen.getByText('散步')).toBeInTheDocument();

@@ -10,6 +10,7 @@ import {
   edgeSides,
   flowPath,
   movedTooFar,
+  tabNeighbour,
 } from './gestures';
 
 const goals = new Set(['1', '2']);
@@ -90,5 +91,19 @@ describe('places', () => {
     [{ x: 0, y: 9 }, true],
   ])('a long-press moved to %j is dropped: %s', (to, expected) => {
     expect(movedTooFar({ x: 0, y: 0 }, to)).toBe(expected);
+  });
+});
+
+describe('tabNeighbour', () => {
+  const order = [{ id: '1' }, { id: 'plan:5' }, { id: '1/chip:habit:3' }];
+  it.each([
+    ['1', 1, 'plan:5'],
+    ['plan:5', 1, '1/chip:habit:3'],
+    ['plan:5', -1, '1'],
+    ['1/chip:habit:3', 1, null],
+    ['1', -1, null],
+    ['gone', 1, null],
+  ] as const)('from %s by %i: %s', (current, step, expected) => {
+    expect(tabNeighbour(order, current, step)).toBe(expected);
   });
 });

@@ -81,3 +81,14 @@ export const AFTER_LONG_PRESS_MS = 400;
 export const SWALLOW_LIFT_MS = 800;
 
 export const movedTooFar = (from: Point, to: Point) => Math.hypot(to.x - from.x, to.y - from.y) > LONG_PRESS_SLOP;
+
+/**
+ * The card Tab (step 1) or Shift+Tab (step -1) goes to from the focused one, in the map's
+ * order (the order every card is drawn in when all are); null past either end, where focus
+ * leaves the map as usual.
+ */
+export function tabNeighbour(order: readonly { id: string }[], current: string, step: 1 | -1): string | null {
+  const at = order.findIndex((card) => card.id === current);
+  if (at < 0) return null;
+  return order[at + step]?.id ?? null;
+}

@@ -4,6 +4,8 @@ import {
   VIEW_KEY,
   goalInsight,
   groupGoals,
+  listItems,
+  listSections,
   orderTree,
   readHideDone,
   readView,
@@ -63,6 +65,25 @@ describe('sectionRows', () => {
     const chain = ['a', 'b', 'c', 'd', 'e'].map((id, i, ids) => goal(id, { parent_id: i ? ids[i - 1] : null }));
     const rows = sectionRows(chain, new Map([['e', [link('L', 'habit', 'h')]]]), false);
     expect(rows.at(-1)).toMatchObject({ kind: 'link', depth: 5 });
+  });
+});
+
+describe('listItems', () => {
+  const goals = [goal('a'), goal('b', { parent_id: 'a' }), goal('c', { status: 'achieved' }), goal('d', { status: 'expired' })];
+  const sections = listSections(goals, new Map([['a', [link('1', 'habit', 'h')]]]), [plan('p')], false);
+  const line = (item: ReturnType<typeof listItems>[number]) =>
+    item.kind === 'head'
+      ? `${item.section.key}${item.open ? '' : ' (closed)'}`
+      : `${item.row.kind === 'goal' ? item.row.goal.id : item.row.kind === 'link' ? item.row.link.id : item.row.plan.id}${item.first ? ' first' : ''}${item.last ? ' last' : ''}`;
+  it.each([
+    ['every section open', [], ['active', 'a first', '1', 'b last', 'achieved', 'c first last', 'expired', 'd first last', 'unlinked', 'p first last']],
+    ['closed sections keep their heads only', ['active', 'expired'], ['active (closed)', 'achieved', 'c first last', 'expired (closed)', 'unlinked', 'p first last']],
+  ] as const)('%s', (_name, closed, expected) => {
+    expect(listItems(sections, new Set(closed)).map(line)).toEqual(expected);
+  });
+
+  it('leaves out sections without rows', () => {
+    expect(listSections([goal('a')], new Map(), [], false).map((section) => section.key)).toEqual(['active']);
   });
 });
 

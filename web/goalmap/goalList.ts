@@ -76,6 +76,50 @@ export function unlinkedPlans(openPlans: readonly Plan[], linksByGoal: ReadonlyM
     .map(({ plan }) => plan);
 }
 
+export type SectionKey = 'active' | 'achieved' | 'expired' | 'unlinked';
+
+export interface ListSection {
+  key: SectionKey;
+  count: number;
+  rows: ListRow[];
+}
+
+/** The list view's sections in order, those without rows left out: goals by status, then the unlinked open plans. */
+export function listSections(
+  goals: readonly Goal[],
+  linksByGoal: ReadonlyMap<string, readonly GoalLink[]>,
+  openPlans: readonly Plan[],
+  hideDone: boolean,
+): ListSection[] {
+  const groups = groupGoals(goals);
+  const plans = unlinkedPlans(openPlans, linksByGoal);
+  return [
+    ...(['active', 'achieved', 'expired'] as const).map((key) => ({
+      key,
+      count: groups[key].length,
+      rows: sectionRows(groups[key], linksByGoal, hideDone),
+    })),
+    { key: 'unlinked' as const, count: plans.length, rows: plans.map((plan): ListRow => ({ kind: 'plan', plan, depth: 0 })) },
+  ].filter((section) => section.rows.length > 0);
+}
+
+/** One line of the list view: a section's head, or a row with whether it opens or closes its section's box. */
+export type ListItem =
+  | { kind: 'head'; section: ListSection; open: boolean }
+  | { kind: 'row'; row: ListRow; first: boolean; last: boolean };
+
+/** The list view's lines top to bottom: every section's head, then its rows while it is open. */
+export function listItems(sections: readonly ListSection[], collapsed: ReadonlySet<SectionKey>): ListItem[] {
+  const items: ListItem[] = [];
+  for (const section of sections) {
+    const open = !collapsed.has(section.key);
+    items.push({ kind: 'head', section, open });
+    if (!open) continue;
+    section.rows.forEach((row, index) => items.push({ kind: 'row', row, first: index === 0, last: index === section.rows.length - 1 }));
+  }
+  return items;
+}
+
 export type PlanState = 'done' | 'overdue' | 'today' | 'future';
 
 export const planState = (done: boolean | undefined, day: string | null | undefined, today: string | undefined): PlanState =>

@@ -113,3 +113,22 @@ function trapTab(event: KeyboardEvent, panel: HTMLElement): void {
     first.focus();
   }
 }
+
+/** Animation frames to wait for an element brought into view to be drawn. */
+const DRAW_FRAMES = 120;
+
+/**
+ * Focuses what `find` gives as soon as it is drawn, for views that draw only what is in
+ * view: the caller has just brought it into view. Stops waiting after a number of frames,
+ * or once `current` answers false (a newer request, or the view went away).
+ */
+export function focusWhenDrawn(find: () => HTMLElement | null | undefined, current: () => boolean): void {
+  let frames = 0;
+  const attempt = () => {
+    if (!current()) return;
+    const element = find();
+    if (element) element.focus({ preventScroll: true });
+    else if ((frames += 1) < DRAW_FRAMES) requestAnimationFrame(attempt);
+  };
+  attempt();
+}

@@ -14,7 +14,7 @@ export { Toggle } from './Toggle';
 export { SelectPicker } from './SelectPicker';
 export type { SelectOption } from './SelectPicker';
 export { ConfirmModal } from './ConfirmModal';
-export { useFocusTrap, useAutoFocus, CONTENT_AREA_ID } from './focus';
+export { useFocusTrap, useAutoFocus, focusWhenDrawn, CONTENT_AREA_ID } from './focus';
 export { isMobileViewport, useMediaQuery, PHONE_QUERY, SMALL_PHONE_QUERY, REDUCED_MOTION_QUERY } from './mediaQueries';
 export { useCanvasRelease } from './useCanvasRelease';
 export { loadErrorText, LOAD_FAILED_TEXT } from './loadError';
