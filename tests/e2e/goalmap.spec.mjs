@@ -306,6 +306,7 @@ async function pageCall(page, env, method, route, body) {
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   assert.ok(answer.ok, `${method} ${route}: ${answer.status}`);
+  return answer.status === 204 ? null : answer.json();
 }
 
 /** The cards' boxes in window pixels, by card id. */
@@ -320,6 +321,38 @@ const cardBoxes = (page) =>
   );
 
 const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+
+test('goal map: opened again, the last map is drawn at once while the goals are asked again; then only what changed changes', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  const before = await cardBoxes(page);
+  const renamed = await goalCard(page, '体重降到 65 kg').getAttribute('data-id');
+
+  await page.getByRole('link', { name: '执行总览' }).first().click();
+  await page.locator('.gmf-canvas').waitFor({ state: 'detached' });
+  const goal = await pageCall(page, env, 'GET', `/goals/${renamed}`);
+  const { note, goal_type, color, parent_id, unit, target_value, direction } = goal;
+  await pageCall(page, env, 'PATCH', `/goals/${renamed}`, { title: '体重降到 63 kg', note, goal_type, color, parent_id, unit, target_value, direction });
+  // Every goal's detail is held until the map has been seen.
+  const held = [];
+  let holding = true;
+  await page.route(`${env.service.api}/goals/*`, (route) => (holding ? held.push(route) : route.continue()));
+  await page.getByRole('link', { name: '目标地图' }).first().click();
+  await until(() => held.length > 0, 'a goal detail asked again');
+  await laidOutPositions(page, 5);
+  assert.equal(await page.getByText('正在加载目标…').count(), 0);
+  assert.deepEqual(await cardBoxes(page), before, 'the last map, as it stood');
+
+  holding = false;
+  for (const route of held) await route.continue();
+  await goalCard(page, '体重降到 63 kg').waitFor();
+  await laidOutPositions(page, 5);
+  const after = await cardBoxes(page);
+  for (const [id, box] of Object.entries(before)) {
+    assert.deepEqual({ ...after[id], text: undefined }, { ...box, text: undefined }, `card ${id} stays where it stood`);
+    if (id !== renamed) assert.equal(after[id].text, box.text);
+  }
+});
 
 test('goal map: a goal moved under another parent is laid out again when the map is opened again', async ({ page, env }) => {
   await openSignedIn(page, env, '/goal-map');

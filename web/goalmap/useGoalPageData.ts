@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { goalApi, type Plan, planApi, type Wish, wishApi } from '../core/api';
+import { tokenStore } from '../core/env';
 import { toastError } from '../core/ui';
 import { idText, type Goal, type GoalLink } from './goals';
 import { mapInFlight } from './inFlight';
@@ -57,6 +58,30 @@ async function loadLinks(goals: readonly Goal[], known: ReadonlyMap<string, Goal
   return { linksByGoal, unknownLinks };
 }
 
+/**
+ * The last settled map of this window and the sign-in it was loaded under: opening the
+ * page again draws it at once and refreshes it in the background.
+ */
+let lastSettled: { token: string | null; data: GoalMapData } | null = null;
+
+const rememberedMap = (): GoalMapData | null => {
+  const token = tokenStore.get();
+  return token && lastSettled?.token === token ? lastSettled.data : null;
+};
+
+/** The same map drawn from the same answers: keeping the old one changes nothing on screen. */
+const sameMap = (a: GoalMapData, b: GoalMapData) =>
+  a.today === b.today &&
+  JSON.stringify([a.goals, a.wishes, a.openPlans, [...a.linksByGoal], [...a.unknownLinks]]) ===
+    JSON.stringify([b.goals, b.wishes, b.openPlans, [...b.linksByGoal], [...b.unknownLinks]]);
+
+/** The newly settled map, or the one shown when nothing changed; remembered for the next opening. */
+function settle(shown: GoalMapData | null, next: GoalMapData): GoalMapData {
+  const settled = shown && sameMap(shown, next) ? shown : next;
+  lastSettled = { token: tokenStore.get(), data: settled };
+  return settled;
+}
+
 const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : '加载失败');
 
 /**
@@ -65,17 +90,22 @@ const failureText = (failure: unknown) => (failure instanceof Error ? failure.me
  * the newest may change the page.
  */
 export function useGoalPageData() {
-  const [data, setData] = useState<GoalPageData>({
-    goals: [],
-    linksByGoal: new Map(),
-    wishes: [],
-    openPlans: [],
-    today: undefined,
-    unknownLinks: NONE,
-    loading: true,
-    error: null,
-    loaded: false,
-    settled: null,
+  const [data, setData] = useState<GoalPageData>(() => {
+    const known = rememberedMap();
+    return known
+      ? { ...known, loading: true, error: null, loaded: true, settled: known }
+      : {
+          goals: [],
+          linksByGoal: new Map(),
+          wishes: [],
+          openPlans: [],
+          today: undefined,
+          unknownLinks: NONE,
+          loading: true,
+          error: null,
+          loaded: false,
+          settled: null,
+        };
   });
   const latest = useRef(0);
   const retryTimer = useRef(0);
@@ -89,7 +119,7 @@ export function useGoalPageData() {
     const { linksByGoal, unknownLinks } = await loadLinks(missing, shown.linksByGoal);
     if (!current()) return;
     const settled = { ...shown, linksByGoal, unknownLinks };
-    setData((state) => ({ ...state, linksByGoal, unknownLinks, settled, loading: false }));
+    setData((state) => ({ ...state, linksByGoal, unknownLinks, settled: settle(state.settled, settled), loading: false }));
     return settled;
   }, []);
 
@@ -107,7 +137,7 @@ export function useGoalPageData() {
       const { linksByGoal, unknownLinks } = await loadLinks(goals);
       if (!current()) return;
       const settled = { ...lists, linksByGoal, unknownLinks };
-      setData((state) => ({ ...state, linksByGoal, unknownLinks, settled }));
+      setData((state) => ({ ...state, linksByGoal, unknownLinks, settled: settle(state.settled, settled) }));
       // A goal whose links failed (a passing fault, say) is asked again once by itself.
       if (unknownLinks.size) retryTimer.current = window.setTimeout(() => void retryLinks(number, settled), LINKS_RETRY_MS);
     } catch (failure) {
