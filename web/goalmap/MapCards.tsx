@@ -3,6 +3,7 @@ import { createContext, memo, useContext, type MouseEvent } from 'react';
 import { linkKindLabel } from './goals';
 import type { ChipNodeData, GoalNodeData, PlanNodeData, WishNodeData } from './graph';
 import type { Direction } from './layout';
+import { useMountSlice } from './mountSlices';
 
 /** The goal map's card drawings, sized exactly as the layouts assume. */
 
@@ -107,6 +108,24 @@ export function WishTag({ data }: CardProps<WishNodeData>) {
   );
 }
 
+const goalBox = ({ data }: CardProps<GoalNodeData>) =>
+  `gmf-card gmf-goal gmf-goal--${data.status === 'achieved' || data.status === 'expired' ? data.status : 'active'}`;
+
+/**
+ * A card drawn in full when its slice of the frame's budget comes (many cards coming into
+ * view at once are spread over frames); until then a plain box of its size and look.
+ */
+function sliced<D>(Card: (props: CardProps<D>) => JSX.Element, box: (props: CardProps<D>) => string) {
+  return function SlicedCard(props: CardProps<D>) {
+    return useMountSlice() ? <Card {...props} /> : <div className={box(props)} aria-hidden="true" />;
+  };
+}
+
 /** Memoised: a card draws again only when its own props change, not when another card moves or is selected. */
-export const CARD_TYPES = { goal: memo(GoalCard), chip: memo(ChipCard), plan: memo(PlanCard), wish: memo(WishTag) };
+export const CARD_TYPES = {
+  goal: memo(sliced(GoalCard, goalBox)),
+  chip: memo(sliced(ChipCard, () => 'gmf-card gmf-chip')),
+  plan: memo(sliced(PlanCard, () => 'gmf-card gmf-plan')),
+  wish: memo(sliced(WishTag, () => 'gmf-card gmf-wish')),
+};
 
