@@ -196,7 +196,8 @@ export function layeredRequest(nodes: readonly LayoutNode[], edges: readonly (La
  * the map (one card at least): the map's first view shows goals, not a row of plans.
  */
 export function withLoosePlans(positions: PositionMap, nodes: readonly LayoutNode[], edges: readonly LayoutEdge[]): PositionMap {
-  const loose = nodes.filter((node) => loosePlans(nodes, edges).has(node.id));
+  const looseIds = loosePlans(nodes, edges);
+  const loose = nodes.filter((node) => looseIds.has(node.id));
   if (!loose.length) return positions;
   const map = layoutBounds(nodes, positions) ?? { minX: MARGIN, minY: MARGIN, maxX: MARGIN, maxY: MARGIN - ROW_GAP };
   const plan = NODE_SIZE.plan;
