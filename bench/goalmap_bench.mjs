@@ -1,6 +1,6 @@
-// Opening a large goal map in chromium against a stand-in: a fresh stand-in gets
-// 30 root goals with 9 sub-goals each on top of the demo tree (305 goals), then
-// the page is opened cold several times. Prints, per build:
+// Opening large goal maps in chromium against a stand-in: for each size (100, 300 and
+// 1000 goals by default), a fresh stand-in gets rollup roots with 9 sub-goals each on top
+// of the demo tree, then the page is opened cold several times. Prints, per build and size:
 //   list     ms from navigation until GET /goals answered; links: until the last
 //            GET /goals/{id} answered
 //   sent     ms from navigation until the last layered request went to the worker;
@@ -9,14 +9,18 @@
 //   drawn    cards in the page then (the canvas draws only those in view)
 //   longest  the longest main-thread task until then (longtask entries), @ when it started
 //   layouts  the layered requests sent to the layout worker on the way, by their number of cards
-//   re-open  leaving for the home page and coming back: ms until placed, layered
-//            requests, and whether the "布局计算中…" overlay showed
+//   fit, zoom, list: the longest main-thread task of "Fit View", of three "Zoom Out" steps
+//            and of switching to the list view, each until the page stands still
+//   re-open  leaving for the home page and coming back: ms until placed, the longest task
+//            on the way, layered requests, and whether a loading overlay showed
 //   floor    the same requests (GET /goals, then GET /goals/{id} for every goal, six
 //            at a time, with the same token) from a blank page of the same origin in a
 //            fresh browser that opened the sign-in page first, as a cold open does: ms
 //            from navigation until the last detail answered. What the browser itself
 //            needs for the links, before any page work or layout.
-// Goals: placed <= 1500 ms, longest <= 100 ms, re-open with no layout request.
+// Goals: placed <= 1500 ms at 300 goals and <= 3000 ms at 1000, and <= 1.3 times the floor;
+// no task over 100 ms at 300 goals (200 ms at 1000) in any phase; re-open with no layout
+// request and no overlay.
 // Not a test. With --baseline REF the front end of that git revision is built
 // too and the two builds take turns, round by round, so both see the same load.
 // With --baseline-standin PATH the baseline talks to that stand-in executable (say,
@@ -24,24 +28,26 @@
 // With --tasks each cold open is traced and the page's main-thread tasks of 50 ms CPU
 // or more until placed are printed: start, wall and CPU time, and what they spent
 // it on. CPU time, unlike the wall time of long tasks, barely grows with the load.
-// usage: node bench/goalmap_bench.mjs [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks]
+// The shell (WebKit) has its own run: bench/goalmap_shell_bench.sh.
+// usage: node bench/goalmap_bench.mjs [--goals 100,300,1000] [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks]
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { DEMO, ROOT, buildFrontEnd, freePort, openBrowser, serveStatic, startService } from '../tests/e2e/lib.mjs';
 
-const ROOTS = 30;
 const SUBGOALS = 9;
-const PLACED_GOAL_MS = 1500;
 const FLOOR_PAGE = 'bench-floor.html';
-const LONG_TASK_GOAL_MS = 100;
+const FLOOR_RATIO_GOAL = 1.3;
+/** Goals by size: time until placed and the longest task, in ms. */
+const goalsFor = (goals) => (goals > 300 ? { placed: 3000, task: 200 } : { placed: 1500, task: 100 });
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
   return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
 }
 const rounds = Number(option('--rounds', '5'));
+const sizes = option('--goals', '100,300,1000').split(',').map(Number);
 const baseline = option('--baseline', null);
 const baselineStandin = option('--baseline-standin', null);
 const traceTasks = process.argv.includes('--tasks');
@@ -59,14 +65,16 @@ async function call(api, method, route, token, body) {
   return answer.status === 204 ? null : answer.json();
 }
 
-/** 30 rollup roots, each with 9 sub-goals, added to the demo account through the REST API. */
-async function growMap(api) {
+/** Rollup roots with 9 sub-goals each, added to the demo account through the REST API until it has about `size` goals. */
+async function growMap(api, size) {
   const { access_token: token } = await call(api, 'POST', '/auth/login', null, {
     login: DEMO.user.user_code,
     password: DEMO.user.password,
   });
   const goal = (title, parent) => ({ title, note: null, goal_type: 'rollup', color: null, parent_id: parent });
-  for (let root = 1; root <= ROOTS; root += 1) {
+  const { total_count: demo } = await call(api, 'GET', '/goals', token);
+  const roots = Math.max(0, Math.round((size - demo) / (SUBGOALS + 1)));
+  for (let root = 1; root <= roots; root += 1) {
     const created = await call(api, 'POST', '/goals', token, goal(`根目标 ${root}`, null));
     await Promise.all(
       Array.from({ length: SUBGOALS }, (_, sub) => call(api, 'POST', '/goals', token, goal(`子目标 ${root}-${sub + 1}`, created.id))),
@@ -118,8 +126,7 @@ function instrument() {
     return post.call(this, message, ...rest);
   };
   new MutationObserver(() => {
-    const overlay = document.querySelector('.gmf-overlay');
-    if (overlay && overlay.textContent.includes('布局计算中')) bench.layoutOverlay = true;
+    if (document.querySelector('.gmf-overlay')) bench.layoutOverlay = true;
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }
 
@@ -227,6 +234,42 @@ function heavyTasks(events, until) {
   }));
 }
 
+/** Resolves once the page has stood still for ten frames: the viewport, the cards and lines drawn, no overlay. */
+function stillAt(page) {
+  return page.waitForFunction(
+    () => {
+      const key = [
+        document.querySelector('.react-flow__viewport')?.style.transform,
+        document.querySelectorAll('.react-flow__node').length,
+        document.querySelectorAll('.goal-list__line').length,
+        document.querySelector('.gmf-overlay') ? 'overlay' : '',
+      ].join('|');
+      const last = window.__benchStill;
+      if (!last || last.key !== key) {
+        window.__benchStill = { key, frames: 1 };
+        return false;
+      }
+      last.frames += 1;
+      return last.frames >= 10;
+    },
+    null,
+    { polling: 'raf', timeout: 60000 },
+  );
+}
+
+/** The longest main-thread task from `act` on until the page stands still. */
+async function longestTaskOf(page, act) {
+  const since = await page.evaluate(() => {
+    window.__benchStill = undefined;
+    return performance.now();
+  });
+  await act();
+  await stillAt(page);
+  // A long task's entry is delivered after the task.
+  await page.waitForTimeout(100);
+  return page.evaluate((from) => Math.max(0, ...window.__bench.longTasks.filter((task) => task.start >= from).map((task) => task.duration)), since);
+}
+
 async function measure(site, token, goals, workDir) {
   const browser = await openBrowser(workDir);
   try {
@@ -251,6 +294,14 @@ async function measure(site, token, goals, workDir) {
     }, placed);
     const answered = await page.evaluate(answeredAt);
 
+    const zoom = await longestTaskOf(page, async () => {
+      for (let step = 0; step < 3; step += 1) await page.getByRole('button', { name: 'Zoom Out' }).click();
+    });
+    const fit = await longestTaskOf(page, () => page.getByRole('button', { name: 'Fit View' }).click());
+    const list = await longestTaskOf(page, () => page.getByRole('button', { name: '列表' }).click());
+    await page.getByRole('button', { name: '导图' }).click();
+    await stillAt(page);
+
     await page.getByRole('link', { name: '执行总览' }).first().click();
     await page.waitForURL(`${site}/`);
     await page.waitForTimeout(300);
@@ -262,7 +313,14 @@ async function measure(site, token, goals, workDir) {
     });
     await page.getByRole('link', { name: '目标地图' }).first().click();
     const { at: reopened } = await placedAt(page, goals);
-    const again = await page.evaluate(() => ({ layouts: window.__bench.layouts.length, overlay: window.__bench.layoutOverlay }));
+    const again = await page.evaluate(
+      ({ from, until }) => ({
+        layouts: window.__bench.layouts.length,
+        overlay: window.__bench.layoutOverlay,
+        longest: Math.max(0, ...window.__bench.longTasks.filter((task) => task.start >= from && task.start < until).map((task) => task.duration)),
+      }),
+      { from: start, until: reopened },
+    );
     return {
       list: answered.list,
       links: answered.links,
@@ -273,7 +331,11 @@ async function measure(site, token, goals, workDir) {
       longest: first.longest,
       longestAt: first.longestAt,
       layouts: first.layouts,
+      zoom,
+      fit,
+      listView: list,
       reopen: reopened - start,
+      reopenLongest: again.longest,
       reopenLayouts: again.layouts,
       reopenOverlay: again.overlay,
       tasks,
@@ -331,61 +393,70 @@ try {
     const target = baselineStandin ? await serve(baselineStandin) : current;
     builds.unshift({ name: baseline, target, dist: buildRevision(baseline, target.apiBase, workDir) });
   }
-  for (const target of new Set(builds.map((build) => build.target))) {
-    const service = await startService(target.port, path.join(workDir, `standin-${target.port}.sqlite3`), target.executable);
-    services.push(service);
-    Object.assign(target, await growMap(service.api));
-    console.log(`goals on the map: ${target.total} (stand-in ${target.executable ?? 'of this tree'})`);
-  }
   for (const build of builds) {
     const site = await serveStatic(build.dist);
     sites.push(site);
     build.site = site.origin;
-    build.results = [];
     writeFileSync(path.join(build.dist, FLOOR_PAGE), '<!doctype html><title>floor</title>');
   }
+  const targets = [...new Set(builds.map((build) => build.target))];
 
   const header =
     `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'sent'.padStart(8)} ${'answer'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
-    `${'longest'.padStart(8)} ${'@'.padStart(8)} ${'layouts'.padStart(11)} ${'re-open'.padStart(8)} layouts overlay ${'floor'.padStart(8)}  load`;
-  console.log(header);
-  for (let round = 1; round <= rounds; round += 1) {
-    for (const build of builds) {
-      const result = await measure(build.site, build.target.token, build.target.total, workDir);
-      result.floor = await requestFloor(build.site, build.target.apiBase, build.target.token, workDir);
-      build.results.push(result);
-      console.log(
-        `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.sent)} ${ms(result.answer)} ${ms(result.placed)} ` +
-          `${String(result.drawn).padStart(5)} ${ms(result.longest)} ${ms(result.longestAt)} ${result.layouts.padStart(11)} ` +
-          `${ms(result.reopen)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)} ${ms(result.floor)}  ${load()}`,
-      );
-      for (const task of result.tasks) {
-        const parts = task.parts.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
-        console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts})`);
+    `${'longest'.padStart(8)} ${'@'.padStart(8)} ${'layouts'.padStart(11)} ${'zoom'.padStart(8)} ${'fit'.padStart(8)} ${'list'.padStart(8)} ` +
+    `${'re-open'.padStart(8)} ${'longest'.padStart(8)} layouts overlay ${'floor'.padStart(8)}  load`;
+  const summaries = [];
+  for (const size of sizes) {
+    // A fresh stand-in for each size, grown to it.
+    for (const target of targets) {
+      const service = await startService(target.port, path.join(workDir, `standin-${size}-${target.port}.sqlite3`), target.executable);
+      services.push(service);
+      target.service = service;
+      Object.assign(target, await growMap(service.api, size));
+    }
+    const goals = targets[0].total;
+    console.log(`\ngoals on the map: ${targets.map((target) => target.total).join(', ')} (asked for ${size})`);
+    console.log(header);
+    for (const build of builds) build.results = [];
+    for (let round = 1; round <= rounds; round += 1) {
+      for (const build of builds) {
+        const result = await measure(build.site, build.target.token, build.target.total, workDir);
+        result.floor = await requestFloor(build.site, build.target.apiBase, build.target.token, workDir);
+        build.results.push(result);
+        console.log(
+          `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.sent)} ${ms(result.answer)} ${ms(result.placed)} ` +
+            `${String(result.drawn).padStart(5)} ${ms(result.longest)} ${ms(result.longestAt)} ${result.layouts.padStart(11)} ` +
+            `${ms(result.zoom)} ${ms(result.fit)} ${ms(result.listView)} ` +
+            `${ms(result.reopen)} ${ms(result.reopenLongest)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)} ${ms(result.floor)}  ${load()}`,
+        );
+        for (const task of result.tasks) {
+          const parts = task.parts.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
+          console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts})`);
+        }
       }
     }
+    const goal = goalsFor(goals);
+    for (const build of builds) {
+      const pick = (key) => median(build.results.map((result) => result[key]));
+      const longest = Math.max(pick('longest'), pick('zoom'), pick('fit'), pick('listView'), pick('reopenLongest'));
+      summaries.push(
+        [
+          `${build.name.slice(0, 14).padEnd(14)} ${String(goals).padStart(5)} goals: placed ${ms(pick('placed'))} (ratio to goal ${(pick('placed') / goal.placed).toFixed(2)}; ` +
+            `to the floor ${ms(pick('floor'))}: ${(pick('placed') / pick('floor')).toFixed(2)}, goal ${FLOOR_RATIO_GOAL})`,
+          `${''.padEnd(27)}longest task ${ms(longest)} (ratio to goal ${(longest / goal.task).toFixed(2)}): first open ${ms(pick('longest'))}, ` +
+            `zoom out ${ms(pick('zoom'))}, fit view ${ms(pick('fit'))}, list ${ms(pick('listView'))}, re-open ${ms(pick('reopenLongest'))}`,
+          `${''.padEnd(27)}re-open ${ms(pick('reopen'))} with ${pick('reopenLayouts')} layered request(s); links ${ms(pick('links'))} ` +
+            `(ratio to the floor ${(pick('links') / pick('floor')).toFixed(2)})`,
+        ].join('\n'),
+      );
+    }
+    for (const target of targets) await target.service.stop();
   }
-
-  console.log(`\nmedians over ${rounds} rounds (goal: placed <= ${PLACED_GOAL_MS} ms, longest task <= ${LONG_TASK_GOAL_MS} ms, re-open without layout):`);
-  for (const build of builds) {
-    const pick = (key) => median(build.results.map((result) => result[key]));
-    console.log(
-      `${build.name.slice(0, 14).padEnd(14)} placed ${ms(pick('placed'))} (ratio to goal ${(pick('placed') / PLACED_GOAL_MS).toFixed(2)}), ` +
-        `longest task ${ms(pick('longest'))} (ratio ${(pick('longest') / LONG_TASK_GOAL_MS).toFixed(2)}), ` +
-        `re-open ${ms(pick('reopen'))} with ${pick('reopenLayouts')} layered request(s)`,
-    );
-    const step = (from, to) => ms(median(build.results.map((result) => result[to] - result[from])));
-    console.log(
-      `${''.padEnd(14)} after the links: to sent ${step('links', 'sent')}, in the worker ${step('sent', 'answer')}, answer to placed ${step('answer', 'placed')}`,
-    );
-    console.log(
-      `${''.padEnd(14)} links ${ms(pick('links'))} against the browser's own floor for the same requests ${ms(pick('floor'))} ` +
-        `(ratio ${(pick('links') / pick('floor')).toFixed(2)}); placed less the floor ${step('floor', 'placed')}`,
-    );
-  }
+  console.log(`\nmedians over ${rounds} rounds (goals: placed <= 1500 ms at 300 goals, <= 3000 ms at 1000, <= ${FLOOR_RATIO_GOAL}x the floor; longest task <= 100 ms at 300, <= 200 ms at 1000):`);
+  for (const summary of summaries) console.log(summary);
   console.log(`load average at end: ${load()}`);
 } finally {
   for (const site of sites) await site.close();
-  for (const service of services) await service.stop();
+  for (const service of services) await service.stop().catch(() => {});
   rmSync(workDir, { recursive: true, force: true });
 }

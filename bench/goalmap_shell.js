@@ -1,0 +1,157 @@
+// The page side of bench/goalmap_shell_bench.py, run in the shell's window: signs in
+// through the form, then either (BENCH_MODE "map") opens the goal map through the side
+// bar and times its phases, or ("floor") makes the map's own requests from the page.
+// WebKit has no long-task entries: the longest main-thread stall of a phase is read as
+// the longest gap between animation frames while it runs. Reports "ORVANE-BENCH {json}".
+// The bench sets window.BENCH_ACCOUNT, window.BENCH_MODE and window.BENCH_GOALS first.
+(() => {
+  const report = (value) => console.log('ORVANE-BENCH ' + JSON.stringify(value));
+  // Every goal's detail request is counted: WebKit keeps 250 resource entries unless told.
+  performance.setResourceTimingBufferSize(5000);
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const $ = (selector) => document.querySelector(selector);
+  const until = async (ready, what, limit = 120000) => {
+    const started = performance.now();
+    while (!ready()) {
+      if (performance.now() - started > limit) throw new Error('timed out waiting for ' + what);
+      await frame();
+    }
+  };
+  const type = (input, text) => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setter.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const button = (label) => [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === label || b.textContent.trim() === label);
+
+  // The longest gap between animation frames from start() until stop().
+  const stalls = () => {
+    let last = performance.now();
+    let longest = 0;
+    let running = true;
+    const tick = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (running) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    return () => {
+      running = false;
+      return longest;
+    };
+  };
+
+  const detailsSince = (since) =>
+    performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname) && entry.responseEnd > since).length;
+
+  // Every goal's links answered, no overlay, the drawn cards apart, and all of it still for three frames.
+  const placed = async (since) => {
+    let key = null;
+    let still = 0;
+    let at = 0;
+    for (const started = performance.now(); ; ) {
+      if (performance.now() - started > 300000) throw new Error('the map was not placed: ' + detailsSince(since) + ' goal details answered');
+      await frame();
+      const cards = [...document.querySelectorAll('.react-flow__node')];
+      const spots = new Set(cards.map((card) => card.style.transform));
+      const ready =
+        !$('.gmf-overlay') && detailsSince(since) >= window.BENCH_GOALS && cards.length > 0 && spots.size === cards.length && !spots.has('translate(0px, 0px)');
+      const now = ready ? `${$('.react-flow__viewport').style.transform}|${[...spots].join(';')}` : null;
+      if (now && now === key) still += 1;
+      else {
+        key = now;
+        still = 1;
+        at = performance.now();
+      }
+      if (key && still >= 3) return at;
+    }
+  };
+
+  // Until the page stands still for ten frames: the viewport, the cards and lines drawn.
+  const settled = async () => {
+    let key = null;
+    let still = 0;
+    while (still < 10) {
+      await frame();
+      const now = [
+        $('.react-flow__viewport')?.style.transform,
+        document.querySelectorAll('.react-flow__node').length,
+        document.querySelectorAll('.goal-list__line').length,
+        $('.gmf-overlay') ? 'overlay' : '',
+      ].join('|');
+      still = now === key ? still + 1 : 1;
+      key = now;
+    }
+  };
+
+  const phase = async (act) => {
+    const stop = stalls();
+    await act();
+    await settled();
+    return stop();
+  };
+
+  const visit = (path) => {
+    const link = [...document.querySelectorAll(`a[href="${path}"]:not([target])`)].find((a) => a.offsetParent !== null);
+    if (!link) throw new Error('no visible link to ' + path);
+    link.click();
+  };
+
+  const map = async () => {
+    let stop = stalls();
+    const opened = performance.now();
+    visit('/goal-map');
+    const placedAt = await placed(opened);
+    const first = stop();
+    const drawn = document.querySelectorAll('.react-flow__node').length;
+    await sleep(500);
+    const zoom = await phase(async () => {
+      for (let step = 0; step < 3; step += 1) button('Zoom Out').click();
+    });
+    const fit = await phase(() => button('Fit View').click());
+    const list = await phase(() => button('列表').click());
+    button('导图').click();
+    await settled();
+    visit('/');
+    await until(() => !$('.goal-page'), 'the home page');
+    await sleep(300);
+    stop = stalls();
+    const reopened = performance.now();
+    let overlay = false;
+    const watch = new MutationObserver(() => (overlay = overlay || !!$('.gmf-overlay')));
+    watch.observe(document.body, { childList: true, subtree: true });
+    visit('/goal-map');
+    await until(() => $('.react-flow__node'), 'the map drawn again');
+    const redrawn = performance.now() - reopened;
+    const reopenPlaced = (await placed(reopened)) - reopened;
+    watch.disconnect();
+    report({ event: 'map', placed: placedAt - opened, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall: stop(), overlay });
+  };
+
+  // The map's own requests without the map: the goal list, then every goal's detail six at a time.
+  const floor = async () => {
+    const token = localStorage.getItem('novaquill.dash.token');
+    const base = window.BENCH_API_BASE;
+    const get = (route) => fetch(base + route, { headers: { Authorization: 'Bearer ' + token } }).then((answer) => answer.json());
+    const started = performance.now();
+    const ids = (await get('/goals')).items.map((goal) => goal.id);
+    const next = ids.values();
+    const rest = async () => {
+      for (const id of next) await get('/goals/' + id);
+    };
+    await Promise.all(Array.from({ length: 6 }, rest));
+    report({ event: 'floor', ms: performance.now() - started });
+  };
+
+  const run = async () => {
+    await until(() => $('.login-card'), 'the sign-in card');
+    type($('#login-account'), window.BENCH_ACCOUNT.user_code);
+    type($('#login-password'), window.BENCH_ACCOUNT.password);
+    $('.login-card button[type="submit"]').click();
+    await until(() => $('a[href="/goal-map"]') && !$('.login-card'), 'the signed-in frame');
+    await sleep(500);
+    await (window.BENCH_MODE === 'floor' ? floor() : map());
+  };
+  run().catch((error) => report({ event: 'error', message: String(error && error.message) }));
+})();

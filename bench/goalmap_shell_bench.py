@@ -1,0 +1,127 @@
+"""The goal map with 100, 300 and 1000 goals in the shell (WebKit): for each size a
+fresh stand-in on the address the front end was built with gets rollup roots with
+9 sub-goals each on top of the demo tree; then, round by round, a shell opens the
+map through the side bar and times its phases (bench/goalmap_shell.js), and a
+shell makes the same requests from the signed-in page without the map (the floor).
+Prints medians: time until every card is placed, its ratio to the goal and to the
+floor, and the longest stall of the main thread (the longest gap between animation
+frames) in each phase: first open, three "Zoom Out" steps, "Fit View", the list
+view and a re-open (with the time until its cards are drawn). Also the load.
+
+Run through bench/goalmap_shell_bench.sh (it builds, makes a private network and a
+D-Bus session, and starts Xvfb). BENCH_RUNS rounds (default 3), BENCH_GOALS sizes
+(default "100,300,1000")."""
+import json
+import os
+import statistics
+import sys
+import tempfile
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
+from standin import account, start_standin_at  # noqa: E402
+from tour_bench import Run, start_accessibility_bus  # noqa: E402
+
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+SIZES = [int(size) for size in os.environ.get("BENCH_GOALS", "100,300,1000").split(",")]
+SUBGOALS = 9
+PAGE_SCRIPT = os.path.join(HERE, "goalmap_shell.js")
+FLOOR_RATIO_GOAL = 1.3
+
+
+def goals_for(size):
+    """Time until placed and longest stall allowed at this size, in ms."""
+    return (3000, 200) if size > 300 else (1500, 100)
+
+
+def call(api, method, route, token=None, body=None):
+    request = urllib.request.Request(api + route, method=method, data=None if body is None else json.dumps(body).encode(),
+                                     headers={"Content-Type": "application/json",
+                                              **({"Authorization": "Bearer " + token} if token else {})})
+    with urllib.request.urlopen(request) as answer:
+        return json.loads(answer.read() or b"null")
+
+
+def grow(api, size):
+    """Adds roots with sub-goals to the demo account until it has about `size` goals; answers the count."""
+    user = account()
+    token = call(api, "POST", "/auth/login", body={"login": user["user_code"], "password": user["password"]})["access_token"]
+    goal = lambda title, parent: {"title": title, "note": None, "goal_type": "rollup", "color": None, "parent_id": parent}
+    demo = call(api, "GET", "/goals", token)["total_count"]
+    for root in range(1, max(0, round((size - demo) / (SUBGOALS + 1))) + 1):
+        created = call(api, "POST", "/goals", token, goal("根目标 %d" % root, None))
+        for sub in range(1, SUBGOALS + 1):
+            call(api, "POST", "/goals", token, goal("子目标 %d-%d" % (root, sub), created["id"]))
+    return call(api, "GET", "/goals", token)["total_count"]
+
+
+def page_script(folder, mode, goals, api_base):
+    with open(PAGE_SCRIPT, encoding="utf-8") as f:
+        source = f.read()
+    globals_ = {"BENCH_ACCOUNT": account(), "BENCH_MODE": mode, "BENCH_GOALS": goals, "BENCH_API_BASE": api_base}
+    path = os.path.join(folder, "goalmap_%s.js" % mode)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in globals_.items()) + source)
+    return path
+
+
+def one(shell, script, event):
+    """One shell with a fresh profile, until the page reports `event`."""
+    with tempfile.TemporaryDirectory(prefix="orvane-goalmap-home-", ignore_cleanup_errors=True) as home:
+        env = dict(os.environ, NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=script, HOME=home, XDG_DATA_HOME=home + "/data",
+                   XDG_CACHE_HOME=home + "/cache", XDG_CONFIG_HOME=home + "/config")
+        run = Run([shell], env)
+        try:
+            return run.wait(lambda e: e["event"] == event, timeout=600)
+        finally:
+            run.stop()
+
+
+def main():
+    shell = sys.argv[1]
+    api_base = os.environ["ORVANE_API_BASE"]
+    start_accessibility_bus()
+    loads = [os.getloadavg()[0]]
+    summaries = []
+    for size in SIZES:
+        folder = tempfile.TemporaryDirectory(prefix="orvane-goalmap-shell-")
+        standin = start_standin_at(api_base, folder.name)
+        try:
+            goals = grow(api_base, size)
+            scripts = {mode: page_script(folder.name, mode, goals, api_base) for mode in ("map", "floor")}
+            maps, floors = [], []
+            for round_ in range(RUNS):
+                maps.append(one(shell, scripts["map"], "map"))
+                floors.append(one(shell, scripts["floor"], "floor")["ms"])
+                loads.append(os.getloadavg()[0])
+                m = maps[-1]
+                print("%4d goals round %d: placed %5.0f ms (floor %5.0f), stalls: first %4.0f, zoom %4.0f, fit %4.0f, list %4.0f, "
+                      "re-open %4.0f; re-open drawn %4.0f ms, placed %5.0f ms, overlay %s; load %.1f"
+                      % (goals, round_ + 1, m["placed"], floors[-1], m["first"], m["zoom"], m["fit"], m["list"], m["reopenStall"],
+                         m["redrawn"], m["reopen"], "shown" if m["overlay"] else "none", loads[-1]), flush=True)
+        finally:
+            standin.terminate()
+            standin.wait(timeout=10)
+            folder.cleanup()
+        med = lambda key: statistics.median(m[key] for m in maps)
+        floor = statistics.median(floors)
+        placed_goal, stall_goal = goals_for(goals)
+        longest = max(med(key) for key in ("first", "zoom", "fit", "list", "reopenStall"))
+        summaries.append(
+            "%4d goals: placed %5.0f ms (ratio to goal %.2f; to the floor %5.0f ms: %.2f, goal %.1f)\n"
+            "            longest stall %4.0f ms (ratio to goal %.2f): first open %4.0f, zoom out %4.0f, fit view %4.0f, list %4.0f, re-open %4.0f\n"
+            "            re-open drawn after %4.0f ms, placed after %5.0f ms"
+            % (goals, med("placed"), med("placed") / placed_goal, floor, med("placed") / floor, FLOOR_RATIO_GOAL,
+               longest, longest / stall_goal, med("first"), med("zoom"), med("fit"), med("list"), med("reopenStall"),
+               med("redrawn"), med("reopen")))
+    print("\nshell (WebKit), medians over %d rounds; load average (1 min) during the runs: min %.1f, median %.1f, max %.1f; %d cores"
+          % (RUNS, min(loads), statistics.median(loads), max(loads), os.cpu_count()))
+    print("goals: placed <= 1500 ms at 300 goals, <= 3000 ms at 1000, <= %.1fx the floor; longest stall <= 100 ms at 300, <= 200 ms at 1000"
+          % FLOOR_RATIO_GOAL)
+    for summary in summaries:
+        print(summary)
+
+
+if __name__ == "__main__":
+    main()
