@@ -39,8 +39,8 @@ import { DEMO, ROOT, buildFrontEnd, freePort, openBrowser, serveStatic, startSer
 const SUBGOALS = 9;
 const FLOOR_PAGE = 'bench-floor.html';
 const FLOOR_RATIO_GOAL = 1.3;
-/** Goals by size: time until placed and the longest task, in ms. */
-const goalsFor = (goals) => (goals > 300 ? { placed: 3000, task: 200 } : { placed: 1500, task: 100 });
+/** Goals by size (the 300-goal ones up to 600, the 1000-goal ones above): time until placed and the longest task, in ms. */
+const goalsFor = (goals) => (goals > 600 ? { placed: 3000, task: 200 } : { placed: 1500, task: 100 });
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);

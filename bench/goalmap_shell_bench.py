@@ -31,8 +31,8 @@ FLOOR_RATIO_GOAL = 1.3
 
 
 def goals_for(size):
-    """Time until placed and longest stall allowed at this size, in ms."""
-    return (3000, 200) if size > 300 else (1500, 100)
+    """Time until placed and longest stall allowed at this size (the 300-goal ones up to 600, the 1000-goal ones above), in ms."""
+    return (3000, 200) if size > 600 else (1500, 100)
 
 
 def call(api, method, route, token=None, body=None):
