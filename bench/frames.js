@@ -5,11 +5,12 @@
 //   plans     scroll the "我的" page's plans tab, one scroll step per frame
 //   analytics scroll the analytics page, one scroll step per frame
 //   sheet     open and close the home page's check-in sheet, one per frame
-// Each scenario runs once as the page is, then once per paint cost in
-// window.BENCH_STRIP with that cost removed by a style sheet.
+// Each scenario runs a short unmeasured pass, then once as the page is, then
+// once per paint cost in window.BENCH_STRIP with that cost removed by a style sheet.
 // The bench sets window.BENCH_ACCOUNT, BENCH_SCENARIOS, BENCH_STRIP, BENCH_FRAMES, BENCH_SHOTS.
 // Reports lines "ORVANE-BENCH {json}".
 (() => {
+  const WARM_UP_FRAMES = 30;
   const report = (value) => console.log('ORVANE-BENCH ' + JSON.stringify(value));
   const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -188,6 +189,10 @@
         report({ event: 'shot', scenario: name });
         await sleep(3000); // the bench takes a picture of the screen meanwhile
       }
+      // One unmeasured pass first: the first pass over a freshly entered page ran
+      // slowest in the shell, which put the page as it is behind every removal.
+      await scenario.run(WARM_UP_FRAMES);
+      await sleep(300);
       for (const strip of ['', ...window.BENCH_STRIP]) {
         const style = document.createElement('style');
         style.textContent = STRIP[strip] || '';
