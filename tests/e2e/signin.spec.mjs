@@ -30,7 +30,10 @@ test('signs in with the demo account, stays signed in across a reload, signs out
   await page.waitForURL(`${env.site}/login`);
 });
 
-test("a wrong password shows the service's text", async ({ page, env }) => {
+/** Whether two boxes share any area. */
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+test("a wrong password shows the service's text beside the card, at a desktop and a phone width", async ({ page, env }) => {
   const refusal = await fetch(`${env.service.api}/auth/login`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -39,14 +42,24 @@ test("a wrong password shows the service's text", async ({ page, env }) => {
   const { detail } = await refusal.json();
   assert.equal(typeof detail, 'string');
 
-  await page.goto(`${env.site}/login`);
-  await page.getByLabel('用户码 / 邮箱').fill(DEMO.user.user_code);
-  await page.getByLabel('密码').fill('not-the-password');
-  await page.getByRole('button', { name: '登录' }).click();
-  await page.locator('#dash-toast-host').getByText(`✕ ${detail}`, { exact: true }).waitFor();
-  assert.equal(new URL(page.url()).pathname, '/login');
-  assert.equal(await page.getByLabel('密码').inputValue(), 'not-the-password');
-  assert.equal(await storedToken(page), null);
+  for (const viewport of [
+    { width: 1280, height: 800 },
+    { width: 375, height: 740 },
+  ]) {
+    await page.setViewportSize(viewport);
+    await page.goto(`${env.site}/login`);
+    await page.getByLabel('用户码 / 邮箱').fill(DEMO.user.user_code);
+    await page.getByLabel('密码').fill('not-the-password');
+    await page.getByRole('button', { name: '登录' }).click();
+    const toast = page.locator('#dash-toast-host').getByText(`✕ ${detail}`, { exact: true });
+    await toast.waitFor();
+    assert.equal(new URL(page.url()).pathname, '/login');
+    assert.equal(await page.getByLabel('密码').inputValue(), 'not-the-password');
+    assert.equal(await storedToken(page), null);
+    // The toast covers none of the card: its title, fields and button stay in sight.
+    const [shown, card] = [await toast.boundingBox(), await page.locator('.login-card').boundingBox()];
+    assert.ok(!overlap(shown, card), `at ${viewport.width} px the toast ${JSON.stringify(shown)} covers the card ${JSON.stringify(card)}`);
+  }
 });
 
 test('the administrators\' navigation shows only for the administrator', async ({ page, env }) => {

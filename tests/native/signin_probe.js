@@ -5,11 +5,42 @@
   const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const account = window.ORVANE_SIGNIN_ACCOUNT;
   let signedIn = false;
+  let refusalSeen = false;
 
   const type = (input, text) => {
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
     setter.call(input, text);
     input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+
+  // Once the refusal's toast shows: which parts of the card it covers; then the right password.
+  const refused = () => {
+    const toast = document.querySelector('#dash-toast-host > *');
+    if (!toast) {
+      setTimeout(refused, 50);
+      return;
+    }
+    const card = document.querySelector('.login-card');
+    const inside = toast.getBoundingClientRect();
+    const parts = [...card.querySelectorAll('h1, label, input, button[type="submit"]')];
+    const covered = parts.filter((part) => {
+      const r = part.getBoundingClientRect();
+      return r.left < inside.right && inside.left < r.right && r.top < inside.bottom && inside.top < r.bottom;
+    });
+    report({ page: 'refused', text: toast.textContent, covered: covered.map((part) => part.textContent || part.id) });
+    toast.remove();
+    refusalSeen = true;
+    retry();
+  };
+  // The button stays disabled until the refused attempt has ended.
+  const retry = () => {
+    const button = document.querySelector('.login-card button[type="submit"]');
+    if (button.disabled) {
+      setTimeout(retry, 50);
+      return;
+    }
+    type(document.getElementById('login-password'), account.password);
+    button.click();
   };
 
   const check = () => {
@@ -23,11 +54,12 @@
         closeButton: !!card.querySelector('button[aria-label="关闭窗口"]'),
         card: [Math.ceil(box.width), Math.ceil(box.height)],
       });
-      // Give the window its fitting time, then sign in.
+      // Give the window its fitting time, then sign in: first with a wrong password.
       setTimeout(() => {
         type(document.getElementById('login-account'), account.user_code);
-        type(document.getElementById('login-password'), account.password);
+        type(document.getElementById('login-password'), account.password + '-wrong');
         card.querySelector('button[type="submit"]').click();
+        refused();
       }, 300);
     }
     const title = document.querySelector('.topbar h1');
@@ -41,7 +73,7 @@
       return;
     }
     const toast = document.getElementById('dash-toast-host');
-    if (toast && toast.textContent) {
+    if (refusalSeen && toast && toast.textContent) {
       report({ page: 'error', text: toast.textContent });
       return;
     }

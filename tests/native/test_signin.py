@@ -1,5 +1,6 @@
 """Signing in inside the real shell against the stand-in service: the sign-in
-card appears in the frameless window (fitted to the card), signing in reaches the
+card appears in the frameless window (fitted to the card), a refused password's
+toast covers none of the card's title, fields and button, signing in reaches the
 frame and writes widget-token.json with the token, and a restart restores the
 session without asking again."""
 import json
@@ -11,7 +12,7 @@ from shell import close_window, find_window, geometry, probe_script, wait_until 
 from standin import account, standin_run  # noqa: E402
 
 def page_report(shell):
-    return shell.report(where=lambda r: r.get("page") in ("login", "frame", "error"))
+    return shell.report(where=lambda r: r.get("page") in ("login", "refused", "frame", "error"))
 
 
 with standin_run("orvane-signin-", os.environ["ORVANE_API_BASE"]) as run:
@@ -25,6 +26,10 @@ with standin_run("orvane-signin-", os.environ["ORVANE_API_BASE"]) as run:
     window = find_window("Kelvra Orvane")
     card = tuple(side + 12 for side in login["card"])
     wait_until(lambda: geometry(window) == card, "window of the card's size plus margin %s" % (card,))
+
+    refused = page_report(shell)
+    assert refused["page"] == "refused" and refused["text"].startswith("✕ "), refused
+    assert refused["covered"] == [], "the refusal's toast covers %s" % refused["covered"]
 
     frame = page_report(shell)
     assert frame["page"] == "frame" and frame["title"] == "执行总览", frame
