@@ -391,7 +391,8 @@ test('goal map: a goal whose links fail to load is said to be unknown, not drawn
   await page.waitForFunction(() => document.querySelector('.page-header__insight')?.textContent.includes('、4 个有执行在喂'));
   await notice.waitFor({ state: 'detached' });
   await page.locator('.react-flow__edge[data-id^="e:1->"]').first().waitFor({ state: 'attached' });
-  assert.equal(await goalCard(page, '今年更健康').getByText('关联未加载').count(), 0);
+  // The card drops its mark when it is drawn again with the links, which may come a frame after the edges.
+  await goalCard(page, '今年更健康').getByText('关联未加载').waitFor({ state: 'detached' });
 });
 
 test('goal map: a plan created from a goal menu lands on no other card and in view, wide and narrow', async ({ page, env }) => {
