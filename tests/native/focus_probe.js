@@ -3,7 +3,6 @@
 // and waits at each step for what the card window shows; the card window
 // publishes what it shows. Reports go to the Python side as console lines.
 (() => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const ipc = window.__ORVANE_IPC__;
   const planned = window.ORVANE_FOCUS_MINUTES;
 

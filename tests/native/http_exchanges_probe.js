@@ -2,7 +2,6 @@
 // careless or hostile page would, then reloads. Set by the test: HTTP_BASE (the
 // loopback server) and EXCHANGES (how many 8 MiB answers to ask for).
 (async () => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const ipc = window.__ORVANE_IPC__;
   const call = (cmd, args) => ipc.invoke(cmd, args).then((ok) => ({ ok }), (error) => ({ error }));
   const request = (path) => ({ clientConfig: { method: 'GET', url: HTTP_BASE + path, headers: [], data: null } });

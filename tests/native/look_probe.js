@@ -3,21 +3,8 @@
 // the focus card window; at each stop it reports where the part to look at
 // lies and holds still while the test captures the window.
 (() => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const ipc = window.__ORVANE_IPC__;
   const HOLD_MS = 4000;
-  const $ = (selector) => document.querySelector(selector);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const until = async (ready) => {
-    while (!ready()) await sleep(50);
-    await frame();
-    await frame();
-  };
-  const box = (element) => {
-    const r = element.getBoundingClientRect();
-    return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];
-  };
   // How many pixels of the canvas the page itself has painted (not transparent).
   const paintedPixels = (canvas) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -28,11 +15,6 @@
   const stop = async (value) => {
     report(value);
     await sleep(HOLD_MS);
-  };
-  const type = (input, text) => {
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
   };
   const visit = (path) => [...document.querySelectorAll(`a[href="${path}"]:not([target])`)].find((a) => a.offsetParent).click();
 

@@ -3,7 +3,6 @@
 // published yet), checks again until the next version is offered, then updates.
 // Reports what the card shows; the shell ends once the installer starts.
 (() => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const TOKEN_KEY = 'novaquill.dash.token';
   if (!localStorage.getItem(TOKEN_KEY) || location.pathname !== '/profile') {
     localStorage.setItem(TOKEN_KEY, window.ORVANE_UPDATE_TOKEN);

@@ -3,7 +3,6 @@
 // whether the page's own content appeared, whether its first chart, map or
 // list drew, and every uncaught error and unhandled rejection of the page.
 (() => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const account = window.ORVANE_SIGNIN_ACCOUNT;
   const routes = window.ORVANE_ROUTES;
   const failures = [];
@@ -12,13 +11,12 @@
     failures.push('unhandled rejection: ' + (event.reason?.stack || String(event.reason))),
   );
 
-  const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   // The first true answer of test; the driver ends a wait that never gets one.
-  const until = async (test) => {
+  const valueOnceThere = async (test) => {
     for (;;) {
       const value = test();
       if (value) return value;
-      await delay(50);
+      await sleep(50);
     }
   };
   const main = () => document.querySelector('main.content');
@@ -110,8 +108,8 @@
     history.pushState(null, '', path);
     window.dispatchEvent(new PopStateEvent('popstate'));
     const page = pages[path.split('?')[0]];
-    const content = page ? await until(() => all(page.content).length > 0) : false;
-    const drawn = content ? await until(page.drawn) : false;
+    const content = page ? await valueOnceThere(() => all(page.content).length > 0) : false;
+    const drawn = content ? await valueOnceThere(page.drawn) : false;
     const title = document.querySelector('.topbar h1')?.textContent ?? null;
     const failed = all('.async-state--error').map((e) => e.textContent.trim());
     return { path, shown: location.pathname + location.search, title, content, drawn, failed,
@@ -120,19 +118,14 @@
 
   let signingIn = false;
   const start = async () => {
-    const card = await until(() => document.querySelector('.login-card, .topbar h1'));
+    const card = await valueOnceThere(() => document.querySelector('.login-card, .topbar h1'));
     if (card?.classList.contains('login-card') && !signingIn) {
       signingIn = true;
-      const type = (input, text) => {
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        setter.call(input, text);
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-      };
       type(document.getElementById('login-account'), account.user_code);
       type(document.getElementById('login-password'), account.password);
       card.querySelector('button[type="submit"]').click();
     }
-    await until(() => document.querySelector('.topbar h1'));
+    await valueOnceThere(() => document.querySelector('.topbar h1'));
     const visits = [];
     for (const path of routes) visits.push(await visit(path));
     report({ tour: visits, fonts: fontCheck(), errors: failures });

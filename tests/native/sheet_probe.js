@@ -3,25 +3,7 @@
 // page's scroll bar and the sheet lie and holds still while the test captures
 // the window.
 (() => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const HOLD_MS = 3000;
-  const $ = (selector) => document.querySelector(selector);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const until = async (ready) => {
-    while (!ready()) await sleep(50);
-    await frame();
-    await frame();
-  };
-  const box = (element) => {
-    const r = element.getBoundingClientRect();
-    return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];
-  };
-  const type = (input, text) => {
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
   const stop = async (value) => {
     report(value);
     await sleep(HOLD_MS);

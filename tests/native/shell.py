@@ -146,12 +146,17 @@ def close_window(window):
 
 
 def probe_script(folder, probe, page_globals):
-    """A copy of the probe script in folder that first sets the given window globals (in order)."""
-    with open(os.path.join(os.path.dirname(__file__), probe), encoding="utf-8") as f:
-        source = f.read()
+    """A copy of the probe script in folder that first sets the given window globals (in order),
+    then the helpers the probes share (probe_kit.js)."""
+    here = os.path.dirname(__file__)
+    sources = []
+    for name in ("probe_kit.js", probe):
+        with open(os.path.join(here, name), encoding="utf-8") as f:
+            sources.append(f.read())
     path = os.path.join(folder, probe)
     with open(path, "w", encoding="utf-8") as f:
-        f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in page_globals.items()) + source)
+        f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in page_globals.items()))
+        f.write("\n".join(sources))
     return path
 
 

@@ -2,16 +2,10 @@
 // pressing the button) and reports what each document shows: the sign-in card
 // in the desktop shell, then the frame with the stored token.
 (() => {
-  const report = (value) => console.log('ORVANE-TEST ' + JSON.stringify(value));
   const account = window.ORVANE_SIGNIN_ACCOUNT;
   let signedIn = false;
   let refusalSeen = false;
 
-  const type = (input, text) => {
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
 
   // Once the refusal's toast shows: which parts of the card it covers; then the right password.
   const refused = () => {
