@@ -44,7 +44,9 @@ import {
 } from './gestures';
 import type { GraphEdge, GraphNode } from './graph';
 import { revealViewport, type Direction, type Point } from './layout';
+import { cardsComingIntoView, createAdmission, fitAllViewport, shownRect } from './fitAdmission';
 import { CARD_TYPES, DirectionContext } from './MapCards';
+import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
 import { useGoalLayout, type CanvasNode } from './useGoalLayout';
 import './goalmap.css';
 
@@ -89,6 +91,9 @@ const EDGE_TYPES = { flow: memo(FlowEdge) };
  * (see the canvas's key handler).
  */
 const DRAW_EVERY_CARD_UP_TO = 60;
+const MIN_ZOOM = 0.15;
+const MAX_ZOOM = 2;
+const NONE_WAITING: ReadonlySet<string> = new Set();
 const MENU_KINDS = new Set(['goal', 'plan']);
 const asHandle = (id: string | null | undefined): HandleId | null =>
   id === 'l' || id === 'r' || id === 't' || id === 'b' ? id : null;
@@ -165,6 +170,33 @@ export function GoalMapCanvas({
     },
   });
   const { nodes, setNodes } = layout;
+
+  // "Fit View" on a large map brings hundreds of cards into view at once. Those wait hidden
+  // and come a slice per frame (React Flow draws neither them nor their edges meanwhile);
+  // the view moves only once they are hidden, so no task mounts them all. A small map has
+  // every card drawn already.
+  const drawsOnlyVisible = nodes.length > DRAW_EVERY_CARD_UP_TO;
+  const [waiting, setWaiting] = useState(NONE_WAITING);
+  const [admission] = useState(() => createAdmission(createMountSlices(CARDS_PER_FRAME, (run) => requestAnimationFrame(run)), setWaiting));
+  useEffect(() => () => admission.stop(), [admission]);
+  const drawnNodes = useMemo(
+    () => (waiting.size ? nodes.map((node) => (waiting.has(node.id) ? { ...node, hidden: true } : node)) : nodes),
+    [nodes, waiting],
+  );
+  const [fitAsked, setFitAsked] = useState(0);
+  const fitView = () => {
+    const { width, height } = size();
+    if (!instance) return;
+    if (drawsOnlyVisible && width && height) {
+      const before = shownRect(instance.getViewport(), width, height);
+      const after = shownRect(fitAllViewport(nodes, width, height, MIN_ZOOM, MAX_ZOOM), width, height);
+      admission.hide(cardsComingIntoView(nodes, before, after));
+    }
+    setFitAsked((asked) => asked + 1);
+  };
+  useEffect(() => {
+    if (fitAsked) void instance?.fitView({ includeHiddenNodes: true });
+  }, [fitAsked, instance]);
 
   const closeOverlays = () => {
     setPopover(null);
@@ -420,7 +452,7 @@ export function GoalMapCanvas({
       <div ref={canvas} className={connecting ? 'gmf-canvas gmf-connecting' : 'gmf-canvas'} onKeyDownCapture={handleKeyDownCapture}>
         <EdgeMarkers />
         <ReactFlow<CanvasNode, Edge>
-          nodes={nodes}
+          nodes={drawnNodes}
           edges={shownEdges}
           nodeTypes={CARD_TYPES}
           edgeTypes={EDGE_TYPES}
@@ -429,9 +461,9 @@ export function GoalMapCanvas({
           nodesConnectable
           nodesDraggable
           elementsSelectable
-          minZoom={0.15}
-          maxZoom={2}
-          onlyRenderVisibleElements={nodes.length > DRAW_EVERY_CARD_UP_TO}
+          minZoom={MIN_ZOOM}
+          maxZoom={MAX_ZOOM}
+          onlyRenderVisibleElements={drawsOnlyVisible}
           proOptions={{ hideAttribution: true }}
           deleteKeyCode={null}
           onInit={setInstance}
@@ -457,7 +489,12 @@ export function GoalMapCanvas({
         >
           <Background variant={BackgroundVariant.Dots} gap={24} size={1.5} color="var(--c-border)" />
           {/* The relayout button stands in the controls' own column, below "fit view", so none covers another. */}
-          <Controls showInteractive={false}>
+          <Controls showInteractive={false} showFitView={false}>
+            <ControlButton className="react-flow__controls-fitview" title="Fit View" aria-label="Fit View" onClick={fitView}>
+              <svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 30" aria-hidden="true" focusable="false">
+                <path d="M3.692 4.63c0-.53.4-.938.939-.938h5.215V0H4.708C2.13 0 0 2.054 0 4.63v5.216h3.692V4.631zM27.354 0h-5.2v3.692h5.17c.53 0 .984.4.984.939v5.215H32V4.631A4.624 4.624 0 0027.354 0zm.954 24.83c0 .532-.4.94-.939.94h-5.215v3.768h5.215c2.577 0 4.631-2.13 4.631-4.707v-5.139h-3.692v5.139zm-23.677.94c-.531 0-.939-.4-.939-.94v-5.138H0v5.139c0 2.577 2.13 4.707 4.708 4.707h5.138V25.77H4.631z" />
+              </svg>
+            </ControlButton>
             <ControlButton className="gmf-relayout" title="重新自动排列所有卡片" aria-label="自动布局" onClick={layout.relayout}>
               <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true" focusable="false">
                 <rect x="3" y="3" width="7" height="6" rx="1.5" fill="none" stroke="currentColor" strokeWidth="1.8" />

@@ -1,0 +1,71 @@
+import type { Node } from '@xyflow/react';
+import { describe, expect, it } from 'vitest';
+import { cardsComingIntoView, createAdmission, fitAllViewport, shownRect } from './fitAdmission';
+import { createMountSlices } from './mountSlices';
+
+const card = (id: string, x: number, y: number): Node => ({ id, position: { x, y }, data: {}, measured: { width: 100, height: 50 } });
+
+/** Frames run by hand. */
+function frames() {
+  let queued: (() => void)[] = [];
+  return {
+    next: (run: () => void) => void queued.push(run),
+    run() {
+      const now = queued;
+      queued = [];
+      for (const run of now) run();
+    },
+  };
+}
+
+describe('cardsComingIntoView', () => {
+  const before = { x: 0, y: 0, width: 300, height: 200 };
+  const after = { x: 0, y: 0, width: 1000, height: 600 };
+  it.each([
+    ['in view before and after', card('a', 10, 10), []],
+    ['touching the old edge from outside', card('a', 300, 10), ['a']],
+    ['half in the old view', card('a', 250, 10), []],
+    ['only in the new view', card('a', 500, 300), ['a']],
+    ['out of both', card('a', 1200, 10), []],
+  ])('a card %s', (_, node, coming) => {
+    expect(cardsComingIntoView([node], before, after)).toEqual(coming);
+  });
+
+  it('keeps the map order and reads the view from the viewport', () => {
+    const nodes = [card('c', 800, 0), card('a', 0, 0), card('b', 400, 0)];
+    const zoomedIn = shownRect({ x: 0, y: 0, zoom: 2 }, 600, 400);
+    const fitted = fitAllViewport(nodes, 600, 400, 0.15, 2);
+    expect(cardsComingIntoView(nodes, zoomedIn, shownRect(fitted, 600, 400))).toEqual(['c', 'b']);
+  });
+});
+
+describe('createAdmission', () => {
+  it('hides the cards coming at once and admits them a slice per frame in their order', () => {
+    const clock = frames();
+    const seen: string[][] = [];
+    const admission = createAdmission(createMountSlices(2, clock.next), (waiting) => seen.push([...waiting]));
+    admission.hide(['a', 'b', 'c', 'd', 'e']);
+    expect(seen.at(-1)).toEqual(['a', 'b', 'c', 'd', 'e']);
+    clock.run();
+    expect(seen.at(-1)).toEqual(['c', 'd', 'e']);
+    admission.hide(['d', 'f']);
+    expect(seen.at(-1)).toEqual(['c', 'd', 'e', 'f']);
+    clock.run();
+    expect(seen.at(-1)).toEqual(['e', 'f']);
+    clock.run();
+    expect(seen.at(-1)).toEqual([]);
+  });
+
+  it('admits nothing more once stopped, and hiding no card changes nothing', () => {
+    const clock = frames();
+    const seen: string[][] = [];
+    const admission = createAdmission(createMountSlices(1, clock.next), (waiting) => seen.push([...waiting]));
+    admission.hide([]);
+    expect(seen).toEqual([]);
+    admission.hide(['a', 'b']);
+    admission.stop();
+    clock.run();
+    clock.run();
+    expect(seen).toEqual([['a', 'b']]);
+  });
+});
