@@ -119,16 +119,20 @@ const DRAW_FRAMES = 120;
 
 /**
  * Focuses what `find` gives as soon as it is drawn, for views that draw only what is in
- * view: the caller has just brought it into view. Stops waiting after a number of frames,
- * or once `current` answers false (a newer request, or the view went away).
+ * view: the caller has just brought it into view. Looks again once the task that moved
+ * the view has drawn (the element that had focus may be gone by then, and focus must not
+ * rest on the page until the next frame), then each frame. Stops waiting after a number
+ * of frames, or once `current` answers false (a newer request, or the view went away).
  */
 export function focusWhenDrawn(find: () => HTMLElement | null | undefined, current: () => boolean): void {
-  let frames = 0;
+  let tries = 0;
   const attempt = () => {
     if (!current()) return;
     const element = find();
+    tries += 1;
     if (element) element.focus({ preventScroll: true });
-    else if ((frames += 1) < DRAW_FRAMES) requestAnimationFrame(attempt);
+    else if (tries === 1) queueMicrotask(attempt);
+    else if (tries <= DRAW_FRAMES) requestAnimationFrame(attempt);
   };
   attempt();
 }
