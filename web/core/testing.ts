@@ -8,3 +8,20 @@ export function deferred<T>() {
   });
   return { promise, resolve, reject };
 }
+
+/** Animation frames run by hand in tests: `next` queues a callback, `run` runs one frame. */
+export function framesByHand() {
+  let queued: (() => void)[] = [];
+  return {
+    next: (run: () => void) => void queued.push(run),
+    run() {
+      const now = queued;
+      queued = [];
+      for (const run of now) run();
+    },
+    /** How many callbacks wait for the next frame. */
+    get asked() {
+      return queued.length;
+    },
+  };
+}

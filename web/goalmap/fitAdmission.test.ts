@@ -1,22 +1,10 @@
 import type { Node } from '@xyflow/react';
 import { describe, expect, it } from 'vitest';
+import { framesByHand as frames } from '../core/testing';
 import { cardsComingIntoView, createAdmission, fitAllViewport, shownRect } from './fitAdmission';
 import { createMountSlices } from './mountSlices';
 
 const card = (id: string, x: number, y: number): Node => ({ id, position: { x, y }, data: {}, measured: { width: 100, height: 50 } });
-
-/** Frames run by hand. */
-function frames() {
-  let queued: (() => void)[] = [];
-  return {
-    next: (run: () => void) => void queued.push(run),
-    run() {
-      const now = queued;
-      queued = [];
-      for (const run of now) run();
-    },
-  };
-}
 
 describe('cardsComingIntoView', () => {
   const before = { x: 0, y: 0, width: 300, height: 200 };

@@ -1,21 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { framesByHand as frames } from '../core/testing';
 import { createMountSlices } from './mountSlices';
-
-/** Frames run by hand. */
-function frames() {
-  let queued: (() => void)[] = [];
-  return {
-    next: (run: () => void) => void queued.push(run),
-    run() {
-      const now = queued;
-      queued = [];
-      for (const run of now) run();
-    },
-    get asked() {
-      return queued.length;
-    },
-  };
-}
 
 describe('createMountSlices', () => {
   it('draws a frame budget at once and the rest a slice per frame, in the order they came', () => {
