@@ -29,7 +29,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, call, sign_in, start_standin_at  # noqa: E402
-from shell_startup import descendants, shell_configurations  # noqa: E402
+from shell_startup import descendants, shell_configurations, with_fresh_profile  # noqa: E402
 from tour_bench import Run, serve_dist, start_accessibility_bus  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -198,11 +198,8 @@ def configurations(shell, minimal, server):
 
 def one(name, argv, env, script):
     with tempfile.TemporaryDirectory(prefix="orvane-frames-home-", ignore_cleanup_errors=True) as home:
-        env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-                   XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=script,
-                   BENCH_SCRIPT=script)
-        if "chromium" in os.path.basename(argv[0]):
-            argv = argv + ["--user-data-dir=" + home + "/chromium"]
+        argv, env = with_fresh_profile(argv, dict(env, NO_AT_BRIDGE="1", ORVANE_TEST_SCRIPT=script,
+                                                  BENCH_SCRIPT=script), home)
         return measure(name, argv, env)
 
 

@@ -31,6 +31,16 @@ def shell_configurations(shell):
     return configs
 
 
+def with_fresh_profile(argv, env, home):
+    """argv and env for a run whose profile, data, cache and settings all live under home
+    (Chromium's own profile folder too), so no run sees what another left."""
+    env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+               XDG_CONFIG_HOME=home + "/config")
+    if "chromium" in os.path.basename(argv[0]):
+        argv = argv + ["--user-data-dir=" + home + "/chromium"]
+    return argv, env
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):

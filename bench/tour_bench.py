@@ -30,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
-from shell_startup import SOFTWARE_PATH_SWITCHES, descendants, shell_configurations  # noqa: E402
+from shell_startup import SOFTWARE_PATH_SWITCHES, descendants, shell_configurations, with_fresh_profile  # noqa: E402
 from memory_breakdown import breakdown, footprint_mib, format_breakdown  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -189,10 +189,7 @@ def start_accessibility_bus():
 
 
 def one(name, argv, env, home):
-    env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-               XDG_CONFIG_HOME=home + "/config")
-    if "chromium" in os.path.basename(argv[0]):
-        argv = argv + ["--user-data-dir=" + home + "/chromium"]
+    argv, env = with_fresh_profile(argv, env, home)
     return measure(name, argv, env)
 
 
