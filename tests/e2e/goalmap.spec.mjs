@@ -251,7 +251,7 @@ async function growMap(page, env, roots, subgoals) {
 
 test('goal map: a large map draws the cards in view; an edge to a card not drawn yet already ends where that card stands', async ({ page, env }) => {
   await openSignedIn(page, env, '/');
-  await growMap(page, env, 7, 8);
+  const goals = await growMap(page, env, 7, 8);
   await page.goto(`${env.site}/goal-map`);
   await page.waitForFunction(() => !document.querySelector('.gmf-overlay') && document.querySelector('.react-flow__node'));
   const picture = () =>
@@ -283,7 +283,20 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
     (ids) => ids.every((id) => id.slice('e:'.length).split('->').every((end) => document.querySelector(`.react-flow__node[data-id="${end}"]`))),
     halfDrawn,
   );
+  // Every edge between two cards drawn is drawn too, also where a card came in a later frame.
+  const subEdges = goals.filter((goal) => goal.parent_id !== null).map((goal) => `e:${goal.parent_id}->${goal.id}`);
+  const edgesMissing = () =>
+    page.evaluate(
+      (ids) =>
+        ids.filter((id) => {
+          const drawn = (end) => document.querySelector(`.react-flow__node[data-id="${end}"] .gmf-card:not([aria-hidden])`);
+          return id.slice('e:'.length).split('->').every(drawn) && !document.querySelector(`.react-flow__edge[data-id="${CSS.escape(id)}"]`);
+        }),
+      subEdges,
+    );
+  await until(async () => !(await page.locator('.react-flow__node .gmf-card[aria-hidden]').count()), 'every card drawn in full');
   await page.waitForTimeout(300);
+  assert.deepEqual(await edgesMissing(), []);
   const fitted = await picture();
   assert.ok(fitted.cards.length > 68);
   const numbers = (path) => path.match(/-?\d+(\.\d+)?/g).map(Number);

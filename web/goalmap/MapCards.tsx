@@ -91,19 +91,26 @@ export function PlanCard({ data, selected }: CardProps<PlanNodeData>) {
   );
 }
 
-export function WishTag({ data }: CardProps<WishNodeData>) {
+/** A wish tag's one source handle, never shown: a wish neither starts nor ends a connection. */
+function WishHandle() {
   const direction = useContext(DirectionContext);
+  return (
+    <Handle
+      type="source"
+      id={direction === 'h' ? 'r' : 'b'}
+      position={direction === 'h' ? Position.Right : Position.Bottom}
+      className="gmf-handle gmf-handle--never"
+      isConnectable={false}
+    />
+  );
+}
+
+export function WishTag({ data }: CardProps<WishNodeData>) {
   return (
     <div className="gmf-card gmf-wish">
       <span className="gmf-wish__caption">愿望</span>
       <span className="gmf-ellipsis">{data.title}</span>
-      <Handle
-        type="source"
-        id={direction === 'h' ? 'r' : 'b'}
-        position={direction === 'h' ? Position.Right : Position.Bottom}
-        className="gmf-handle gmf-handle--never"
-        isConnectable={false}
-      />
+      <WishHandle />
     </div>
   );
 }
@@ -113,19 +120,27 @@ const goalBox = ({ data }: CardProps<GoalNodeData>) =>
 
 /**
  * A card drawn in full when its slice of the frame's budget comes (many cards coming into
- * view at once are spread over frames); until then a plain box of its size and look.
+ * view at once are spread over frames); until then a plain box of its size and look, with
+ * the card's handles: React Flow may measure the card while it is a box, and a box without
+ * handles would tell it the card has none, so that its edges would never be drawn.
  */
-function sliced<D>(Card: (props: CardProps<D>) => JSX.Element, box: (props: CardProps<D>) => string) {
+function sliced<D>(Card: (props: CardProps<D>) => JSX.Element, box: (props: CardProps<D>) => string, Handles: () => JSX.Element) {
   return function SlicedCard(props: CardProps<D>) {
-    return useMountSlice() ? <Card {...props} /> : <div className={box(props)} aria-hidden="true" />;
+    return useMountSlice() ? (
+      <Card {...props} />
+    ) : (
+      <div className={box(props)} aria-hidden="true">
+        <Handles />
+      </div>
+    );
   };
 }
 
 /** Memoised: a card draws again only when its own props change, not when another card moves or is selected. */
 export const CARD_TYPES = {
-  goal: memo(sliced(GoalCard, goalBox)),
-  chip: memo(sliced(ChipCard, () => 'gmf-card gmf-chip')),
-  plan: memo(sliced(PlanCard, () => 'gmf-card gmf-plan')),
-  wish: memo(sliced(WishTag, () => 'gmf-card gmf-wish')),
+  goal: memo(sliced(GoalCard, goalBox, LiveHandles)),
+  chip: memo(sliced(ChipCard, () => 'gmf-card gmf-chip', LiveHandles)),
+  plan: memo(sliced(PlanCard, () => 'gmf-card gmf-plan', LiveHandles)),
+  wish: memo(sliced(WishTag, () => 'gmf-card gmf-wish', WishHandle)),
 };
 
