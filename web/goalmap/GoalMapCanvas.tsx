@@ -44,7 +44,7 @@ import {
 } from './gestures';
 import type { GraphEdge, GraphNode } from './graph';
 import { revealViewport, type Direction, type Point } from './layout';
-import { cardsComingIntoView, createAdmission, fitAllViewport, shownRect } from './fitAdmission';
+import { cardsComingIntoView, createAdmission, fitAllViewport, hideWaiting, shownRect } from './fitAdmission';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
 import { useGoalLayout, type CanvasNode } from './useGoalLayout';
@@ -179,10 +179,6 @@ export function GoalMapCanvas({
   const [waiting, setWaiting] = useState(NONE_WAITING);
   const [admission] = useState(() => createAdmission(createMountSlices(CARDS_PER_FRAME, (run) => requestAnimationFrame(run)), setWaiting));
   useEffect(() => () => admission.stop(), [admission]);
-  const drawnNodes = useMemo(
-    () => (waiting.size ? nodes.map((node) => (waiting.has(node.id) ? { ...node, hidden: true } : node)) : nodes),
-    [nodes, waiting],
-  );
   const [fitAsked, setFitAsked] = useState(0);
   const fitView = () => {
     const { width, height } = size();
@@ -241,6 +237,7 @@ export function GoalMapCanvas({
     drawnEdges.current = next;
     return result;
   }, [nodes, layout.edges, direction, highlighted]);
+  const drawn = useMemo(() => hideWaiting(nodes, shownEdges, waiting), [nodes, shownEdges, waiting]);
 
   const isValidConnection = useCallback(
     (connection: Connection | Edge) =>
@@ -452,8 +449,8 @@ export function GoalMapCanvas({
       <div ref={canvas} className={connecting ? 'gmf-canvas gmf-connecting' : 'gmf-canvas'} onKeyDownCapture={handleKeyDownCapture}>
         <EdgeMarkers />
         <ReactFlow<CanvasNode, Edge>
-          nodes={drawnNodes}
-          edges={shownEdges}
+          nodes={drawn.nodes}
+          edges={drawn.edges}
           nodeTypes={CARD_TYPES}
           edgeTypes={EDGE_TYPES}
           connectionLineComponent={ConnectionLine}

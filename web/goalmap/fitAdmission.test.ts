@@ -1,7 +1,7 @@
-import type { Node } from '@xyflow/react';
+import type { Edge, Node } from '@xyflow/react';
 import { describe, expect, it } from 'vitest';
 import { framesByHand as frames } from '../core/testing';
-import { cardsComingIntoView, createAdmission, fitAllViewport, shownRect } from './fitAdmission';
+import { cardsComingIntoView, createAdmission, fitAllViewport, hideWaiting, shownRect } from './fitAdmission';
 import { createMountSlices } from './mountSlices';
 
 const card = (id: string, x: number, y: number): Node => ({ id, position: { x, y }, data: {}, measured: { width: 100, height: 50 } });
@@ -24,6 +24,30 @@ describe('cardsComingIntoView', () => {
     const zoomedIn = shownRect({ x: 0, y: 0, zoom: 2 }, 600, 400);
     const fitted = fitAllViewport(nodes, 600, 400, 0.15, 2);
     expect(cardsComingIntoView(nodes, zoomedIn, shownRect(fitted, 600, 400))).toEqual(['c', 'b']);
+  });
+});
+
+describe('hideWaiting', () => {
+  const nodes = [card('a', 0, 0), card('b', 200, 0), card('c', 400, 0)];
+  const edges: Edge[] = [
+    { id: 'a-b', source: 'a', target: 'b' },
+    { id: 'b-c', source: 'b', target: 'c' },
+    { id: 'c-a', source: 'c', target: 'a' },
+  ];
+
+  it('hides the waiting cards and every edge touching one; the rest keep their objects', () => {
+    const drawn = hideWaiting(nodes, edges, new Set(['b']));
+    expect(drawn.nodes.map((node) => !!node.hidden)).toEqual([false, true, false]);
+    expect(drawn.edges.map((edge) => !!edge.hidden)).toEqual([true, true, false]);
+    expect(drawn.nodes[0]).toBe(nodes[0]);
+    expect(drawn.edges[2]).toBe(edges[2]);
+    expect(nodes[1].hidden).toBeUndefined();
+  });
+
+  it('hands the lists on as they are when no card waits', () => {
+    const drawn = hideWaiting(nodes, edges, new Set());
+    expect(drawn.nodes).toBe(nodes);
+    expect(drawn.edges).toBe(edges);
   });
 });
 

@@ -1,4 +1,4 @@
-import { getNodesBounds, getViewportForBounds, type Node, type Viewport } from '@xyflow/react';
+import { getNodesBounds, getViewportForBounds, type Edge, type Node, type Viewport } from '@xyflow/react';
 import type { createMountSlices } from './mountSlices';
 
 /** A rectangle on the map, in the map's own units. */
@@ -38,6 +38,19 @@ const overlaps = (node: Node, rect: MapRect) => {
  */
 export function cardsComingIntoView(nodes: readonly Node[], before: MapRect, after: MapRect): string[] {
   return nodes.filter((node) => overlaps(node, after) && !overlaps(node, before)).map((node) => node.id);
+}
+
+/**
+ * The nodes and edges as React Flow gets them while cards wait: a waiting card is hidden,
+ * and so is every edge touching one (React Flow would draw those in the view's first frame,
+ * all at once, to a card not there yet); the rest keep their objects.
+ */
+export function hideWaiting<N extends Node, E extends Edge>(nodes: N[], edges: E[], waiting: ReadonlySet<string>): { nodes: N[]; edges: E[] } {
+  if (!waiting.size) return { nodes, edges };
+  return {
+    nodes: nodes.map((node) => (waiting.has(node.id) ? { ...node, hidden: true } : node)),
+    edges: edges.map((edge) => (waiting.has(edge.source) || waiting.has(edge.target) ? { ...edge, hidden: true } : edge)),
+  };
 }
 
 type Slices = ReturnType<typeof createMountSlices>;
