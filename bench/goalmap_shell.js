@@ -23,6 +23,25 @@
     setter.call(input, text);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
+  // Layered requests to the layout worker (the map's own graph, "root"; not the engine's
+  // warm-ups): when the last one was sent and when it was answered.
+  const layouts = { count: 0, last: null };
+  const post = Worker.prototype.postMessage;
+  const listening = new WeakSet();
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && message.cmd === 'layout' && message.graph && message.graph.id === 'root') {
+      layouts.count += 1;
+      layouts.last = { id: message.id, sent: performance.now(), answered: 0 };
+    }
+    if (!listening.has(this)) {
+      listening.add(this);
+      this.addEventListener('message', (event) => {
+        if (layouts.last && event.data && event.data.id === layouts.last.id) layouts.last.answered = performance.now();
+      });
+    }
+    return post.call(this, message, ...rest);
+  };
+
   const button = (label) => [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === label || b.textContent.trim() === label);
 
   // The longest gap between animation frames from start() until stop().
@@ -44,6 +63,18 @@
 
   const detailsSince = (since) =>
     performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname) && entry.responseEnd > since).length;
+
+  // When the goal list was asked for and answered and the last goal detail answered, from `since`.
+  const requestsSince = (since) => {
+    const requests = performance.getEntriesByType('resource').filter((entry) => entry.startTime >= since);
+    const list = requests.find((entry) => new URL(entry.name).pathname.endsWith('/goals'));
+    const details = requests.filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname));
+    return {
+      listAsked: list ? list.startTime - since : 0,
+      listAnswered: list ? list.responseEnd - since : 0,
+      links: Math.max(0, ...details.map((entry) => entry.responseEnd)) - since,
+    };
+  };
 
   // Every goal's links answered, no overlay, the drawn cards apart, and all of it still for three frames.
   const placed = async (since) => {
@@ -104,6 +135,9 @@
     visit('/goal-map');
     const placedAt = await placed(opened);
     const first = stop();
+    const requests = requestsSince(opened);
+    const layout = layouts.last ? { sent: layouts.last.sent - opened, answer: layouts.last.answered - opened } : { sent: 0, answer: 0 };
+    const layered = layouts.count;
     const drawn = document.querySelectorAll('.react-flow__node').length;
     await sleep(500);
     const zoom = await phase(async () => {
@@ -118,6 +152,7 @@
     await sleep(300);
     stop = stalls();
     const reopened = performance.now();
+    layouts.count = 0;
     let overlay = false;
     const watch = new MutationObserver(() => (overlay = overlay || !!$('.gmf-overlay')));
     watch.observe(document.body, { childList: true, subtree: true });
@@ -126,7 +161,7 @@
     const redrawn = performance.now() - reopened;
     const reopenPlaced = (await placed(reopened)) - reopened;
     watch.disconnect();
-    report({ event: 'map', placed: placedAt - opened, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall: stop(), overlay });
+    report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall: stop(), reopenLayouts: layouts.count, overlay });
   };
 
   // The map's own requests without the map: the goal list, then every goal's detail six at a time.

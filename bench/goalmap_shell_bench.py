@@ -8,9 +8,16 @@ floor, and the longest stall of the main thread (the longest gap between animati
 frames) in each phase: first open, three "Zoom Out" steps, "Fit View", the list
 view and a re-open (with the time until its cards are drawn). Also the load.
 
+Each open also gives its breakdown from the click on the side bar: when GET /goals was
+asked for and answered, when the last goal detail was answered, when the last layered
+request went to the layout worker and when it was answered, and the layered requests
+of the first open and of the re-open.
+
 Run through bench/goalmap_shell_bench.sh (it builds, makes a private network and a
 D-Bus session, and starts Xvfb). BENCH_RUNS rounds (default 3), BENCH_GOALS sizes
-(default "100,300,1000")."""
+(default "100,300,1000"); BENCH_BASELINE: another build's test-hooks shell
+(build/tests/native/orvane_testhooks), which takes turns with this one round by round,
+so that both see the same load."""
 import json
 import os
 import statistics
@@ -78,8 +85,34 @@ def one(shell, script, event):
             run.stop()
 
 
+def line(name, goals, round_, m, floor, load):
+    return ("%-9s %4d goals round %d: placed %5.0f ms (floor %5.0f); list asked %4.0f, answered %4.0f, links %5.0f, "
+            "layered sent %5.0f, answered %5.0f (%s request(s)); stalls: first %4.0f, zoom %4.0f, fit %4.0f, list %4.0f, "
+            "re-open %4.0f; re-open drawn %4.0f ms, placed %5.0f ms, %d layered request(s), overlay %s; load %.1f"
+            % (name, goals, round_ + 1, m["placed"], floor, m["listAsked"], m["listAnswered"], m["links"], m["sent"], m["answer"],
+               m["layouts"], m["first"], m["zoom"], m["fit"], m["list"], m["reopenStall"], m["redrawn"], m["reopen"],
+               m["reopenLayouts"], "shown" if m["overlay"] else "none", load))
+
+
+def summarise(name, goals, maps, floors):
+    med = lambda key: statistics.median(m[key] for m in maps)
+    floor = statistics.median(floors)
+    placed_goal, stall_goal = goals_for(goals)
+    longest = max(med(key) for key in ("first", "zoom", "fit", "list", "reopenStall"))
+    return ("%-9s %4d goals: placed %5.0f ms (ratio to goal %.2f; to the floor %5.0f ms: %.2f, goal %.1f)\n"
+            "            list asked %4.0f, answered %4.0f, links %5.0f, layered sent %5.0f, answered %5.0f\n"
+            "            longest stall %4.0f ms (ratio to goal %.2f): first open %4.0f, zoom out %4.0f, fit view %4.0f, list %4.0f, re-open %4.0f\n"
+            "            re-open drawn after %4.0f ms, placed after %5.0f ms, %s layered request(s)"
+            % (name, goals, med("placed"), med("placed") / placed_goal, floor, med("placed") / floor, FLOOR_RATIO_GOAL,
+               med("listAsked"), med("listAnswered"), med("links"), med("sent"), med("answer"),
+               longest, longest / stall_goal, med("first"), med("zoom"), med("fit"), med("list"), med("reopenStall"),
+               med("redrawn"), med("reopen"), med("reopenLayouts")))
+
+
 def main():
-    shell = sys.argv[1]
+    shells = {"this": sys.argv[1]}
+    if os.environ.get("BENCH_BASELINE"):
+        shells = {"baseline": os.environ["BENCH_BASELINE"], **shells}
     api_base = os.environ["ORVANE_API_BASE"]
     start_accessibility_bus()
     loads = [os.getloadavg()[0]]
@@ -90,31 +123,19 @@ def main():
         try:
             goals = grow(api_base, size)
             scripts = {mode: page_script(folder.name, mode, goals, api_base) for mode in ("map", "floor")}
-            maps, floors = [], []
+            maps = {name: [] for name in shells}
+            floors = {name: [] for name in shells}
             for round_ in range(RUNS):
-                maps.append(one(shell, scripts["map"], "map"))
-                floors.append(one(shell, scripts["floor"], "floor")["ms"])
-                loads.append(os.getloadavg()[0])
-                m = maps[-1]
-                print("%4d goals round %d: placed %5.0f ms (floor %5.0f), stalls: first %4.0f, zoom %4.0f, fit %4.0f, list %4.0f, "
-                      "re-open %4.0f; re-open drawn %4.0f ms, placed %5.0f ms, overlay %s; load %.1f"
-                      % (goals, round_ + 1, m["placed"], floors[-1], m["first"], m["zoom"], m["fit"], m["list"], m["reopenStall"],
-                         m["redrawn"], m["reopen"], "shown" if m["overlay"] else "none", loads[-1]), flush=True)
+                for name, shell in shells.items():
+                    maps[name].append(one(shell, scripts["map"], "map"))
+                    floors[name].append(one(shell, scripts["floor"], "floor")["ms"])
+                    loads.append(os.getloadavg()[0])
+                    print(line(name, goals, round_, maps[name][-1], floors[name][-1], loads[-1]), flush=True)
         finally:
             standin.terminate()
             standin.wait(timeout=10)
             folder.cleanup()
-        med = lambda key: statistics.median(m[key] for m in maps)
-        floor = statistics.median(floors)
-        placed_goal, stall_goal = goals_for(goals)
-        longest = max(med(key) for key in ("first", "zoom", "fit", "list", "reopenStall"))
-        summaries.append(
-            "%4d goals: placed %5.0f ms (ratio to goal %.2f; to the floor %5.0f ms: %.2f, goal %.1f)\n"
-            "            longest stall %4.0f ms (ratio to goal %.2f): first open %4.0f, zoom out %4.0f, fit view %4.0f, list %4.0f, re-open %4.0f\n"
-            "            re-open drawn after %4.0f ms, placed after %5.0f ms"
-            % (goals, med("placed"), med("placed") / placed_goal, floor, med("placed") / floor, FLOOR_RATIO_GOAL,
-               longest, longest / stall_goal, med("first"), med("zoom"), med("fit"), med("list"), med("reopenStall"),
-               med("redrawn"), med("reopen")))
+        summaries += [summarise(name, goals, maps[name], floors[name]) for name in shells]
     print("\nshell (WebKit), medians over %d rounds; load average (1 min) during the runs: min %.1f, median %.1f, max %.1f; %d cores"
           % (RUNS, min(loads), statistics.median(loads), max(loads), os.cpu_count()))
     print("goals: placed <= 1500 ms at 300 goals, <= 3000 ms at 1000, <= %.1fx the floor; longest stall <= 100 ms at 300, <= 200 ms at 1000"
