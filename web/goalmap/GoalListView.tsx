@@ -1,7 +1,9 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import {
+  useCallback,
   useEffect,
   useLayoutEffect,
+  useMemo,
   useRef,
   useState,
   type HTMLAttributes,
@@ -68,12 +70,18 @@ export function GoalListView({ goals, linksByGoal, openPlans, today, hideDone, s
     [],
   );
 
-  const items = listItems(listSections(goals, linksByGoal, openPlans, hideDone), collapsed);
+  // Built again only when what they show changes: the virtualizer draws the list several
+  // times as it measures the lines, and a large account has thousands of them.
+  const sections = useMemo(() => listSections(goals, linksByGoal, openPlans, hideDone), [goals, linksByGoal, openPlans, hideDone]);
+  const items = useMemo(() => listItems(sections, collapsed), [sections, collapsed]);
+  const estimateSize = useCallback((index: number) => estimatedHeight(items[index]), [items]);
+  const keys = useMemo(() => items.map(itemKey), [items]);
+  const getItemKey = useCallback((index: number) => keys[index], [keys]);
   const lines = useVirtualizer({
     count: items.length,
     getScrollElement: contentArea,
-    estimateSize: (index) => estimatedHeight(items[index]),
-    getItemKey: (index) => itemKey(items[index]),
+    estimateSize,
+    getItemKey,
     overscan: OVERSCAN,
     scrollMargin: listTop,
     initialRect: { width: 0, height: window.innerHeight },

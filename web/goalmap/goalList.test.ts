@@ -40,6 +40,13 @@ describe('orderTree', () => {
     expect(tree([goal('r'), goal('x', { parent_id: 'r' }), goal('s'), goal('y', { parent_id: 'r' })])).toEqual(['r@0', 'x@1', 'y@1', 's@0']);
   });
 
+  it('walks a chain of sub-goals deeper than the call stack', () => {
+    const chain = Array.from({ length: 50_000 }, (_, i) => goal(`g${i}`, { parent_id: i ? `g${i - 1}` : null }));
+    const rows = orderTree(chain);
+    expect(rows.map(({ depth }) => depth).slice(0, 6)).toEqual([0, 1, 2, 3, 4, 4]);
+    expect([rows.length, rows.at(-1)?.goal.id]).toEqual([chain.length, chain.at(-1)?.id]);
+  });
+
   it('puts goals in a parent cycle last at depth 0, and a goal whose parent is elsewhere at the root', () => {
     expect(tree([goal('p', { parent_id: 'q' }), goal('q', { parent_id: 'p' }), goal('a', { parent_id: 'other-status' })])).toEqual([
       'a@0',

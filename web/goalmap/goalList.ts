@@ -20,22 +20,37 @@ export function groupGoals(goals: readonly Goal[]): GoalGroups {
 
 const MAX_DEPTH = 4;
 
-/** The goals as a tree walk: sub-goals under their parents (depth at most 4), cycles last at depth 0. */
+/**
+ * The goals as a tree walk: sub-goals under their parents in input order (depth at most 4),
+ * then goals in a parent cycle (and those below them) at depth 0. Linear in the goals, and
+ * without recursion, so a long chain of sub-goals cannot exhaust the stack.
+ */
 export function orderTree(goals: readonly Goal[]): { goal: Goal; depth: number }[] {
   const ids = new Set(goals.map((goal) => idText(goal.id)));
-  const visited = new Set<string>();
-  const rows: { goal: Goal; depth: number }[] = [];
-  const visit = (goal: Goal, depth: number) => {
-    const id = idText(goal.id);
-    if (visited.has(id)) return;
-    visited.add(id);
-    rows.push({ goal, depth });
-    for (const child of goals) if (idText(child.parent_id) === id) visit(child, Math.min(depth + 1, MAX_DEPTH));
-  };
+  const roots: Goal[] = [];
+  const children = new Map<string, Goal[]>();
   for (const goal of goals) {
     const parent = idText(goal.parent_id);
-    if (!parent || !ids.has(parent)) visit(goal, 0);
+    const siblings = children.get(parent);
+    if (!parent || !ids.has(parent)) roots.push(goal);
+    else if (siblings) siblings.push(goal);
+    else children.set(parent, [goal]);
   }
+  const visited = new Set<string>();
+  const rows: { goal: Goal; depth: number }[] = [];
+  const walk = (root: Goal) => {
+    const stack = [{ goal: root, depth: 0 }];
+    for (let next = stack.pop(); next; next = stack.pop()) {
+      const id = idText(next.goal.id);
+      if (visited.has(id)) continue;
+      visited.add(id);
+      rows.push(next);
+      const below = children.get(id) ?? [];
+      const depth = Math.min(next.depth + 1, MAX_DEPTH);
+      for (let index = below.length - 1; index >= 0; index -= 1) stack.push({ goal: below[index], depth });
+    }
+  };
+  roots.forEach(walk);
   for (const goal of goals) {
     const id = idText(goal.id);
     if (!visited.has(id)) {
