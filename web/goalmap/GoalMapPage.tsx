@@ -12,6 +12,7 @@ import { buildGoalGraph, type GraphNode } from './graph';
 import { type Point } from './layout';
 import { NodeActionMenu } from './NodeActionMenu';
 import { mapMenuTarget, menuHeading, menuItems, type MenuTarget } from './nodeMenu';
+import { useDrawnView } from './useDrawnView';
 import { useGoalPageData } from './useGoalPageData';
 import './goalmap.css';
 
@@ -30,6 +31,7 @@ export default function GoalMapPage() {
   const narrow = useMediaQuery(PHONE_QUERY);
   const variant = narrow ? 'sheet' : 'drawer';
   const [view, setView] = useState<GoalView>(readView);
+  const drawnView = useDrawnView(view);
   const [hideDone, setHideDone] = useState(readHideDone);
   const [selected, setSelected] = useState<string | null>(null);
   const [menu, setMenu] = useState<{ target: MenuTarget; x: number; y: number } | null>(null);
@@ -222,6 +224,7 @@ export default function GoalMapPage() {
       </div>
     ) : null;
 
+  // No body while the page goes from the map to the list (useDrawnView).
   let body;
   if (error !== null) {
     body = <AsyncState loading={false} error={error} onRetry={() => void load()} />;
@@ -229,7 +232,7 @@ export default function GoalMapPage() {
     body = <AsyncState loading error={null} />;
   } else if (!loading && goals.length === 0 && openPlans.length === 0) {
     body = <AsyncState loading={false} error={null} empty emptyText="还没有目标 —— 点页头「新建目标」创建第一个" />;
-  } else if (view === 'map') {
+  } else if (drawnView === 'map') {
     body = (
       <GoalMapCanvas
         nodes={graph.nodes}
@@ -246,7 +249,7 @@ export default function GoalMapPage() {
         hideDone={hideDone}
       />
     );
-  } else {
+  } else if (drawnView === 'list') {
     body = (
       <GoalListView
         goals={goals}

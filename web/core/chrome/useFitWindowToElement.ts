@@ -1,5 +1,6 @@
 import { useEffect, type RefObject } from 'react';
 import { isDesktopShell } from '../env';
+import { afterNextPaint } from '../ui/afterNextPaint';
 import type { PhysicalSize, ShellWindow } from '../shell';
 import { loadCurrentWindow } from './windowHandle';
 
@@ -7,8 +8,6 @@ const SETTLE_MS = 50;
 const MARGIN = 12;
 
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-/** Resolves once the frame being prepared has been drawn. */
-const afterNextPaint = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 /**
  * While the calling component is mounted, the window is un-maximised and sized
@@ -34,7 +33,7 @@ export function useFitWindowToElement(element: RefObject<HTMLElement | null>): v
       }
       if (!mounted) return;
       before = await win.innerSize();
-      await afterNextPaint();
+      await new Promise<void>((resolve) => afterNextPaint(resolve));
       await delay(SETTLE_MS);
       if (!mounted) return;
       const box = element.current?.getBoundingClientRect();

@@ -17,5 +17,6 @@ export { ConfirmModal } from './ConfirmModal';
 export { useFocusTrap, useAutoFocus, focusWhenDrawn, CONTENT_AREA_ID } from './focus';
 export { isMobileViewport, useMediaQuery, PHONE_QUERY, SMALL_PHONE_QUERY, REDUCED_MOTION_QUERY } from './mediaQueries';
 export { useCanvasRelease } from './useCanvasRelease';
+export { afterNextPaint } from './afterNextPaint';
 export { loadErrorText, LOAD_FAILED_TEXT } from './loadError';
 export { useLoadSequence } from './useLoadSequence';
