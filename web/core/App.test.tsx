@@ -8,6 +8,7 @@ import { authStore } from './auth/authStore';
 import { TOKEN_KEY } from './env';
 import { avatarLetter } from './frame/navigation';
 import { prefetchRoute, ROUTE_PREFETCH } from './frame/prefetch';
+import { pageLoaders } from './routes/pages';
 import { installFakeShell, type FakeShell } from './shell/fake';
 
 const USER: User = { id: 1, nickname: 'Alice', user_code: 'alice', created_at: '2025-01-01T00:00:00', is_admin: false };
@@ -103,6 +104,28 @@ describe('routes and guards', () => {
     await act(async () => answer(USER));
     expect(await screen.findByText(ANALYTICS)).toBeInTheDocument();
     expect(authApi.me).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ['a stored sign-in', '/goal-map', ['goalMap'], 'tok'],
+    ['a stored sign-in', '/', ['execution'], 'tok'],
+    ['a stored sign-in', '/xyz', [], 'tok'],
+    ['no sign-in', '/goal-map', [], null],
+  ] as const)('%s: opening %s starts loading the code of %j while the sign-in is restored', async (_, path, loaded, token) => {
+    if (token) localStorage.setItem(TOKEN_KEY, token);
+    let answer = (_user: User) => {};
+    vi.spyOn(authApi, 'me').mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    const loaders = (Object.keys(pageLoaders) as (keyof typeof pageLoaders)[]).map(
+      (page) => [page, vi.spyOn(pageLoaders, page).mockReturnValue(new Promise(() => {}))] as const,
+    );
+    authStore.setState({ user: null, initialized: false });
+    renderApp(path);
+    try {
+      expect(loaders.filter(([, load]) => load.mock.calls.length > 0).map(([page]) => page)).toEqual(loaded);
+    } finally {
+      // The restore ends, so that the next test restores afresh.
+      await act(async () => answer(USER));
+    }
   });
 
   it('the focus-card window shows only the card on every path and still restores', async () => {

@@ -1,8 +1,8 @@
-import { Suspense, useEffect, type ReactNode } from 'react';
-import { Navigate, Route, Routes } from 'react-router-dom';
+import { Suspense, useEffect, useRef, type ReactNode } from 'react';
+import { Navigate, Route, Routes, useLocation } from 'react-router-dom';
 import { authStore } from './auth/authStore';
 import LoginPage from './auth/LoginPage';
-import { isFocusCardWindow } from './env';
+import { isFocusCardWindow, tokenStore } from './env';
 import { AppShell } from './frame/AppShell';
 import { RequireAdmin, RequireAuth } from './routes/guards';
 import {
@@ -13,6 +13,7 @@ import {
   ExecutionPage,
   FocusCardPage,
   GoalMapPage,
+  loadOpeningPage,
   ProfilePage,
   RoutesPage,
 } from './routes/pages';
@@ -23,8 +24,13 @@ export function App() {
   const initialized = authStore((state) => state.initialized);
   const restore = authStore((state) => state.restore);
 
+  const openedOn = useRef(useLocation().pathname);
+
   useEffect(() => {
-    if (!initialized) void restore();
+    if (initialized) return;
+    // The page opened on loads while the stored sign-in is restored, not after it.
+    if (tokenStore.get() && !isFocusCardWindow()) loadOpeningPage(openedOn.current);
+    void restore();
   }, [initialized, restore]);
 
   if (isFocusCardWindow()) {

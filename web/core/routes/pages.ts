@@ -19,6 +19,29 @@ export const pageLoaders = {
   admin: (): PageModule => import('../../admin/AdminPage'),
 };
 
+/** The page module each path of the signed-in route table draws. */
+const PAGE_AT_PATH: ReadonlyMap<string, keyof typeof pageLoaders> = new Map([
+  ['/', 'execution'],
+  ['/analytics', 'analytics'],
+  ['/emotion', 'emotion'],
+  ['/routes', 'routes'],
+  ['/goal-map', 'goalMap'],
+  ['/account', 'account'],
+  ['/profile', 'profile'],
+  ['/admin', 'admin'],
+]);
+
+/**
+ * Starts loading the module of the page a document opens on. Its route draws the page
+ * only once the stored sign-in has been restored, a request to the service: loading the
+ * code meanwhile, instead of after, spares the page that wait. A failure is left to the
+ * route, which loads the module again when it draws the page.
+ */
+export function loadOpeningPage(path: string): void {
+  const page = PAGE_AT_PATH.get(path);
+  if (page) pageLoaders[page]().catch(() => {});
+}
+
 export const FocusCardPage = lazy(pageLoaders.focusCard);
 export const ExecutionPage = lazy(pageLoaders.execution);
 export const AnalyticsPage = lazy(pageLoaders.analytics);
