@@ -24,7 +24,7 @@ import {
   type KeyboardEvent as ReactKeyboardEvent,
   type MouseEvent as ReactMouseEvent,
 } from 'react';
-import { PHONE_QUERY, focusWhenDrawn, toastError, toastSuccess, useMediaQuery } from '../core/ui';
+import { PHONE_QUERY, focusWhenDrawn, toastError, toastSuccess, useMediaQuery, useSteadyCallback } from '../core/ui';
 import { ConnectionLine, EdgeMarkers, FlowEdge, type EdgeEmphasis } from './FlowEdge';
 import {
   AFTER_LONG_PRESS_MS,
@@ -94,6 +94,7 @@ const DRAW_EVERY_CARD_UP_TO = 60;
 const MIN_ZOOM = 0.15;
 const MAX_ZOOM = 2;
 const NONE_WAITING: ReadonlySet<string> = new Set();
+const PRO_OPTIONS = { hideAttribution: true };
 const MENU_KINDS = new Set(['goal', 'plan']);
 const asHandle = (id: string | null | undefined): HandleId | null =>
   id === 'l' || id === 'r' || id === 't' || id === 'b' ? id : null;
@@ -251,14 +252,14 @@ export function GoalMapCanvas({
     onConnect(from, to);
   };
 
-  const handleConnectStart = (_event: unknown, params: OnConnectStartParams) => {
+  const handleConnectStart = useSteadyCallback((_event: unknown, params: OnConnectStartParams) => {
     if (!params.nodeId) return;
     setConnecting(params.nodeId);
     connectFrom.current = { nodeId: params.nodeId, handleId: asHandle(params.handleId) };
     lastConnection.current = null;
-  };
+  });
 
-  const handleConnect = (connection: Connection) => {
+  const handleConnect = useSteadyCallback((connection: Connection) => {
     const message = connectValidate(connection.source, connection.target);
     if (message || connection.source === connection.target) {
       toastError(new Error(message ?? RULE_SAME_NODE));
@@ -270,9 +271,9 @@ export function GoalMapCanvas({
       asHandle(connection.sourceHandle) ?? defaultSourceHandle(direction),
       asHandle(connection.targetHandle) ?? defaultTargetHandle(direction),
     );
-  };
+  });
 
-  const handleConnectEnd = (event: MouseEvent | TouchEvent, state: FinalConnectionState) => {
+  const handleConnectEnd = useSteadyCallback((event: MouseEvent | TouchEvent, state: FinalConnectionState) => {
     const start = connectFrom.current;
     setConnecting(null);
     connectFrom.current = null;
@@ -290,41 +291,53 @@ export function GoalMapCanvas({
       return;
     }
     connect(start.nodeId, targetId, start.handleId ?? defaultSourceHandle(direction), dropSide(startCard, targetCard, direction));
-  };
+  });
 
-  const handleNodesChange = (changes: NodeChangeset<CanvasNode>) => {
+  const handleNodesChange = useSteadyCallback((changes: NodeChangeset<CanvasNode>) => {
     const applied = suppressSelection.current
       ? new NodeChangeset<CanvasNode>(changes.toArray().filter((change) => change.type !== 'select'))
       : changes;
     setNodes((current) => applied.applyTo(current));
-  };
+  });
 
-  const handleNodeClick = (_event: ReactMouseEvent, node: CanvasNode) => {
+  const handleNodeClick = useSteadyCallback((_event: ReactMouseEvent, node: CanvasNode) => {
     if (Date.now() - longPressFiredAt.current < AFTER_LONG_PRESS_MS) return;
     closeOverlays();
     onNodeClick(node.id === focusId ? null : node.id);
-  };
+  });
 
-  const handleNodeContextMenu = (event: ReactMouseEvent, node: CanvasNode) => {
+  const handleNodeContextMenu = useSteadyCallback((event: ReactMouseEvent, node: CanvasNode) => {
     if (!MENU_KINDS.has(node.type)) return;
     event.preventDefault();
     closeOverlays();
     onNodeMenu(node.id, node.type as MenuNodeKind, { x: event.clientX, y: event.clientY });
-  };
+  });
+
+  const handlePaneClick = useSteadyCallback(() => {
+    closeOverlays();
+    onNodeClick(null);
+  });
+
+  // A move the user started (pan or zoom; the view's own moves come without an event).
+  const handleMoveStart = useSteadyCallback((event: MouseEvent | TouchEvent | null) => {
+    if (!event) return;
+    setCanvasMenu(null);
+    onCanvasMove();
+  });
 
   const canvasPoint = (event: { clientX: number; clientY: number }) => {
     const rect = canvas.current?.getBoundingClientRect();
     return { x: event.clientX - (rect?.left ?? 0), y: event.clientY - (rect?.top ?? 0), rect };
   };
 
-  const openEdgePopover = (event: ReactMouseEvent, edge: Edge) => {
+  const openEdgePopover = useSteadyCallback((event: ReactMouseEvent, edge: Edge) => {
     event.preventDefault();
     setCanvasMenu(null);
     const { x, y, rect } = canvasPoint(event);
     const place = edgePopoverPlace(x, y, rect?.width ?? 0);
     const original = layout.edges.find((item) => item.id === edge.id);
     if (original) setPopover({ edge: original, x: place.left, y: place.top });
-  };
+  });
 
   const deleteEdge = (edge: MapEdge) => {
     setPopover(null);
@@ -334,14 +347,14 @@ export function GoalMapCanvas({
     );
   };
 
-  const openCanvasMenu = (event: ReactMouseEvent | MouseEvent) => {
+  const openCanvasMenu = useSteadyCallback((event: ReactMouseEvent | MouseEvent) => {
     event.preventDefault();
     setPopover(null);
     onCanvasMove();
     const { x, y, rect } = canvasPoint(event);
     const place = canvasMenuPlace(x, y, rect?.width ?? 0, rect?.height ?? 0);
     setCanvasMenu({ x: place.left, y: place.top });
-  };
+  });
 
   // Escape anywhere: the popover, else the canvas menu, else the focus.
   const escapeState = useRef({ popover, canvasMenu, onNodeClick });
@@ -461,7 +474,7 @@ export function GoalMapCanvas({
           minZoom={MIN_ZOOM}
           maxZoom={MAX_ZOOM}
           onlyRenderVisibleElements={drawsOnlyVisible}
-          proOptions={{ hideAttribution: true }}
+          proOptions={PRO_OPTIONS}
           deleteKeyCode={null}
           onInit={setInstance}
           onNodesChange={handleNodesChange}
@@ -473,16 +486,9 @@ export function GoalMapCanvas({
           onNodeContextMenu={handleNodeContextMenu}
           onEdgeClick={openEdgePopover}
           onEdgeContextMenu={openEdgePopover}
-          onPaneClick={() => {
-            closeOverlays();
-            onNodeClick(null);
-          }}
+          onPaneClick={handlePaneClick}
           onPaneContextMenu={openCanvasMenu}
-          onMoveStart={(event) => {
-            if (!event) return;
-            setCanvasMenu(null);
-            onCanvasMove();
-          }}
+          onMoveStart={handleMoveStart}
         >
           <Background variant={BackgroundVariant.Dots} gap={24} size={1.5} color="var(--c-border)" />
           {/* The relayout button stands in the controls' own column, below "fit view", so none covers another. */}

@@ -20,3 +20,4 @@ export { useCanvasRelease } from './useCanvasRelease';
 export { afterNextPaint } from './afterNextPaint';
 export { loadErrorText, LOAD_FAILED_TEXT } from './loadError';
 export { useLoadSequence } from './useLoadSequence';
+export { useSteadyCallback } from './useSteadyCallback';
