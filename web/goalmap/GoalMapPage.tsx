@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useMemo, useRef, useState } from 'react';
 import { goalApi, type Plan, planApi } from '../core/api';
 import { AsyncState, ConfirmModal, PageHeader, PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
 import { AddIconButton, PlanFormModal } from '../today/kit';
@@ -67,10 +67,14 @@ export default function GoalMapPage() {
   );
 
   const switchView = (next: GoalView) => {
-    setView(next);
+    // As a transition, React runs the clean-up of the view that goes (with a large map,
+    // hundreds of cards and edges) in a task of its own after the one that takes it away.
+    startTransition(() => {
+      setView(next);
+      setSelected(null);
+      setMenu(null);
+    });
     writeView(next);
-    setSelected(null);
-    setMenu(null);
   };
   const toggleHideDone = () => {
     setHideDone(!hideDone);
