@@ -47,6 +47,7 @@ import { revealViewport, type Direction, type Point } from './layout';
 import { cardsComingIntoView, createAdmission, fitAllViewport, hideWaiting, shownRect } from './fitAdmission';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
+import { StepSpinner } from './StepSpinner';
 import { useGoalLayout, type CanvasNode } from './useGoalLayout';
 import './goalmap.css';
 
@@ -532,7 +533,7 @@ export function GoalMapCanvas({
         </ReactFlow>
         {!layout.ready && (
           <div className="gmf-overlay" aria-live="polite">
-            <span className="gmf-spinner" aria-hidden="true" />
+            <StepSpinner />
             <span>{graphNodes.length === 0 ? '正在加载目标…' : '布局计算中…'}</span>
           </div>
         )}
