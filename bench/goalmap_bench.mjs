@@ -1,6 +1,7 @@
 // Opening large goal maps in chromium against a stand-in: for each size (100, 300 and
 // 1000 goals by default), a fresh stand-in gets rollup roots with 9 sub-goals each on top
 // of the demo tree, then the page is opened cold several times. Prints, per build and size:
+//   asked    ms from navigation until GET /goals was asked for
 //   list     ms from navigation until GET /goals answered; links: until the last
 //            GET /goals/{id} answered
 //   sent     ms from navigation until the last layered request went to the worker;
@@ -132,12 +133,14 @@ function instrument() {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }
 
-/** When the goal list and the last goal detail were answered, in the page's clock. */
+/** When the goal list was asked for and answered and the last goal detail answered, in the page's clock. */
 function answeredAt() {
-  const requests = performance.getEntriesByType('resource').map((entry) => ({ path: new URL(entry.name).pathname, end: entry.responseEnd }));
+  const requests = performance
+    .getEntriesByType('resource')
+    .map((entry) => ({ path: new URL(entry.name).pathname, start: entry.startTime, end: entry.responseEnd }));
   const list = requests.find((request) => request.path.endsWith('/goals'));
   const details = requests.filter((request) => /\/goals\/[^/]+$/.test(request.path));
-  return { list: list?.end ?? 0, links: Math.max(0, ...details.map((request) => request.end)) };
+  return { asked: list?.start ?? 0, list: list?.end ?? 0, links: Math.max(0, ...details.map((request) => request.end)) };
 }
 
 /**
@@ -324,6 +327,7 @@ async function measure(site, token, goals, workDir) {
       { from: start, until: reopened },
     );
     return {
+      asked: answered.asked,
       list: answered.list,
       links: answered.links,
       sent: first.sent,
@@ -404,7 +408,7 @@ try {
   const targets = [...new Set(builds.map((build) => build.target))];
 
   const header =
-    `${'build'.padEnd(14)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'sent'.padStart(8)} ${'answer'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
+    `${'build'.padEnd(14)} ${'asked'.padStart(8)} ${'list'.padStart(8)} ${'links'.padStart(8)} ${'sent'.padStart(8)} ${'answer'.padStart(8)} ${'placed'.padStart(8)} ${'drawn'.padStart(5)} ` +
     `${'longest'.padStart(8)} ${'@'.padStart(8)} ${'layouts'.padStart(11)} ${'zoom'.padStart(8)} ${'fit'.padStart(8)} ${'list'.padStart(8)} ` +
     `${'re-open'.padStart(8)} ${'longest'.padStart(8)} layouts overlay ${'floor'.padStart(8)}  load`;
   const summaries = [];
@@ -426,7 +430,7 @@ try {
         result.floor = await requestFloor(build.site, build.target.apiBase, build.target.token, workDir);
         build.results.push(result);
         console.log(
-          `${build.name.slice(0, 14).padEnd(14)} ${ms(result.list)} ${ms(result.links)} ${ms(result.sent)} ${ms(result.answer)} ${ms(result.placed)} ` +
+          `${build.name.slice(0, 14).padEnd(14)} ${ms(result.asked)} ${ms(result.list)} ${ms(result.links)} ${ms(result.sent)} ${ms(result.answer)} ${ms(result.placed)} ` +
             `${String(result.drawn).padStart(5)} ${ms(result.longest)} ${ms(result.longestAt)} ${result.layouts.padStart(11)} ` +
             `${ms(result.zoom)} ${ms(result.fit)} ${ms(result.listView)} ` +
             `${ms(result.reopen)} ${ms(result.reopenLongest)} ${String(result.reopenLayouts).padStart(7)} ${(result.reopenOverlay ? 'shown' : 'none').padStart(7)} ${ms(result.floor)}  ${load()}`,
@@ -447,6 +451,7 @@ try {
             `to the floor ${ms(pick('floor'))}: ${(pick('placed') / pick('floor')).toFixed(2)}, goal ${FLOOR_RATIO_GOAL})`,
           `${''.padEnd(27)}longest task ${ms(longest)} (ratio to goal ${(longest / goal.task).toFixed(2)}): first open ${ms(pick('longest'))}, ` +
             `zoom out ${ms(pick('zoom'))}, fit view ${ms(pick('fit'))}, list ${ms(pick('listView'))}, re-open ${ms(pick('reopenLongest'))}`,
+          `${''.padEnd(27)}GET /goals asked ${ms(pick('asked'))}, answered ${ms(pick('list'))}; layered request sent ${ms(pick('sent'))}, answered ${ms(pick('answer'))}`,
           `${''.padEnd(27)}re-open ${ms(pick('reopen'))} with ${pick('reopenLayouts')} layered request(s); links ${ms(pick('links'))} ` +
             `(ratio to the floor ${(pick('links') / pick('floor')).toFixed(2)})`,
         ].join('\n'),
