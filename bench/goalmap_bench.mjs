@@ -9,8 +9,7 @@
 //   placed   ms from navigation until the laid-out map stands still (viewport and cards)
 //   drawn    cards in the page then (the canvas draws only those in view)
 //   longest  the longest main-thread task until then (longtask entries), @ when it started
-//   layouts  the layered requests of the map sent to the layout worker on the way, by their
-//            number of cards (the engine's warm-ups left out)
+//   layouts  the layered requests sent to the layout worker on the way, by their number of cards
 //   fit, zoom, list: the longest main-thread task of "Fit View", of three "Zoom Out" steps
 //            and of switching to the list view, each until the page stands still
 //   re-open  leaving for the home page and coming back: ms until placed, the longest task
@@ -114,8 +113,7 @@ function instrument() {
   const listening = new WeakSet();
   const post = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (message, ...rest) {
-    // The map's own graphs ("root"), not the engine's warm-ups.
-    if (message && message.cmd === 'layout' && message.graph?.id === 'root') {
+    if (message && message.cmd === 'layout') {
       bench.layouts.push(message.graph.children.length);
       bench.lastLayout = { id: message.id, sent: performance.now(), answered: 0 };
     }

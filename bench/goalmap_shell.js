@@ -23,8 +23,8 @@
     setter.call(input, text);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  // Layered requests to the layout worker (the map's own graph, "root"; not the engine's
-  // warm-ups): when the last one was sent and when it was answered.
+  // Layered requests to the layout worker (graph "root": the map's, and the engine's one
+  // warm-up at its start): how many, and when the last one was sent and answered.
   const layouts = { count: 0, last: null };
   const post = Worker.prototype.postMessage;
   const listening = new WeakSet();

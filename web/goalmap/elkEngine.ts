@@ -1,7 +1,6 @@
 import ELK from 'elkjs/lib/elk-api.js';
 import workerUrl from 'elkjs/lib/elk-worker.min.js?url';
-import { warmUntilAsked } from './engineWarmUp';
-import { elkRequest, type ElkAnswer, type ElkRequest, type LayoutEdge, type LayoutNode } from './layout';
+import { elkRequest, type ElkAnswer, type ElkRequest } from './layout';
 
 /**
  * The one layered-layout engine of the front end: ELK in a module worker started
@@ -12,17 +11,6 @@ export interface LayeredEngine {
   layout(request: ElkRequest): Promise<ElkAnswer>;
 }
 
-/** A graph for the engine: the map's own ("root") or a warm-up. */
-type EngineGraph = Omit<ElkRequest, 'id'> & { id: string };
-
-/**
- * Warm-ups before the first real layout. The engine's code runs several times slower
- * until the worker's compiler has seen it at work (a 300-goal map took about a second
- * cold and a fifth of that after some thirty small layouts); the page spends that long
- * fetching its goals' links anyway. Bounded, so an idle page stops within a few seconds.
- */
-const WARM_UP_RUNS = 40;
-
 function createEngine(): LayeredEngine {
   if (typeof Worker === 'undefined') {
     return { layout: () => Promise.reject(new Error('no worker support')) };
@@ -31,28 +19,24 @@ function createEngine(): LayeredEngine {
     algorithms: ['layered'],
     workerFactory: () => new Worker(workerUrl, { type: 'module', name: 'elk-layout' }),
   });
-  return warmUntilAsked<EngineGraph, ElkAnswer>(elk, warmUpGraph(), WARM_UP_RUNS);
+  // The engine's code runs slowly until the worker's compiler has seen it at work: a small
+  // layout right away, while the page still loads its goals, makes the first real one faster.
+  elk.layout(warmUpRequest()).catch(() => {});
+  return { layout: (request) => elk.layout(request) };
 }
 
-/** Four trees of a goal with three sub-goals, each with a chip and a plan: forty cards. */
-function warmUpGraph(): EngineGraph {
-  const nodes: LayoutNode[] = [];
-  const edges: (LayoutEdge & { id: string })[] = [];
-  const add = (id: string, type: string, parent?: string) => {
-    nodes.push({ id, type, position: { x: 0, y: 0 } });
-    if (parent) edges.push({ id: `${parent}->${id}`, source: parent, target: id });
-  };
-  for (let tree = 0; tree < 4; tree += 1) {
-    add(`${tree}`, 'goal');
-    for (let sub = 0; sub < 3; sub += 1) {
-      const goal = `${tree}.${sub}`;
-      add(goal, 'goal', `${tree}`);
-      add(`${goal}.chip`, 'chip', goal);
-      add(`${goal}.plan`, 'plan', goal);
+/** Three small trees of a goal with a sub-goal, a chip and a plan each. */
+function warmUpRequest(): ElkRequest {
+  const nodes = [];
+  const edges = [];
+  for (const tree of ['a', 'b', 'c']) {
+    nodes.push({ id: tree, type: 'goal', position: { x: 0, y: 0 } });
+    for (const [child, type] of [[`${tree}1`, 'goal'], [`${tree}2`, 'chip'], [`${tree}3`, 'plan']]) {
+      nodes.push({ id: child, type, position: { x: 0, y: 0 } });
+      edges.push({ id: `${tree}->${child}`, source: tree, target: child });
     }
   }
-  // Its own id: the map's requests are the "root" graphs.
-  return { ...elkRequest(nodes, edges), id: 'warm-up' };
+  return elkRequest(nodes, edges);
 }
 
 export const layeredEngine: LayeredEngine = createEngine();
