@@ -5,19 +5,10 @@ import LoginPage from './auth/LoginPage';
 import { isFocusCardWindow, tokenStore } from './env';
 import { AppShell } from './frame/AppShell';
 import { RequireAdmin, RequireAuth } from './routes/guards';
-import {
-  AccountPage,
-  AdminPage,
-  AnalyticsPage,
-  EmotionPage,
-  ExecutionPage,
-  FocusCardPage,
-  GoalMapPage,
-  loadOpeningPage,
-  ProfilePage,
-  RoutesPage,
-} from './routes/pages';
+import { loadOpeningPage, pages, SIGNED_IN_ROUTES } from './routes/pages';
 import { Loading } from './ui/Loading';
+
+const FocusCardPage = pages.focusCard;
 
 /** Restores the stored sign-in once per document, then draws the focus card or the route table. */
 export function App() {
@@ -70,21 +61,10 @@ function WhileLoading({ children }: { children: ReactNode }) {
 function SignedInRoutes() {
   return (
     <Routes>
-      <Route path="/" element={<ExecutionPage />} />
-      <Route path="/analytics" element={<AnalyticsPage />} />
-      <Route path="/emotion" element={<EmotionPage />} />
-      <Route path="/routes" element={<RoutesPage />} />
-      <Route path="/goal-map" element={<GoalMapPage />} />
-      <Route path="/account" element={<AccountPage />} />
-      <Route path="/profile" element={<ProfilePage />} />
-      <Route
-        path="/admin"
-        element={
-          <RequireAdmin>
-            <AdminPage />
-          </RequireAdmin>
-        }
-      />
+      {SIGNED_IN_ROUTES.map(({ path, page, adminOnly }) => {
+        const Page = pages[page];
+        return <Route key={path} path={path} element={adminOnly ? <RequireAdmin><Page /></RequireAdmin> : <Page />} />;
+      })}
       <Route path="/deploy" element={<Navigate to="/" replace />} />
       <Route path="*" element={<Navigate to="/" replace />} />
     </Routes>

@@ -1,17 +1,11 @@
-import { pageLoaders } from '../routes/pages';
+import { pageLoaders, SIGNED_IN_ROUTES } from '../routes/pages';
 
 type Loader = () => Promise<unknown>;
 
 /** Navigation path -> loader of that page's module. The goal map loads only when its route opens. */
-export const ROUTE_PREFETCH: ReadonlyMap<string, Loader> = new Map<string, Loader>([
-  ['/', pageLoaders.execution],
-  ['/analytics', pageLoaders.analytics],
-  ['/emotion', pageLoaders.emotion],
-  ['/routes', pageLoaders.routes],
-  ['/account', pageLoaders.account],
-  ['/profile', pageLoaders.profile],
-  ['/admin', pageLoaders.admin],
-]);
+export const ROUTE_PREFETCH: ReadonlyMap<string, Loader> = new Map<string, Loader>(
+  SIGNED_IN_ROUTES.filter((route) => route.page !== 'goalMap').map((route) => [route.path, pageLoaders[route.page]]),
+);
 
 const prefetched = new Set<string>();
 

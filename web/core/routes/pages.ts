@@ -1,4 +1,4 @@
-import { lazy, type ComponentType } from 'react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 
 type PageModule = Promise<{ default: ComponentType }>;
 
@@ -19,17 +19,29 @@ export const pageLoaders = {
   admin: (): PageModule => import('../../admin/AdminPage'),
 };
 
-/** The page module each path of the signed-in route table draws. */
-const PAGE_AT_PATH: ReadonlyMap<string, keyof typeof pageLoaders> = new Map([
-  ['/', 'execution'],
-  ['/analytics', 'analytics'],
-  ['/emotion', 'emotion'],
-  ['/routes', 'routes'],
-  ['/goal-map', 'goalMap'],
-  ['/account', 'account'],
-  ['/profile', 'profile'],
-  ['/admin', 'admin'],
-]);
+export type PageName = keyof typeof pageLoaders;
+
+export interface SignedInRoute {
+  path: string;
+  page: PageName;
+  /** Drawn for administrators only. */
+  adminOnly?: boolean;
+}
+
+/**
+ * The signed-in route table, in order. The routes are drawn from it, and the page a
+ * document opens on starts loading from it, so the two can never disagree.
+ */
+export const SIGNED_IN_ROUTES: readonly SignedInRoute[] = [
+  { path: '/', page: 'execution' },
+  { path: '/analytics', page: 'analytics' },
+  { path: '/emotion', page: 'emotion' },
+  { path: '/routes', page: 'routes' },
+  { path: '/goal-map', page: 'goalMap' },
+  { path: '/account', page: 'account' },
+  { path: '/profile', page: 'profile' },
+  { path: '/admin', page: 'admin', adminOnly: true },
+];
 
 /**
  * Starts loading the module of the page a document opens on. Its route draws the page
@@ -38,16 +50,11 @@ const PAGE_AT_PATH: ReadonlyMap<string, keyof typeof pageLoaders> = new Map([
  * route, which loads the module again when it draws the page.
  */
 export function loadOpeningPage(path: string): void {
-  const page = PAGE_AT_PATH.get(path);
-  if (page) pageLoaders[page]().catch(() => {});
+  const route = SIGNED_IN_ROUTES.find((entry) => entry.path === path);
+  if (route) pageLoaders[route.page]().catch(() => {});
 }
 
-export const FocusCardPage = lazy(pageLoaders.focusCard);
-export const ExecutionPage = lazy(pageLoaders.execution);
-export const AnalyticsPage = lazy(pageLoaders.analytics);
-export const EmotionPage = lazy(pageLoaders.emotion);
-export const RoutesPage = lazy(pageLoaders.routes);
-export const GoalMapPage = lazy(pageLoaders.goalMap);
-export const AccountPage = lazy(pageLoaders.account);
-export const ProfilePage = lazy(pageLoaders.profile);
-export const AdminPage = lazy(pageLoaders.admin);
+/** Each page as a component that loads its module the first time it is drawn. */
+export const pages = Object.fromEntries(
+  Object.entries(pageLoaders).map(([name, load]) => [name, lazy(load)]),
+) as Record<PageName, LazyExoticComponent<ComponentType>>;
