@@ -3,6 +3,9 @@
 // bar and times its phases, or ("floor") makes the map's own requests from the page.
 // WebKit has no long-task entries: the longest main-thread stall of a phase is read as
 // the longest gap between animation frames while it runs. Reports "ORVANE-BENCH {json}".
+// With window.BENCH_STRIP (names of STRIP below), each open ends by fitting the view again
+// and repainting it in whole, frame after frame, as it is and with each paint cost taken out
+// by a style sheet (last, as the style sheets disturb the phases after them).
 // The bench sets window.BENCH_ACCOUNT, window.BENCH_MODE and window.BENCH_GOALS first.
 (() => {
   const report = (value) => console.log('ORVANE-BENCH ' + JSON.stringify(value));
@@ -40,6 +43,73 @@
       });
     }
     return post.call(this, message, ...rest);
+  };
+
+  // Each paint cost of the map, and the style sheet that takes it out of every frame.
+  const STRIP = {
+    shadows: '.gmf-canvas *, .gmf-canvas *::before, .gmf-canvas *::after { box-shadow: none !important; }',
+    radii: '.react-flow__nodes *, .react-flow__nodes *::after { border-radius: 0 !important; }',
+    barclip: '.gmf-bar { overflow: visible !important; }',
+    goalradius: '.gmf-goal { border-radius: 0 !important; }',
+    goalstripe: '.gmf-goal { border-left: 1px solid var(--c-border) !important; }',
+    pillradius: '.gmf-chip, .gmf-wish { border-radius: 0 !important; }',
+    planradius: '.gmf-plan { border-radius: 0 !important; }',
+    dotradius: '.gmf-dot { border-radius: 0 !important; }',
+    barradius: '.gmf-bar { border-radius: 0 !important; }',
+    gradients: '.gmf-wish { background: var(--c-surface) !important; border-color: var(--c-primary) !important; }',
+    plandashes: '.gmf-plan { border-style: solid !important; }',
+    edgedashes: '.gmf-edge__line { stroke-dasharray: none !important; }',
+    opacity: '.gmf-edge__line, .gmf-plan--done, .gmf-wish__caption { opacity: 1 !important; }',
+    handles: '.gmf-canvas .gmf-handle { display: none !important; }',
+    hiddenhandles: '.gmf-canvas .gmf-handle { opacity: 1 !important; visibility: hidden !important; }',
+    text: '.gmf-canvas .react-flow__nodes * { color: transparent !important; }',
+    hit: '.gmf-edge__hit { display: none !important; }',
+    markers: '.gmf-edge__line { marker-end: none !important; }',
+    lines: '.gmf-edge__line { display: none !important; }',
+    dots: '.react-flow__background { display: none !important; }',
+    edges: '.react-flow__edges { display: none !important; }',
+    cards: '.react-flow__nodes { display: none !important; }',
+    controls: '.gmf-canvas .react-flow__panel { display: none !important; }',
+    all: '.react-flow__nodes, .react-flow__edges, .react-flow__background, .gmf-canvas .react-flow__panel { display: none !important; }',
+  };
+  // Frames per pass, and passes over the style sheets in turn, so a burst of load meets them all alike.
+  const REPAINTS = 12;
+  const PASSES = 4;
+
+  // Frame times while the view moves by a pixel each frame (WebKit without compositing repaints it all).
+  const repaints = async (times) => {
+    const viewport = $('.react-flow__viewport');
+    const was = viewport.style.transform;
+    let last = await new Promise((resolve) => requestAnimationFrame(resolve));
+    for (let i = 0; i < REPAINTS; i += 1) {
+      viewport.style.transform = `translate(${i % 2}px, 0px) ${was}`;
+      const now = await new Promise((resolve) => requestAnimationFrame(resolve));
+      times.push(now - last);
+      last = now;
+    }
+    viewport.style.transform = was;
+  };
+
+  // The view fitted again, then its repaints with each style sheet: { fitted: transform, frames: { strip: { median, max } } }.
+  const stripped = async () => {
+    await phase(() => button('Fit View').click());
+    const strips = ['none', ...window.BENCH_STRIP];
+    const times = Object.fromEntries(strips.map((strip) => [strip, []]));
+    await repaints([]); // unmeasured: the first pass after the fit is the slowest
+    for (let pass = 0; pass < PASSES; pass += 1) {
+      for (const strip of strips) {
+        const style = document.createElement('style');
+        style.textContent = STRIP[strip] || '';
+        document.head.append(style);
+        await frame();
+        await frame();
+        await repaints(times[strip]);
+        style.remove();
+      }
+    }
+    const sorted = (list) => [...list].sort((a, b) => a - b);
+    const frames = Object.fromEntries(strips.map((strip) => [strip, { median: sorted(times[strip])[times[strip].length >> 1], max: Math.max(...times[strip]) }]));
+    return { fitted: $('.react-flow__viewport').style.transform, frames };
   };
 
   const button = (label) => [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === label || b.textContent.trim() === label);
@@ -161,7 +231,9 @@
     const redrawn = performance.now() - reopened;
     const reopenPlaced = (await placed(reopened)) - reopened;
     watch.disconnect();
-    report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall: stop(), reopenLayouts: layouts.count, overlay });
+    const reopenStall = stop();
+    const repaint = window.BENCH_STRIP ? await stripped() : null;
+    report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall, reopenLayouts: layouts.count, overlay, repaint });
   };
 
   // The map's own requests without the map: the goal list, then every goal's detail six at a time.

@@ -17,7 +17,10 @@ Run through bench/goalmap_shell_bench.sh (it builds, makes a private network and
 D-Bus session, and starts Xvfb). BENCH_RUNS rounds (default 3), BENCH_GOALS sizes
 (default "100,300,1000"); BENCH_BASELINE: another build's test-hooks shell
 (build/tests/native/orvane_testhooks), which takes turns with this one round by round,
-so that both see the same load."""
+so that both see the same load. BENCH_STRIP (names from bench/goalmap_shell.js, e.g.
+"shadows,radii,barclip,gradients,plandashes,edgedashes,opacity,handles,text,markers,edges,cards,all")
+ends each open by fitting the view again and repainting it in whole, frame after frame, as it
+is and with each of those paint costs taken out, and prints the median and longest frame of each."""
 import json
 import os
 import statistics
@@ -35,6 +38,7 @@ SIZES = [int(size) for size in os.environ.get("BENCH_GOALS", "100,300,1000").spl
 SUBGOALS = 9
 PAGE_SCRIPT = os.path.join(HERE, "goalmap_shell.js")
 FLOOR_RATIO_GOAL = 1.3
+STRIP = [name for name in os.environ.get("BENCH_STRIP", "").split(",") if name]
 
 
 def goals_for(size):
@@ -66,7 +70,8 @@ def grow(api, size):
 def page_script(folder, mode, goals, api_base):
     with open(PAGE_SCRIPT, encoding="utf-8") as f:
         source = f.read()
-    globals_ = {"BENCH_ACCOUNT": account(), "BENCH_MODE": mode, "BENCH_GOALS": goals, "BENCH_API_BASE": api_base}
+    globals_ = {"BENCH_ACCOUNT": account(), "BENCH_MODE": mode, "BENCH_GOALS": goals, "BENCH_API_BASE": api_base,
+                **({"BENCH_STRIP": STRIP} if STRIP else {})}
     path = os.path.join(folder, "goalmap_%s.js" % mode)
     with open(path, "w", encoding="utf-8") as f:
         f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in globals_.items()) + source)
@@ -94,6 +99,20 @@ def line(name, goals, round_, m, floor, load):
                m["reopenLayouts"], "shown" if m["overlay"] else "none", load))
 
 
+def repaint_lines(maps):
+    """The fitted view's whole repaint as it is and with each paint cost out: medians over the rounds (ms)."""
+    if not maps[0].get("repaint"):
+        return ""
+    rows = ["            fitted view: %s" % maps[0]["repaint"]["fitted"]]
+    whole = statistics.median(m["repaint"]["frames"]["none"]["median"] for m in maps)
+    for strip in maps[0]["repaint"]["frames"]:
+        med = statistics.median(m["repaint"]["frames"][strip]["median"] for m in maps)
+        top = statistics.median(m["repaint"]["frames"][strip]["max"] for m in maps)
+        rows.append("            repaint of the fitted view, %-10s out: frame median %5.1f ms, longest %5.1f ms, saves %5.1f ms"
+                    % (strip, med, top, whole - med))
+    return "\n" + "\n".join(rows)
+
+
 def summarise(name, goals, maps, floors):
     med = lambda key: statistics.median(m[key] for m in maps)
     floor = statistics.median(floors)
@@ -106,7 +125,7 @@ def summarise(name, goals, maps, floors):
             % (name, goals, med("placed"), med("placed") / placed_goal, floor, med("placed") / floor, FLOOR_RATIO_GOAL,
                med("listAsked"), med("listAnswered"), med("links"), med("sent"), med("answer"),
                longest, longest / stall_goal, med("first"), med("zoom"), med("fit"), med("list"), med("reopenStall"),
-               med("redrawn"), med("reopen"), med("reopenLayouts")))
+               med("redrawn"), med("reopen"), med("reopenLayouts"))) + repaint_lines(maps)
 
 
 def main():
