@@ -167,6 +167,28 @@ test('goal map: every control stands clear of the others and can be clicked, wid
   }
 });
 
+test('goal map: zoomed out until a card is a few pixels wide, goal cards leave out their shadow, and draw it again zoomed in', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  const root = goalCard(page, '今年更健康').locator('.gmf-goal');
+  const shadow = () => root.evaluate((card) => getComputedStyle(card).boxShadow);
+  assert.notEqual(await shadow(), 'none');
+  // Zooms a step at a time until done, or until the button is disabled at the end of the zoom's range.
+  const zoomUntil = async (name, done) => {
+    const button = page.getByRole('button', { name, exact: true });
+    while (!(await done()) && (await button.isEnabled())) {
+      await button.click();
+      await page.waitForTimeout(100);
+    }
+  };
+  await zoomUntil('Zoom Out', async () => (await shadow()) === 'none');
+  assert.equal(await shadow(), 'none', 'no shadow zoomed out');
+  const { width } = await root.boundingBox();
+  assert.ok(width < 100, `the shadow left out only far out, not with the card ${width} px wide`);
+  await zoomUntil('Zoom In', async () => (await shadow()) !== 'none');
+  assert.notEqual(await shadow(), 'none', 'the shadow again zoomed in');
+});
+
 test('goal map: loading is not an empty account', async ({ page, env }) => {
   const insight = page.locator('.page-header__insight');
   await injectFault(env, { method: 'GET', path: '/goals', delay_ms: 1500 });

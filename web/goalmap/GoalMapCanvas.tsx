@@ -12,12 +12,14 @@ import {
   type FinalConnectionState,
   type OnConnectStartParams,
   type ReactFlowInstance,
+  useViewportStore,
 } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
 import {
   memo,
   useCallback,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -44,6 +46,7 @@ import {
 } from './gestures';
 import type { GraphEdge, GraphNode } from './graph';
 import { revealViewport, type Direction, type Point } from './layout';
+import { fineDetailShows } from './fineDetail';
 import { cardsComingIntoView, createAdmission, fitAllViewport, hideWaiting, shownRect } from './fitAdmission';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
@@ -113,6 +116,13 @@ export function cardIdAt(elements: readonly Element[]): string | null {
   return null;
 }
 
+/** Tells the canvas, before the frame is drawn, whenever the zoom crosses where the cards' fine decorations show. */
+function FineDetailWatch({ changed }: { changed: (shows: boolean) => void }) {
+  const shows = useViewportStore((state) => fineDetailShows(state.transform[2]));
+  useLayoutEffect(() => changed(shows), [shows, changed]);
+  return null;
+}
+
 /** The goal map: cards, edges, connect and delete gestures, card and canvas menus, and the layout. */
 export function GoalMapCanvas({
   nodes: graphNodes,
@@ -135,6 +145,7 @@ export function GoalMapCanvas({
   const [connecting, setConnecting] = useState<string | null>(null);
   const [popover, setPopover] = useState<{ edge: MapEdge; x: number; y: number } | null>(null);
   const [canvasMenu, setCanvasMenu] = useState<{ x: number; y: number } | null>(null);
+  const [fineDetail, setFineDetail] = useState(true);
   const lastConnection = useRef<LastConnection | null>(null);
   const connectFrom = useRef<{ nodeId: string; handleId: HandleId | null } | null>(null);
   const longPress = useRef<LongPress | null>(null);
@@ -460,7 +471,11 @@ export function GoalMapCanvas({
 
   return (
     <DirectionContext.Provider value={direction}>
-      <div ref={canvas} className={connecting ? 'gmf-canvas gmf-connecting' : 'gmf-canvas'} onKeyDownCapture={handleKeyDownCapture}>
+      <div
+        ref={canvas}
+        className={['gmf-canvas', connecting ? 'gmf-connecting' : '', fineDetail ? '' : 'gmf-canvas--far'].filter(Boolean).join(' ')}
+        onKeyDownCapture={handleKeyDownCapture}
+      >
         <EdgeMarkers />
         <ReactFlow<CanvasNode, Edge>
           nodes={drawn.nodes}
@@ -491,6 +506,7 @@ export function GoalMapCanvas({
           onPaneContextMenu={openCanvasMenu}
           onMoveStart={handleMoveStart}
         >
+          <FineDetailWatch changed={setFineDetail} />
           <Background variant={BackgroundVariant.Dots} gap={24} size={1.5} color="var(--c-border)" />
           {/* The relayout button stands in the controls' own column, below "fit view", so none covers another. */}
           <Controls showInteractive={false} showFitView={false}>
