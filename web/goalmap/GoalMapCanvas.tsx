@@ -47,7 +47,7 @@ import {
 import type { GraphEdge, GraphNode } from './graph';
 import { revealViewport, type Direction, type Point } from './layout';
 import { fineDetailShows } from './fineDetail';
-import { cardsComingIntoView, createAdmission, fitAllViewport, hideWaiting, shownRect } from './fitAdmission';
+import { cardsComingIntoView, createAdmission, fitAllViewport, hiddenCopies, hideWaiting, shownRect } from './fitAdmission';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
 import { StepSpinner } from './StepSpinner';
@@ -190,7 +190,10 @@ export function GoalMapCanvas({
   // every card drawn already.
   const drawsOnlyVisible = nodes.length > DRAW_EVERY_CARD_UP_TO;
   const [waiting, setWaiting] = useState(NONE_WAITING);
-  const [admission] = useState(() => createAdmission(createMountSlices(CARDS_PER_FRAME, (run) => requestAnimationFrame(run)), setWaiting));
+  const [admission] = useState(() => {
+    const nextFrame = (run: () => void) => void requestAnimationFrame(run);
+    return createAdmission(createMountSlices(CARDS_PER_FRAME, nextFrame), nextFrame, setWaiting);
+  });
   useEffect(() => () => admission.stop(), [admission]);
   const [fitAsked, setFitAsked] = useState(0);
   const fitView = () => {
@@ -250,7 +253,8 @@ export function GoalMapCanvas({
     drawnEdges.current = next;
     return result;
   }, [nodes, layout.edges, direction, highlighted]);
-  const drawn = useMemo(() => hideWaiting(nodes, shownEdges, waiting), [nodes, shownEdges, waiting]);
+  const [hidden] = useState(hiddenCopies);
+  const drawn = useMemo(() => hideWaiting(nodes, shownEdges, waiting, hidden), [nodes, shownEdges, waiting, hidden]);
 
   const isValidConnection = useCallback(
     (connection: Connection | Edge) =>

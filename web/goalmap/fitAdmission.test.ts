@@ -1,7 +1,7 @@
 import type { Edge, Node } from '@xyflow/react';
 import { describe, expect, it } from 'vitest';
 import { framesByHand as frames } from '../core/testing';
-import { cardsComingIntoView, createAdmission, fitAllViewport, hideWaiting, shownRect } from './fitAdmission';
+import { cardsComingIntoView, createAdmission, fitAllViewport, hiddenCopies, hideWaiting, shownRect } from './fitAdmission';
 import { createMountSlices } from './mountSlices';
 
 const card = (id: string, x: number, y: number): Node => ({ id, position: { x, y }, data: {}, measured: { width: 100, height: 50 } });
@@ -44,6 +44,18 @@ describe('hideWaiting', () => {
     expect(nodes[1].hidden).toBeUndefined();
   });
 
+  it('keeps the hidden copy of a card and its edges while they wait, and makes a new one when the card changes', () => {
+    const hidden = hiddenCopies();
+    const first = hideWaiting(nodes, edges, new Set(['b', 'c']), hidden);
+    const next = hideWaiting(nodes, edges, new Set(['c']), hidden);
+    expect(next.nodes[2]).toBe(first.nodes[2]);
+    expect(next.edges[2]).toBe(first.edges[2]);
+    const moved = { ...nodes[2], position: { x: 500, y: 0 } };
+    const after = hideWaiting([nodes[0], nodes[1], moved], edges, new Set(['c']), hidden);
+    expect(after.nodes[2]).not.toBe(first.nodes[2]);
+    expect(after.nodes[2]).toMatchObject({ hidden: true, position: { x: 500, y: 0 } });
+  });
+
   it('hands the lists on as they are when no card waits', () => {
     const drawn = hideWaiting(nodes, edges, new Set());
     expect(drawn.nodes).toBe(nodes);
@@ -52,11 +64,13 @@ describe('hideWaiting', () => {
 });
 
 describe('createAdmission', () => {
-  it('hides the cards coming at once and admits them a slice per frame in their order', () => {
+  it('hides the cards coming at once and admits them a slice per frame in their order, from the frame after the one that hid them', () => {
     const clock = frames();
     const seen: string[][] = [];
-    const admission = createAdmission(createMountSlices(2, clock.next), (waiting) => seen.push([...waiting]));
+    const admission = createAdmission(createMountSlices(2, clock.next), clock.next, (waiting) => seen.push([...waiting]));
     admission.hide(['a', 'b', 'c', 'd', 'e']);
+    expect(seen.at(-1)).toEqual(['a', 'b', 'c', 'd', 'e']);
+    clock.run();
     expect(seen.at(-1)).toEqual(['a', 'b', 'c', 'd', 'e']);
     clock.run();
     expect(seen.at(-1)).toEqual(['c', 'd', 'e']);
@@ -68,16 +82,16 @@ describe('createAdmission', () => {
     expect(seen.at(-1)).toEqual([]);
   });
 
-  it('admits nothing more once stopped, and hiding no card changes nothing', () => {
+  it.each([0, 1])('admits nothing more once stopped %s frame(s) after hiding, and hiding no card changes nothing', (framesBefore) => {
     const clock = frames();
     const seen: string[][] = [];
-    const admission = createAdmission(createMountSlices(1, clock.next), (waiting) => seen.push([...waiting]));
+    const admission = createAdmission(createMountSlices(1, clock.next), clock.next, (waiting) => seen.push([...waiting]));
     admission.hide([]);
     expect(seen).toEqual([]);
     admission.hide(['a', 'b']);
+    for (let frame = 0; frame < framesBefore; frame += 1) clock.run();
     admission.stop();
-    clock.run();
-    clock.run();
+    for (let frame = 0; frame < 3; frame += 1) clock.run();
     expect(seen).toEqual([['a', 'b']]);
   });
 });

@@ -40,16 +40,39 @@ export function cardsComingIntoView(nodes: readonly Node[], before: MapRect, aft
   return nodes.filter((node) => overlaps(node, after) && !overlaps(node, before)).map((node) => node.id);
 }
 
+/** A node's or edge's hidden copy; `hiddenCopies` keeps one per object. */
+export type HiddenCopy = <T extends Node | Edge>(item: T) => T;
+
+/**
+ * Hidden copies that stay the same object while their node or edge does, so a card that
+ * waits through several frames is not a new node to React Flow in each of them.
+ */
+export function hiddenCopies(): HiddenCopy {
+  const copies = new WeakMap<Node | Edge, Node | Edge>();
+  return <T extends Node | Edge>(item: T): T => {
+    const kept = copies.get(item) as T | undefined;
+    if (kept) return kept;
+    const copy = { ...item, hidden: true };
+    copies.set(item, copy);
+    return copy;
+  };
+}
+
 /**
  * The nodes and edges as React Flow gets them while cards wait: a waiting card is hidden,
  * and so is every edge touching one (React Flow would draw those in the view's first frame,
  * all at once, to a card not there yet); the rest keep their objects.
  */
-export function hideWaiting<N extends Node, E extends Edge>(nodes: N[], edges: E[], waiting: ReadonlySet<string>): { nodes: N[]; edges: E[] } {
+export function hideWaiting<N extends Node, E extends Edge>(
+  nodes: N[],
+  edges: E[],
+  waiting: ReadonlySet<string>,
+  hidden: HiddenCopy = hiddenCopies(),
+): { nodes: N[]; edges: E[] } {
   if (!waiting.size) return { nodes, edges };
   return {
-    nodes: nodes.map((node) => (waiting.has(node.id) ? { ...node, hidden: true } : node)),
-    edges: edges.map((edge) => (waiting.has(edge.source) || waiting.has(edge.target) ? { ...edge, hidden: true } : edge)),
+    nodes: nodes.map((node) => (waiting.has(node.id) ? hidden(node) : node)),
+    edges: edges.map((edge) => (waiting.has(edge.source) || waiting.has(edge.target) ? hidden(edge) : edge)),
   };
 }
 
@@ -58,12 +81,15 @@ type Slices = ReturnType<typeof createMountSlices>;
 /**
  * Cards waiting, hidden, to be admitted to the map a slice per frame: React Flow draws
  * neither a hidden card nor its edges, so a view that brings hundreds of cards at once
- * costs a slice a frame instead of one long task. `changed` hears the waiting set each
+ * costs a slice a frame instead of one long task. The first slice comes in the frame
+ * after the one that hid them: that frame moves the view, and where the browser draws
+ * without a GPU it repaints the whole view then. `changed` hears the waiting set each
  * time it changes.
  */
-export function createAdmission(slices: Slices, changed: (waiting: ReadonlySet<string>) => void) {
+export function createAdmission(slices: Slices, nextFrame: (run: () => void) => void, changed: (waiting: ReadonlySet<string>) => void) {
   let waiting: ReadonlySet<string> = new Set();
-  const drops = new Map<string, () => void>();
+  // Each waiting card's way out of the slices' queue; a card not queued yet has none.
+  const drops = new Map<string, (() => void) | null>();
   const admit = (id: string) => {
     drops.delete(id);
     const next = new Set(waiting);
@@ -76,13 +102,16 @@ export function createAdmission(slices: Slices, changed: (waiting: ReadonlySet<s
     hide(ids: readonly string[]) {
       const fresh = ids.filter((id) => !drops.has(id));
       if (!fresh.length) return;
-      for (const id of fresh) drops.set(id, slices.wait(() => admit(id)));
+      for (const id of fresh) drops.set(id, null);
       waiting = new Set([...waiting, ...fresh]);
       changed(waiting);
+      nextFrame(() => {
+        for (const id of fresh) if (drops.has(id)) drops.set(id, slices.wait(() => admit(id)));
+      });
     },
     /** Forgets every waiting card (the map went away). */
     stop() {
-      for (const drop of drops.values()) drop();
+      for (const drop of drops.values()) drop?.();
       drops.clear();
     },
   };
