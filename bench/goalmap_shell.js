@@ -27,19 +27,24 @@
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
   // Layered requests to the layout worker (graph "root": the map's, and the engine's one
-  // warm-up at its start): how many, and when the last one was sent and answered.
-  const layouts = { count: 0, last: null };
+  // warm-up at its start): how many, when the last one was sent and answered, when the
+  // first (the warm-up) was answered, and when the worker first answered anything (the
+  // engine's registration: its script loaded and started).
+  const layouts = { count: 0, last: null, firstId: null, firstAnswered: 0, registered: 0 };
   const post = Worker.prototype.postMessage;
   const listening = new WeakSet();
   Worker.prototype.postMessage = function (message, ...rest) {
     if (message && message.cmd === 'layout' && message.graph && message.graph.id === 'root') {
       layouts.count += 1;
       layouts.last = { id: message.id, sent: performance.now(), answered: 0 };
+      if (layouts.firstId === null) layouts.firstId = message.id;
     }
     if (!listening.has(this)) {
       listening.add(this);
       this.addEventListener('message', (event) => {
         if (layouts.last && event.data && event.data.id === layouts.last.id) layouts.last.answered = performance.now();
+        if (event.data && event.data.id === layouts.firstId) layouts.firstAnswered = performance.now();
+        layouts.registered ||= performance.now();
       });
     }
     return post.call(this, message, ...rest);
@@ -134,6 +139,24 @@
   const detailsSince = (since) =>
     performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname) && entry.responseEnd > since).length;
 
+  const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
+  };
+
+  // The goals' detail requests: how many were in flight at most, a request's own time from
+  // asked to answered (the network's, preflight and any wait for a connection included),
+  // and the whole phase divided by their number (what each one costs the page).
+  const detailTimings = (details) => {
+    const starts = details.map((entry) => entry.startTime);
+    const ends = details.map((entry) => entry.responseEnd);
+    return {
+      inFlight: Math.max(0, ...starts.map((start) => details.filter((entry) => entry.startTime <= start && entry.responseEnd > start).length)),
+      network: median(details.map((entry) => entry.responseEnd - entry.startTime)),
+      each: details.length ? (Math.max(...ends) - Math.min(...starts)) / details.length : 0,
+    };
+  };
+
   // When the goal list was asked for and answered and the last goal detail answered, from `since`.
   const requestsSince = (since) => {
     const requests = performance.getEntriesByType('resource').filter((entry) => entry.startTime >= since);
@@ -143,6 +166,7 @@
       listAsked: list ? list.startTime - since : 0,
       listAnswered: list ? list.responseEnd - since : 0,
       links: Math.max(0, ...details.map((entry) => entry.responseEnd)) - since,
+      ...detailTimings(details),
     };
   };
 
@@ -206,7 +230,9 @@
     const placedAt = await placed(opened);
     const first = stop();
     const requests = requestsSince(opened);
-    const layout = layouts.last ? { sent: layouts.last.sent - opened, answer: layouts.last.answered - opened } : { sent: 0, answer: 0 };
+    const layout = layouts.last
+      ? { sent: layouts.last.sent - opened, answer: layouts.last.answered - opened, warmed: layouts.firstAnswered && layouts.firstAnswered - opened, registered: layouts.registered && layouts.registered - opened }
+      : { sent: 0, answer: 0, warmed: 0, registered: 0 };
     const layered = layouts.count;
     const drawn = document.querySelectorAll('.react-flow__node').length;
     await sleep(500);
@@ -236,11 +262,47 @@
     report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall, reopenLayouts: layouts.count, overlay, repaint });
   };
 
-  // The map's own requests without the map: the goal list, then every goal's detail six at a time.
+  // The map's own requests without the map: the goal list, then every goal's detail six at
+  // a time. BENCH_FLOOR says through what: "fetch" (bare), "xhr" (a bare XMLHttpRequest
+  // with the headers axios sends), or the axios bundle the bench puts beside this script,
+  // set up as the page's client is (bearer header, 15 s, an error interceptor) over its
+  // XMLHttpRequest transport ("axios") or its fetch transport ("axios-fetch").
+  const floorGetters = (token, base) => {
+    const headers = { Authorization: 'Bearer ' + token, Accept: 'application/json, text/plain, */*' };
+    const client = (adapter) => {
+      const made = window.axios.create({ baseURL: base, timeout: 15000, headers: { 'Content-Type': 'application/json' }, withCredentials: false, adapter });
+      made.interceptors.request.use((config) => {
+        config.headers.set('Authorization', 'Bearer ' + token);
+        // The fetch transport adds its own User-Agent header, which the service's
+        // cross-origin rules do not admit; false leaves it out.
+        if (adapter === 'fetch') config.headers.set('User-Agent', false);
+        return config;
+      });
+      made.interceptors.response.use(undefined, (failure) => {
+        throw new Error(String(failure && failure.message));
+      });
+      return (route) => made.get(route).then((answer) => answer.data);
+    };
+    return {
+      fetch: (route) => fetch(base + route, { headers }).then((answer) => answer.json()),
+      xhr: (route) =>
+        new Promise((resolve, reject) => {
+          const request = new XMLHttpRequest();
+          request.open('GET', base + route);
+          for (const [name, value] of Object.entries(headers)) request.setRequestHeader(name, value);
+          request.onloadend = () => (request.status === 200 ? resolve(JSON.parse(request.responseText)) : reject(new Error('status ' + request.status)));
+          request.send();
+        }),
+      axios: window.axios && client('xhr'),
+      'axios-fetch': window.axios && client('fetch'),
+    };
+  };
+
   const floor = async () => {
     const token = localStorage.getItem('novaquill.dash.token');
-    const base = window.BENCH_API_BASE;
-    const get = (route) => fetch(base + route, { headers: { Authorization: 'Bearer ' + token } }).then((answer) => answer.json());
+    const how = window.BENCH_FLOOR || 'fetch';
+    const get = floorGetters(token, window.BENCH_API_BASE)[how];
+    if (!get) throw new Error('no floor transport ' + how);
     const started = performance.now();
     const ids = (await get('/goals')).items.map((goal) => goal.id);
     const next = ids.values();
@@ -248,7 +310,8 @@
       for (const id of next) await get('/goals/' + id);
     };
     await Promise.all(Array.from({ length: 6 }, rest));
-    report({ event: 'floor', ms: performance.now() - started });
+    const ms = performance.now() - started;
+    report({ event: 'floor', how, ms, ...requestsSince(started) });
   };
 
   const run = async () => {
