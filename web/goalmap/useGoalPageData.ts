@@ -30,8 +30,14 @@ export interface GoalPageData extends GoalMapData {
   settled: GoalMapData | null;
 }
 
-/** Detail requests in flight at once: a browser's connections to one host. */
-export const DETAIL_REQUESTS_IN_FLIGHT = 6;
+/**
+ * Detail requests in flight at once. A browser opens six connections to one host; with
+ * more asked for, the next request already waits in the browser when a connection frees
+ * up, instead of that connection idling until the page has handled the answer and asked
+ * again (in the shell that handling took about as long as the request). Still few enough
+ * that asking for them is a short task.
+ */
+export const DETAIL_REQUESTS_IN_FLIGHT = 16;
 
 /** A goal whose links failed to load is asked again once by itself after this long. */
 export const LINKS_RETRY_MS = 3000;
