@@ -124,7 +124,10 @@ async function demoDay(env) {
 }
 
 test('today: the timeline and an undo use the service\'s day when the device\'s day is another', async ({ page, context, env }) => {
-  const serviceDay = await setServiceZone(env, SERVICE_ZONE);
+  // The service's clock stands at noon of its day, so that a session half an hour old falls on that day whatever
+  // the runner's hour.
+  const noon = `${await setServiceZone(env, SERVICE_ZONE)}T12:00:00+14:00`;
+  const serviceDay = await setServiceClock(env, SERVICE_ZONE, new Date(noon).toISOString());
   try {
     await env.service.reset();
     const cdp = await context.newCDPSession(page);
@@ -134,7 +137,7 @@ test('today: the timeline and an undo use the service\'s day when the device\'s 
     assert.notEqual(deviceDay, serviceDay);
 
     // A session of the service's day shows on the timeline.
-    const startedAt = new Date(Date.now() - 30 * 60_000).toISOString();
+    const startedAt = new Date(Date.parse(noon) - 30 * 60_000).toISOString();
     await callAsPage(page, env, 'POST', '/focus-sessions', { planned_minutes: 25, actual_seconds: 1500, started_at: startedAt, completed: true, sound: null, title: '晨读' });
     await page.reload();
     const focusCard = page.getByRole('region', { name: '今日专注' });
@@ -158,8 +161,8 @@ test('today: the timeline and an undo use the service\'s day when the device\'s 
     const day = await callAsPage(page, env, 'GET', '/today');
     assert.equal(day.items.find((item) => item.habit.name === '晨跑').done_today, false);
   } finally {
-    // The stand-in started in the runner's own zone.
-    await setServiceZone(env, RUNNER_ZONE);
+    // The stand-in started in the runner's own zone and on real time.
+    await setServiceClock(env, RUNNER_ZONE);
   }
 });
 
