@@ -112,8 +112,7 @@
         style.remove();
       }
     }
-    const sorted = (list) => [...list].sort((a, b) => a - b);
-    const frames = Object.fromEntries(strips.map((strip) => [strip, { median: sorted(times[strip])[times[strip].length >> 1], max: Math.max(...times[strip]) }]));
+    const frames = Object.fromEntries(strips.map((strip) => [strip, { median: median(times[strip]), max: Math.max(...times[strip]) }]));
     return { fitted: $('.react-flow__viewport').style.transform, frames };
   };
 
