@@ -27,8 +27,12 @@
 // With --baseline-standin PATH the baseline talks to that stand-in executable (say,
 // one built from the same revision) instead of this tree's.
 // With --tasks each cold open is traced and the page's main-thread tasks of 50 ms CPU
-// or more until placed are printed: start, wall and CPU time, and what they spent
-// it on. CPU time, unlike the wall time of long tasks, barely grows with the load.
+// or more until placed are printed: start, wall and CPU time, and what the CPU time went
+// to (script, compiling script, garbage collection, style and layout, text shaping and
+// fonts, paint, reading a worker's message, the rest; and the three trace events that
+// spent most of it themselves); and the main thread's wall and
+// CPU time from the last goal detail to the layered request, to its answer and to placed.
+// CPU time, unlike the wall time of long tasks, barely grows with the load.
 // The shell (WebKit) has its own run: bench/goalmap_shell_bench.sh.
 // usage: node bench/goalmap_bench.mjs [--goals 100,300,1000] [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks]
 import { execFileSync } from 'node:child_process';
@@ -104,12 +108,20 @@ function buildRevision(ref, apiBase, workDir) {
 // worker and when the last one was sent and answered, and whether the layout
 // overlay was shown.
 function instrument() {
-  const bench = { longTasks: [], layouts: [], lastLayout: null, layoutOverlay: false };
+  const bench = { longTasks: [], layouts: [], lastLayout: null, layoutOverlay: false, details: { since: 0, answered: 0 } };
   window.__bench = bench;
   performance.setResourceTimingBufferSize(5000);
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) bench.longTasks.push({ start: entry.startTime, duration: entry.duration });
   }).observe({ type: 'longtask', buffered: true });
+  // Goal details answered since `details.since`, counted once each as they come: the check
+  // for "placed" runs every frame, and scanning every request each frame cost the page
+  // milliseconds per frame (over a thousand addresses parsed) inside the frames it measures.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.responseEnd > bench.details.since && /\/goals\/[^/]+$/.test(new URL(entry.name).pathname)) bench.details.answered += 1;
+    }
+  }).observe({ type: 'resource', buffered: true });
   const listening = new WeakSet();
   const post = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (message, ...rest) {
@@ -153,9 +165,7 @@ function placedAt(page, goals) {
     .waitForFunction(
       (expected) => {
         const picture = () => {
-          if (document.querySelector('.gmf-overlay')) return null;
-          const details = performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname));
-          if (details.filter((entry) => entry.responseEnd > (window.__benchSince ?? 0)).length < expected) return null;
+          if (document.querySelector('.gmf-overlay') || window.__bench.details.answered < expected) return null;
           const cards = document.querySelectorAll('.react-flow__node');
           if (!cards.length) return null;
           const spots = new Set();
@@ -188,7 +198,7 @@ async function startTrace(context, page) {
   const events = [];
   cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
   await cdp.send('Tracing.start', {
-    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing'] },
+    traceConfig: { includedCategories: TRACE_CATEGORIES },
   });
   return async () => {
     const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
@@ -198,43 +208,70 @@ async function startTrace(context, page) {
   };
 }
 
+/** What a traced event's own CPU time went to, by the event's name; an event of none inherits its parent's kind. */
+const TASK_PARTS = [
+  ['compile', /^(V8\.(Compile|Parse|PreParse|Finalize|Maglev|Baseline|Optimize|Deoptimize)|FlushInstructionCache)/],
+  ['gc', /GC|Scaveng/],
+  ['text', /ShapeText|Font/],
+  ['style+layout', /^(UpdateLayoutTree|Layout|Document::(updateStyle|recalcStyle)|LocalFrameView::(layout|performLayout|UpdateStyleAndLayout|RunStyleAndLayoutLifecyclePhases)|Blink\.(Style|Layout|ForcedStyleAndLayout))/],
+  ['paint', /^(Paint|PrePaint|Layerize|Commit|UpdateLayer|PaintArtifactCompositor|LocalFrameView::RunPaintLifecyclePhase|Blink\.(Paint|PrePaint|CompositingCommit))/],
+  ['message', /^SerializedScriptValue/],
+  ['script', /^(FunctionCall|EvaluateScript|v8\.|TimerFire|FireAnimationFrame|XHRLoad|XHRReadyStateChange|EventDispatch|RunMicrotasks|LocalFrameView::NotifyResizeObservers)/],
+];
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'blink', 'v8', 'disabled-by-default-v8.compile'];
+
 /**
  * The main-thread tasks of the traced navigation that took at least TRACED_TASK_CPU_MS
- * of CPU before `until` (ms after navigation): start, wall and CPU ms, and the three
- * biggest things that ran directly inside each (with the script's file for script work).
+ * of CPU before `until` (ms after navigation): start, wall and CPU ms, and what the CPU
+ * time went to (script, compiling script, garbage collection, style and layout, text
+ * shaping and fonts, paint, reading a worker's message, the rest) and the three events that
+ * spent most of it themselves. Also the main thread's
+ * wall and CPU time between the page's marks (ms after navigation, in order).
  */
-function heavyTasks(events, until) {
+function heavyTasks(events, until, marks) {
   const navigation = events.find((event) => event.name === 'navigationStart' && event.args?.data?.documentLoaderURL?.includes('/goal-map'));
-  if (!navigation) return [];
+  if (!navigation) return { tasks: [], spans: [] };
   const onThread = events
     .filter((event) => event.ph === 'X' && event.pid === navigation.pid && event.tid === navigation.tid)
     .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
   const at = (ts) => (ts - navigation.ts) / 1000;
+  const cpu = (event) => (event.tdur ?? 0) / 1000;
   const tasks = [];
   let open = null;
-  let inner = [];
+  let stack = [];
   for (const event of onThread) {
     if (event.name === 'RunTask') {
-      open = event.tdur >= TRACED_TASK_CPU_MS * 1000 && at(event.ts) < until ? { task: event, parts: new Map() } : null;
+      open = cpu(event) >= TRACED_TASK_CPU_MS && at(event.ts) < until ? { task: event, parts: new Map(), names: new Map() } : null;
       if (open) tasks.push(open);
-      inner = [];
+      stack = [];
       continue;
     }
     if (!open || event.ts >= open.task.ts + open.task.dur) continue;
-    while (inner.length && event.ts >= inner[inner.length - 1]) inner.pop();
-    if (!inner.length) {
-      const script = event.args?.data?.url?.split('/').pop();
-      const part = script ? `${event.name} ${script}` : event.name;
-      open.parts.set(part, (open.parts.get(part) ?? 0) + event.dur / 1000);
+    while (stack.length && event.ts >= stack[stack.length - 1].end) stack.pop();
+    const parent = stack[stack.length - 1];
+    const kind = TASK_PARTS.find(([, names]) => names.test(event.name))?.[0] ?? parent?.kind ?? 'other';
+    // The event's own time: its CPU less its children's, which count under their own kinds.
+    open.parts.set(kind, (open.parts.get(kind) ?? 0) + cpu(event));
+    open.names.set(event.name, (open.names.get(event.name) ?? 0) + cpu(event));
+    if (parent) {
+      open.parts.set(parent.kind, open.parts.get(parent.kind) - cpu(event));
+      open.names.set(parent.name, open.names.get(parent.name) - cpu(event));
     }
-    inner.push(event.ts + event.dur);
+    stack.push({ end: event.ts + event.dur, kind, name: event.name });
   }
-  return tasks.map(({ task, parts }) => ({
-    at: at(task.ts),
-    wall: task.dur / 1000,
-    cpu: task.tdur / 1000,
-    parts: [...parts].sort((a, b) => b[1] - a[1]).slice(0, 3),
-  }));
+  const tasksOut = tasks.map(({ task, parts, names }) => {
+    const inside = [...parts.values()].reduce((sum, value) => sum + value, 0);
+    parts.set('other', (parts.get('other') ?? 0) + cpu(task) - inside);
+    const biggest = [...names].sort((a, b) => b[1] - a[1]).slice(0, 3);
+    return { at: at(task.ts), wall: task.dur / 1000, cpu: cpu(task), parts: [...parts].filter(([, spent]) => spent >= 1).sort((a, b) => b[1] - a[1]), biggest };
+  });
+  const runTasks = onThread.filter((event) => event.name === 'RunTask');
+  const spans = marks.slice(1).map(([name, to], index) => {
+    const [fromName, from] = marks[index];
+    const inSpan = runTasks.filter((event) => at(event.ts) >= from && at(event.ts) < to);
+    return { name: `${fromName}->${name}`, wall: to - from, cpu: inSpan.reduce((sum, event) => sum + cpu(event), 0) };
+  });
+  return { tasks: tasksOut, spans };
 }
 
 /** Resolves once the page has stood still for ten frames: the viewport, the cards and lines drawn, no overlay. */
@@ -283,7 +320,6 @@ async function measure(site, token, goals, workDir) {
     const endTrace = traceTasks ? await startTrace(context, page) : null;
     await page.goto(`${site}/goal-map`);
     const { at: placed, drawn } = await placedAt(page, goals);
-    const tasks = endTrace ? heavyTasks(await endTrace(), placed) : [];
     const first = await page.evaluate((until) => {
       const tasks = window.__bench.longTasks.filter((task) => task.start < until);
       const longest = tasks.reduce((top, task) => (task.duration > top.duration ? task : top), { start: 0, duration: 0 });
@@ -296,6 +332,8 @@ async function measure(site, token, goals, workDir) {
       };
     }, placed);
     const answered = await page.evaluate(answeredAt);
+    const marks = [['links', answered.links], ['sent', first.sent], ['answer', first.answer], ['placed', placed]];
+    const traced = endTrace ? heavyTasks(await endTrace(), placed, marks) : { tasks: [], spans: [] };
 
     const zoom = await longestTaskOf(page, async () => {
       for (let step = 0; step < 3; step += 1) await page.getByRole('button', { name: 'Zoom Out' }).click();
@@ -309,10 +347,10 @@ async function measure(site, token, goals, workDir) {
     await page.waitForURL(`${site}/`);
     await page.waitForTimeout(300);
     const start = await page.evaluate(() => {
-      Object.assign(window.__bench, { layouts: [], layoutOverlay: false });
+      const since = performance.now();
+      Object.assign(window.__bench, { layouts: [], layoutOverlay: false, details: { since, answered: 0 } });
       window.__benchPlaced = undefined;
-      window.__benchSince = performance.now();
-      return window.__benchSince;
+      return since;
     });
     await page.getByRole('link', { name: '目标地图' }).first().click();
     const { at: reopened } = await placedAt(page, goals);
@@ -342,7 +380,8 @@ async function measure(site, token, goals, workDir) {
       reopenLongest: again.longest,
       reopenLayouts: again.layouts,
       reopenOverlay: again.overlay,
-      tasks,
+      tasks: traced.tasks,
+      spans: traced.spans,
     };
   } finally {
     await browser.close();
@@ -435,7 +474,12 @@ try {
         );
         for (const task of result.tasks) {
           const parts = task.parts.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
-          console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts})`);
+          const biggest = task.biggest.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
+          console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts}; most: ${biggest})`);
+        }
+        if (result.spans.length) {
+          const spans = result.spans.map((span) => `${span.name} ${Math.round(span.wall)} ms (cpu ${Math.round(span.cpu)})`).join(', ');
+          console.log(`${''.padEnd(14)} main thread: ${spans}`);
         }
       }
     }
