@@ -11,6 +11,13 @@
   const report = (value) => console.log('ORVANE-BENCH ' + JSON.stringify(value));
   // Every goal's detail request is counted: WebKit keeps 250 resource entries unless told.
   performance.setResourceTimingBufferSize(5000);
+  // When each goal detail was answered, noted once as it comes: the check for "placed" runs
+  // every frame, and scanning every request in each frame (a thousand addresses parsed) cost
+  // the page milliseconds of script inside the frames it measures.
+  const detailEnds = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (/\/goals\/[^/]+$/.test(new URL(entry.name).pathname)) detailEnds.push(entry.responseEnd);
+  }).observe({ type: 'resource', buffered: true });
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const $ = (selector) => document.querySelector(selector);
@@ -135,8 +142,7 @@
     };
   };
 
-  const detailsSince = (since) =>
-    performance.getEntriesByType('resource').filter((entry) => /\/goals\/[^/]+$/.test(new URL(entry.name).pathname) && entry.responseEnd > since).length;
+  const detailsSince = (since) => detailEnds.filter((end) => end > since).length;
 
   const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
