@@ -48,6 +48,7 @@ import type { GraphEdge, GraphNode } from './graph';
 import { revealViewport, type Direction, type Point } from './layout';
 import { fineDetailShows } from './fineDetail';
 import { cardsComingIntoView, createAdmission, fitAllViewport, hiddenCopies, hideWaiting, shownRect } from './fitAdmission';
+import { MAP_FLOW_ID } from './handleMarkup';
 import { CARD_TYPES, DirectionContext } from './MapCards';
 import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
 import { StepSpinner } from './StepSpinner';
@@ -482,6 +483,7 @@ export function GoalMapCanvas({
       >
         <EdgeMarkers />
         <ReactFlow<CanvasNode, Edge>
+          id={MAP_FLOW_ID}
           nodes={drawn.nodes}
           edges={drawn.edges}
           nodeTypes={CARD_TYPES}

@@ -2,6 +2,7 @@ import { Handle, Position, type NodeProps } from '@xyflow/react';
 import { createContext, memo, useContext, type MouseEvent } from 'react';
 import { linkKindLabel } from './goals';
 import type { ChipNodeData, GoalNodeData, PlanNodeData, WishNodeData } from './graph';
+import { handleMarkup, type HandleSpec } from './handleMarkup';
 import type { Direction } from './layout';
 import { useMountSlice } from './mountSlices';
 
@@ -11,24 +12,41 @@ export const DirectionContext = createContext<Direction>('h');
 
 type CardProps<D> = NodeProps & { data: D };
 
-/** Target and source handles on both sides of the map's direction; shown only when selected or connecting. */
-function LiveHandles() {
+const SIDE = { l: Position.Left, r: Position.Right, t: Position.Top, b: Position.Bottom } as const;
+
+/** The sides a card's handles sit on in a direction: across it, before and after. */
+const handleSides = (direction: Direction) => (direction === 'h' ? (['l', 'r'] as const) : (['t', 'b'] as const));
+
+/**
+ * Target and source handles on both sides of the map's direction, each side's pair in a
+ * box of its own. Only a selected card shows them and lets them be grabbed to start a
+ * connection; while one is dragged every card shows them as places to drop it, and React
+ * Flow finds those by their markup alone. So only the selected card's are React Flow's
+ * live handle components and the others the same markup drawn plainly: each live handle
+ * subscribes to React Flow's store as it mounts, and Fit View on a large map mounts
+ * hundreds of cards at once, four handles each.
+ */
+function CardHandles({ nodeId, live }: { nodeId: string; live: boolean }) {
   const direction = useContext(DirectionContext);
-  const [first, second] = direction === 'h' ? (['l', 'r'] as const) : (['t', 'b'] as const);
-  const side = { l: Position.Left, r: Position.Right, t: Position.Top, b: Position.Bottom };
   return (
     <>
-      {[first, second].map((id) => (
+      {handleSides(direction).map((id) => (
         <span key={id}>
-          <Handle type="target" id={id} position={side[id]} className="gmf-handle" />
-          <Handle type="source" id={id} position={side[id]} className="gmf-handle" />
+          {(['target', 'source'] as const).map((type) => {
+            const spec: HandleSpec = { id, type, position: SIDE[id], connectable: true };
+            return live ? (
+              <Handle key={type} type={type} id={id} position={spec.position} className="gmf-handle" />
+            ) : (
+              <div key={type} {...handleMarkup(nodeId, spec, 'gmf-handle')} />
+            );
+          })}
         </span>
       ))}
     </>
   );
 }
 
-export function GoalCard({ data, selected }: CardProps<GoalNodeData>) {
+export function GoalCard({ id, data, selected }: CardProps<GoalNodeData>) {
   const status = data.status === 'achieved' || data.status === 'expired' ? data.status : 'active';
   return (
     <div className={`gmf-card gmf-goal gmf-goal--${status}${selected ? ' gmf-card--selected' : ''}`}>
@@ -45,7 +63,7 @@ export function GoalCard({ data, selected }: CardProps<GoalNodeData>) {
           <span className="gmf-goal__text">{data.progressText}</span>
         </div>
       )}
-      <LiveHandles />
+      <CardHandles nodeId={id} live={selected} />
     </div>
   );
 }
@@ -55,13 +73,13 @@ const chipDot = (kind: string) => (kind === 'focus' ? 'muted' : kind === 'habit'
 /** Clicks on a chip stay on the chip: neither focus nor menus change. */
 const keepClick = (event: MouseEvent) => event.stopPropagation();
 
-export function ChipCard({ data, selected }: CardProps<ChipNodeData>) {
+export function ChipCard({ id, data, selected }: CardProps<ChipNodeData>) {
   return (
     <div className={`gmf-card gmf-chip${selected ? ' gmf-card--selected' : ''}`} onClick={keepClick}>
       <span className={`gmf-dot gmf-dot--${chipDot(data.linkKind)}`} />
       <span className="gmf-ellipsis gmf-chip__title">{data.title}</span>
       <span className="gmf-chip__kind">{linkKindLabel(data.linkKind || 'habit')}</span>
-      <LiveHandles />
+      <CardHandles nodeId={id} live={selected} />
     </div>
   );
 }
@@ -73,7 +91,7 @@ const PLAN_STATE = {
   future: { label: '计划', dot: 'muted' },
 } as const;
 
-export function PlanCard({ data, selected }: CardProps<PlanNodeData>) {
+export function PlanCard({ id, data, selected }: CardProps<PlanNodeData>) {
   const state = data.done === true ? 'done' : data.planWhen;
   const { label, dot } = PLAN_STATE[state] ?? PLAN_STATE.future;
   return (
@@ -86,31 +104,24 @@ export function PlanCard({ data, selected }: CardProps<PlanNodeData>) {
         <span className="gmf-plan__state">{label}</span>
         {data.planDate && <span className="gmf-plan__date">{data.planDate}</span>}
       </div>
-      <LiveHandles />
+      <CardHandles nodeId={id} live={selected} />
     </div>
   );
 }
 
-/** A wish tag's one source handle, never shown: a wish neither starts nor ends a connection. */
-function WishHandle() {
-  const direction = useContext(DirectionContext);
-  return (
-    <Handle
-      type="source"
-      id={direction === 'h' ? 'r' : 'b'}
-      position={direction === 'h' ? Position.Right : Position.Bottom}
-      className="gmf-handle gmf-handle--never"
-      isConnectable={false}
-    />
-  );
+/** A wish tag's one source handle, never shown: a wish neither starts nor ends a connection, so it is never live. */
+function WishHandle({ nodeId }: { nodeId: string }) {
+  const side = handleSides(useContext(DirectionContext))[1];
+  const spec: HandleSpec = { id: side, type: 'source', position: SIDE[side], connectable: false };
+  return <div {...handleMarkup(nodeId, spec, 'gmf-handle gmf-handle--never')} />;
 }
 
-export function WishTag({ data }: CardProps<WishNodeData>) {
+export function WishTag({ id, data }: CardProps<WishNodeData>) {
   return (
     <div className="gmf-card gmf-wish">
       <span className="gmf-wish__caption">愿望</span>
       <span className="gmf-ellipsis">{data.title}</span>
-      <WishHandle />
+      <WishHandle nodeId={id} />
     </div>
   );
 }
@@ -124,13 +135,13 @@ const goalBox = ({ data }: CardProps<GoalNodeData>) =>
  * the card's handles: React Flow may measure the card while it is a box, and a box without
  * handles would tell it the card has none, so that its edges would never be drawn.
  */
-function sliced<D>(Card: (props: CardProps<D>) => JSX.Element, box: (props: CardProps<D>) => string, Handles: () => JSX.Element) {
+function sliced<D>(Card: (props: CardProps<D>) => JSX.Element, box: (props: CardProps<D>) => string, Handles: (props: { nodeId: string; live: boolean }) => JSX.Element) {
   return function SlicedCard(props: CardProps<D>) {
     return useMountSlice() ? (
       <Card {...props} />
     ) : (
       <div className={box(props)} aria-hidden="true">
-        <Handles />
+        <Handles nodeId={props.id} live={false} />
       </div>
     );
   };
@@ -138,9 +149,8 @@ function sliced<D>(Card: (props: CardProps<D>) => JSX.Element, box: (props: Card
 
 /** Memoised: a card draws again only when its own props change, not when another card moves or is selected. */
 export const CARD_TYPES = {
-  goal: memo(sliced(GoalCard, goalBox, LiveHandles)),
-  chip: memo(sliced(ChipCard, () => 'gmf-card gmf-chip', LiveHandles)),
-  plan: memo(sliced(PlanCard, () => 'gmf-card gmf-plan', LiveHandles)),
+  goal: memo(sliced(GoalCard, goalBox, CardHandles)),
+  chip: memo(sliced(ChipCard, () => 'gmf-card gmf-chip', CardHandles)),
+  plan: memo(sliced(PlanCard, () => 'gmf-card gmf-plan', CardHandles)),
   wish: memo(sliced(WishTag, () => 'gmf-card gmf-wish', WishHandle)),
 };
-
