@@ -7,8 +7,101 @@
 // and repainting it in whole, frame after frame, as it is and with each paint cost taken out
 // by a style sheet (last, as the style sheets disturb the phases after them).
 // The bench sets window.BENCH_ACCOUNT, window.BENCH_MODE and window.BENCH_GOALS first.
+// With window.BENCH_PROFILE, the page's own script time is told apart from the rest of each
+// frame: every callback the page can be called back by (animation frames, timers, the
+// message channel React's scheduler runs on, resize observers, event listeners) is timed
+// when it is the outermost, and so is every read of the layout (getBoundingClientRect,
+// offsetWidth/offsetHeight, computed styles) wherever it comes from. What a gap between
+// frames holds beyond that is the browser's own style, layout and paint (and idle time).
+// Installed at document end, before the page's entry runs.
+function scriptTimes() {
+  const totals = { js: 0, reads: 0, tasks: 0, layout: 0 };
+  // BENCH_PROFILE "layout": each task ends with a forced style and layout, timed apart, so
+  // what a frame's rendering update still spends after that is mostly painting.
+  const forceLayout = window.BENCH_PROFILE === 'layout';
+  const root = document.documentElement;
+  const rect = Element.prototype.getBoundingClientRect;
+  let depth = 0;
+  const timed = (fn) =>
+    typeof fn !== 'function'
+      ? fn
+      : function (...args) {
+          if (depth) return fn.apply(this, args);
+          depth += 1;
+          totals.tasks += 1;
+          const started = performance.now();
+          try {
+            return fn.apply(this, args);
+          } finally {
+            depth -= 1;
+            const ended = performance.now();
+            totals.js += ended - started;
+            if (forceLayout) {
+              rect.call(root);
+              totals.layout += performance.now() - ended;
+            }
+          }
+        };
+  const wrapCallback = (owner, name) => {
+    const original = owner[name];
+    owner[name] = function (callback, ...rest) {
+      return original.call(this, timed(callback), ...rest);
+    };
+  };
+  wrapCallback(window, 'requestAnimationFrame');
+  wrapCallback(window, 'setTimeout');
+  wrapCallback(window, 'setInterval');
+  const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
+  Object.defineProperty(MessagePort.prototype, 'onmessage', {
+    configurable: true,
+    get() {
+      return onmessage.get.call(this);
+    },
+    set(handler) {
+      onmessage.set.call(this, timed(handler));
+    },
+  });
+  const Observer = window.ResizeObserver;
+  window.ResizeObserver = class extends Observer {
+    constructor(callback) {
+      super(timed(callback));
+    }
+  };
+  const listeners = new WeakMap();
+  const add = EventTarget.prototype.addEventListener;
+  const remove = EventTarget.prototype.removeEventListener;
+  const wrapped = (listener) => {
+    if (typeof listener !== 'function') return listener;
+    if (!listeners.has(listener)) listeners.set(listener, timed(listener));
+    return listeners.get(listener);
+  };
+  EventTarget.prototype.addEventListener = function (type, listener, options) {
+    return add.call(this, type, wrapped(listener), options);
+  };
+  EventTarget.prototype.removeEventListener = function (type, listener, options) {
+    return remove.call(this, type, wrapped(listener), options);
+  };
+  const timedRead = (fn) =>
+    function (...args) {
+      const started = performance.now();
+      try {
+        return fn.apply(this, args);
+      } finally {
+        totals.reads += performance.now() - started;
+      }
+    };
+  Element.prototype.getBoundingClientRect = timedRead(Element.prototype.getBoundingClientRect);
+  window.getComputedStyle = timedRead(window.getComputedStyle);
+  for (const name of ['offsetWidth', 'offsetHeight']) {
+    const property = Object.getOwnPropertyDescriptor(HTMLElement.prototype, name);
+    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: timedRead(property.get) });
+  }
+  return totals;
+}
+
 (() => {
   const report = (value) => console.log('ORVANE-BENCH ' + JSON.stringify(value));
+  const profile = window.BENCH_PROFILE ? scriptTimes() : null;
   // Every goal's detail request is counted: WebKit keeps 250 resource entries unless told.
   performance.setResourceTimingBufferSize(5000);
   // When each goal detail was answered, noted once as it comes: the check for "placed" runs
@@ -74,6 +167,14 @@
     opacity: '.gmf-edge__line, .gmf-plan--done, .gmf-wish__caption { opacity: 1 !important; }',
     handles: '.gmf-canvas .gmf-handle { display: none !important; }',
     hiddenhandles: '.gmf-canvas .gmf-handle { opacity: 1 !important; visibility: hidden !important; }',
+    cardpaint: '.react-flow__nodes { visibility: hidden !important; }',
+    // The hidden handles as they were drawn before: transparent, translated over the card's edge, with their grab area.
+    layeredhandles:
+      '.gmf-canvas .gmf-handle { visibility: visible; opacity: 0; margin: 0 !important; }' +
+      '.gmf-canvas .gmf-handle.react-flow__handle-left, .gmf-canvas .gmf-handle.react-flow__handle-top { transform: translate(-50%, -50%); }' +
+      '.gmf-canvas .gmf-handle.react-flow__handle-right { transform: translate(50%, -50%); }' +
+      '.gmf-canvas .gmf-handle.react-flow__handle-bottom { transform: translate(-50%, 50%); }' +
+      ".gmf-canvas .gmf-handle::after { position: absolute; inset: -7px; content: ''; }",
     text: '.gmf-canvas .react-flow__nodes * { color: transparent !important; }',
     hit: '.gmf-edge__hit { display: none !important; }',
     markers: '.gmf-edge__line { marker-end: none !important; }',
@@ -126,18 +227,45 @@
   const button = (label) => [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === label || b.textContent.trim() === label);
 
   // The longest gap between animation frames from start() until stop().
-  const stalls = () => {
+  // With BENCH_PROFILE, also what the page's script took in that gap and in the whole phase
+  // (`profiles`, by phase name): { gap, js, reads, tasks } of the longest gap, and the
+  // phase's frames, script and reads in all.
+  const profiles = {};
+  const stalls = (name) => {
     let last = performance.now();
     let longest = 0;
     let running = true;
+    const at = () => (profile ? { ...profile } : null);
+    let before = at();
+    const start = before;
+    let worst = null;
+    let frames = 0;
+    // Each frame: [gap, script, forced layout, whether the view moved since the last one].
+    const each = [];
+    let shown = $('.react-flow__viewport')?.style.transform;
     const tick = (now) => {
-      longest = Math.max(longest, now - last);
+      frames += 1;
+      const after = at();
+      const transform = $('.react-flow__viewport')?.style.transform;
+      if (after) each.push([Math.round(now - last), Math.round(after.js - before.js), Math.round(after.layout - before.layout), transform !== shown ? 1 : 0]);
+      shown = transform;
+      if (now - last > longest) {
+        longest = now - last;
+        worst = after && { gap: longest, js: after.js - before.js, reads: after.reads - before.reads, tasks: after.tasks - before.tasks };
+      }
       last = now;
+      before = after;
       if (running) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
     return () => {
       running = false;
+      const end = at();
+      if (profile && name) {
+        const one = { worst, frames, each, js: end.js - start.js, reads: end.reads - start.reads };
+        if (name.startsWith('fitloop')) (profiles[name] ||= []).push(one);
+        else profiles[name] = one;
+      }
       return longest;
     };
   };
@@ -215,8 +343,8 @@
     }
   };
 
-  const phase = async (act) => {
-    const stop = stalls();
+  const phase = async (act, name) => {
+    const stop = stalls(name);
     await act();
     await settled();
     return stop();
@@ -229,7 +357,7 @@
   };
 
   const map = async () => {
-    let stop = stalls();
+    let stop = stalls('first');
     const opened = performance.now();
     visit('/goal-map');
     const placedAt = await placed(opened);
@@ -243,9 +371,33 @@
     await sleep(500);
     const zoom = await phase(async () => {
       for (let step = 0; step < 3; step += 1) button('Zoom Out').click();
-    });
-    const fit = await phase(() => button('Fit View').click());
-    const list = await phase(() => button('列表').click());
+    }, 'zoom');
+    // BENCH_FIT_LOOP: that many more rounds of zooming in and fitting the view first, each
+    // round once with each of BENCH_LOOP_SHEETS (names of STRIP; "none" for none) in force.
+    // The bench reads the web process's processor time when the loop starts and ends.
+    const loopMark = async (at) => {
+      report({ event: 'loop', at });
+      await sleep(300);
+    };
+    if (window.BENCH_FIT_LOOP) await loopMark('start');
+    for (let round = 0; round < (window.BENCH_FIT_LOOP || 0); round += 1) {
+      for (const sheet of window.BENCH_LOOP_SHEETS || ['none']) {
+        await phase(() => {
+          for (let step = 0; step < 4; step += 1) button('Zoom In').click();
+        });
+        const style = document.head.appendChild(Object.assign(document.createElement('style'), { textContent: STRIP[sheet] || '' }));
+        await phase(() => button('Fit View').click(), 'fitloop:' + sheet);
+        style.remove();
+      }
+    }
+    if (window.BENCH_FIT_LOOP) {
+      await loopMark('end');
+      await phase(() => {
+        for (let step = 0; step < 4; step += 1) button('Zoom In').click();
+      });
+    }
+    const fit = await phase(() => button('Fit View').click(), 'fit');
+    const list = await phase(() => button('列表').click(), 'list');
     button('导图').click();
     await settled();
     visit('/');
@@ -264,7 +416,7 @@
     watch.disconnect();
     const reopenStall = stop();
     const repaint = window.BENCH_STRIP ? await stripped() : null;
-    report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall, reopenLayouts: layouts.count, overlay, repaint });
+    report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall, reopenLayouts: layouts.count, overlay, repaint, profiles });
   };
 
   // The map's own requests without the map: the goal list, then every goal's detail six at
