@@ -6,7 +6,8 @@
 //            GET /goals/{id} answered
 //   sent     ms from navigation until the last layered request went to the worker;
 //            answer: until its answer came back
-//   placed   ms from navigation until the laid-out map stands still (viewport and cards)
+//   placed   ms from navigation until the laid-out map, standing still (viewport and cards),
+//            has been drawn
 //   drawn    cards in the page then (the canvas draws only those in view)
 //   longest  the longest main-thread task until then (longtask entries), @ when it started
 //   layouts  the layered requests sent to the layout worker on the way, by their number of cards
@@ -154,8 +155,9 @@ function answeredAt() {
 }
 
 /**
- * Resolves with performance.now() of the first frame from which on, for three frames,
- * nothing on the map moves (the viewport and every drawn card), every goal's links have
+ * Resolves with performance.now() at the start of the frame after the first one from which
+ * on, for three frames, nothing on the map moves (the viewport and every drawn card): the
+ * first frame that shows the placed map has been drawn by then. Only once every goal's links have
  * been answered, the overlay is gone and the cards drawn stand apart: a layout of
  * the goals alone, shown before their links came, does not count. The canvas may draw
  * only the cards in view, so the cards drawn are counted, not required to be all.
@@ -184,6 +186,9 @@ function placedAt(page, goals) {
           return false;
         }
         first.frames += 1;
+        // The first frame showing the placed map has been drawn once the next one starts: a
+        // frame's own style, layout and paint come after its animation-frame callbacks.
+        if (first.frames === 2) first.at = performance.now();
         return first.frames >= 3 ? { at: first.at, drawn: first.drawn } : false;
       },
       goals,

@@ -303,7 +303,8 @@ function scriptTimes() {
     };
   };
 
-  // Every goal's links answered, no overlay, the drawn cards apart, and all of it still for three frames.
+  // Every goal's links answered, no overlay, the drawn cards apart, and all of it still for
+  // three frames; the time is when the first of them has been drawn.
   const placed = async (since) => {
     let key = null;
     let still = 0;
@@ -316,11 +317,14 @@ function scriptTimes() {
       const ready =
         !$('.gmf-overlay') && detailsSince(since) >= window.BENCH_GOALS && cards.length > 0 && spots.size === cards.length && !spots.has('translate(0px, 0px)');
       const now = ready ? `${$('.react-flow__viewport').style.transform}|${[...spots].join(';')}` : null;
-      if (now && now === key) still += 1;
-      else {
+      if (now && now === key) {
+        still += 1;
+        // The first frame showing the placed map has been drawn once the next one starts: a
+        // frame's own style, layout and paint come after its animation-frame callbacks.
+        if (still === 2) at = performance.now();
+      } else {
         key = now;
         still = 1;
-        at = performance.now();
       }
       if (key && still >= 3) return at;
     }
