@@ -3,9 +3,11 @@ import { useEffect, useState } from 'react';
 /**
  * Cards drawn in full within one frame. When more come into view at once (Fit View or
  * zooming out on a large map), the rest stand as plain boxes of their size and are
- * drawn in full a slice per frame, so no single task holds the page for long.
+ * drawn in full a slice per frame, so no single task holds the page for long. Where
+ * WebKit draws without a GPU, a frame of thirty cards after Fit View on a large map
+ * took well over 100 ms on a loaded machine.
  */
-export const CARDS_PER_FRAME = 30;
+export const CARDS_PER_FRAME = 20;
 
 /** Hands out the frame's budget of full drawings and runs the waiting ones a slice per frame. */
 export function createMountSlices(perFrame: number, nextFrame: (run: () => void) => void) {
