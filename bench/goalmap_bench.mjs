@@ -34,8 +34,13 @@
 // spent most of it themselves); and the main thread's wall and
 // CPU time from the last goal detail to the layered request, to its answer and to placed.
 // CPU time, unlike the wall time of long tasks, barely grows with the load.
+// Each such task also says how much CPU V8's optimizing compiles on the renderer's thread
+// pool took while it ran.
+// With --js-flags FLAGS chromium's V8 gets those flags, say --no-maglev: the layout worker's
+// hot code is then not compiled again by V8's mid tier on the page's thread pool while the
+// page applies the layout (see README).
 // The shell (WebKit) has its own run: bench/goalmap_shell_bench.sh.
-// usage: node bench/goalmap_bench.mjs [--goals 100,300,1000] [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks]
+// usage: node bench/goalmap_bench.mjs [--goals 100,300,1000] [--rounds N] [--baseline REF [--baseline-standin PATH]] [--tasks] [--js-flags FLAGS]
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -57,6 +62,8 @@ const sizes = option('--goals', '100,300,1000').split(',').map(Number);
 const baseline = option('--baseline', null);
 const baselineStandin = option('--baseline-standin', null);
 const traceTasks = process.argv.includes('--tasks');
+const jsFlags = option('--js-flags', null);
+const browserFlags = jsFlags ? [`--js-flags=${jsFlags}`] : [];
 const TRACED_TASK_CPU_MS = 50;
 
 const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
@@ -264,11 +271,18 @@ function heavyTasks(events, until, marks) {
     }
     stack.push({ end: event.ts + event.dur, kind, name: event.name });
   }
+  const compiling = backgroundCompiles(events, navigation.pid);
   const tasksOut = tasks.map(({ task, parts, names }) => {
     const inside = [...parts.values()].reduce((sum, value) => sum + value, 0);
     parts.set('other', (parts.get('other') ?? 0) + cpu(task) - inside);
     const biggest = [...names].sort((a, b) => b[1] - a[1]).slice(0, 3);
-    return { at: at(task.ts), wall: task.dur / 1000, cpu: cpu(task), parts: [...parts].filter(([, spent]) => spent >= 1).sort((a, b) => b[1] - a[1]), biggest };
+    const end = task.ts + task.dur;
+    // Each compile's CPU in proportion to the part of it that fell within the task.
+    const jit = compiling.reduce((sum, event) => {
+      const overlap = Math.min(end, event.ts + event.dur) - Math.max(task.ts, event.ts);
+      return overlap > 0 ? sum + (cpu(event) * overlap) / Math.max(event.dur, 1) : sum;
+    }, 0);
+    return { at: at(task.ts), wall: task.dur / 1000, cpu: cpu(task), parts: [...parts].filter(([, spent]) => spent >= 1).sort((a, b) => b[1] - a[1]), biggest, jit };
   });
   const runTasks = onThread.filter((event) => event.name === 'RunTask');
   const spans = marks.slice(1).map(([name, to], index) => {
@@ -277,6 +291,28 @@ function heavyTasks(events, until, marks) {
     return { name: `${fromName}->${name}`, wall: to - from, cpu: inSpan.reduce((sum, event) => sum + cpu(event), 0) };
   });
   return { tasks: tasksOut, spans };
+}
+
+/**
+ * V8's optimizing compiles on the renderer's thread pool (for the page's code and for the
+ * layout worker's alike), outermost events only: what competed with the main thread for
+ * the processor.
+ */
+function backgroundCompiles(events, pid) {
+  const threads = new Set(
+    events.filter((event) => event.ph === 'M' && event.name === 'thread_name' && event.pid === pid && event.args?.name?.startsWith('ThreadPool')).map((event) => event.tid),
+  );
+  const outermost = [];
+  const ends = new Map();
+  const compiles = events
+    .filter((event) => event.ph === 'X' && event.pid === pid && threads.has(event.tid) && /^V8\.(Maglev|Optimize|Turbofan)/.test(event.name))
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  for (const event of compiles) {
+    if (event.ts < (ends.get(event.tid) ?? 0)) continue;
+    ends.set(event.tid, event.ts + event.dur);
+    outermost.push(event);
+  }
+  return outermost;
 }
 
 /** Resolves once the page has stood still for ten frames: the viewport, the cards and lines drawn, no overlay. */
@@ -316,7 +352,7 @@ async function longestTaskOf(page, act) {
 }
 
 async function measure(site, token, goals, workDir) {
-  const browser = await openBrowser(workDir);
+  const browser = await openBrowser(workDir, browserFlags);
   try {
     const { page, context } = browser;
     await context.addInitScript(instrument);
@@ -395,7 +431,7 @@ async function measure(site, token, goals, workDir) {
 
 /** The links phase without the page: see "floor" above. */
 async function requestFloor(site, api, token, workDir) {
-  const browser = await openBrowser(workDir);
+  const browser = await openBrowser(workDir, browserFlags);
   try {
     await browser.page.goto(`${site}/login`);
     await browser.page.goto(`${site}/${FLOOR_PAGE}`);
@@ -480,7 +516,7 @@ try {
         for (const task of result.tasks) {
           const parts = task.parts.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
           const biggest = task.biggest.map(([name, spent]) => `${name} ${Math.round(spent)}`).join(', ');
-          console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts}; most: ${biggest})`);
+          console.log(`${''.padEnd(14)} task at ${ms(task.at)}: wall ${ms(task.wall)}, cpu ${ms(task.cpu)} (${parts}; most: ${biggest}); V8's background compiles meanwhile: cpu ${ms(task.jit)}`);
         }
         if (result.spans.length) {
           const spans = result.spans.map((span) => `${span.name} ${Math.round(span.wall)} ms (cpu ${Math.round(span.cpu)})`).join(', ');

@@ -161,12 +161,12 @@ export function serveStatic(folder) {
 }
 
 /** A fresh browser profile: its own user-data dir, so storage never leaks between tests. */
-export async function openBrowser(workDir) {
+export async function openBrowser(workDir, extraFlags = []) {
   const profile = mkdtempSync(path.join(workDir, 'profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
-    args: CHROMIUM_FLAGS,
+    args: [...CHROMIUM_FLAGS, ...extraFlags],
     viewport: { width: 1280, height: 800 },
     locale: 'zh-CN',
   });
