@@ -225,6 +225,9 @@ function scriptTimes() {
   };
 
   const button = (label) => [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === label || b.textContent.trim() === label);
+  const press = (label, times) => {
+    for (let step = 0; step < times; step += 1) button(label).click();
+  };
 
   // The longest gap between animation frames from start() until stop().
   // With BENCH_PROFILE, also what the page's script took in that gap and in the whole phase
@@ -373,9 +376,7 @@ function scriptTimes() {
     const layered = layouts.count;
     const drawn = document.querySelectorAll('.react-flow__node').length;
     await sleep(500);
-    const zoom = await phase(async () => {
-      for (let step = 0; step < 3; step += 1) button('Zoom Out').click();
-    }, 'zoom');
+    const zoom = await phase(async () => press('Zoom Out', 3), 'zoom');
     // BENCH_FIT_LOOP: that many more rounds of zooming in and fitting the view first, each
     // round once with each of BENCH_LOOP_SHEETS (names of STRIP; "none" for none) in force.
     // The bench reads the web process's processor time when the loop starts and ends.
@@ -386,9 +387,7 @@ function scriptTimes() {
     if (window.BENCH_FIT_LOOP) await loopMark('start');
     for (let round = 0; round < (window.BENCH_FIT_LOOP || 0); round += 1) {
       for (const sheet of window.BENCH_LOOP_SHEETS || ['none']) {
-        await phase(() => {
-          for (let step = 0; step < 4; step += 1) button('Zoom In').click();
-        });
+        await phase(async () => press('Zoom In', 4));
         const style = document.head.appendChild(Object.assign(document.createElement('style'), { textContent: STRIP[sheet] || '' }));
         await phase(() => button('Fit View').click(), 'fitloop:' + sheet);
         style.remove();
@@ -396,9 +395,7 @@ function scriptTimes() {
     }
     if (window.BENCH_FIT_LOOP) {
       await loopMark('end');
-      await phase(() => {
-        for (let step = 0; step < 4; step += 1) button('Zoom In').click();
-      });
+      await phase(async () => press('Zoom In', 4));
     }
     const fit = await phase(() => button('Fit View').click(), 'fit');
     const list = await phase(() => button('列表').click(), 'list');
