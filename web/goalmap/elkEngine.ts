@@ -1,6 +1,6 @@
 import ELK from 'elkjs/lib/elk-api.js';
 import workerUrl from 'elkjs/lib/elk-worker.min.js?url';
-import { elkRequest, type ElkAnswer, type ElkRequest } from './layout';
+import { elkRequest, type ElkAnswer, type ElkRequest } from './elkRequest';
 
 /**
  * The one layered-layout engine of the front end: ELK in a module worker started

@@ -66,6 +66,9 @@ export interface GraphEdge {
   data: GraphEdgeData;
 }
 
+/** An edge as the goal map's page hands it to the canvas. */
+export type MapEdge = GraphEdge & { type: 'flow'; className?: string; label?: string };
+
 export interface GoalGraph {
   nodes: GraphNode[];
   edges: GraphEdge[];

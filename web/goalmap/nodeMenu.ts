@@ -4,6 +4,9 @@ import { PLAN_NODE_PREFIX } from './graph';
 
 /** The card action menu's targets, items and place. */
 
+/** The cards that open the card action menu. */
+export type MenuNodeKind = 'goal' | 'plan';
+
 export type MenuTarget =
   | { kind: 'goal'; goal: Goal }
   | { kind: 'plan'; planId: string; title: string; plan?: Plan }

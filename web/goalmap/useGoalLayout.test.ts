@@ -2,7 +2,8 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildGoalGraph, type GoalGraph } from './graph';
 import type { GoalLink } from './goals';
-import { layoutCache, type ElkAnswer, type ElkRequest } from './layout';
+import type { ElkAnswer, ElkRequest } from './elkRequest';
+import { layoutCache } from './layoutCache';
 import { LAYOUT_FAILED, useGoalLayout } from './useGoalLayout';
 import { goal, link } from './testGoals';
 

@@ -2,29 +2,21 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { cardFrame, type CardFrame } from './cardFrame';
 import { layeredEngine, type LayeredEngine } from './elkEngine';
 import type { GraphEdge, GraphNode } from './graph';
+import { layeredRequest, positionsFromElk, withLoosePlans } from './elkRequest';
 import {
   applyPositions,
-  blocksPerRow,
-  layeredRequest,
-  withLoosePlans,
-  fitViewport,
-  graphSignature,
   hasDonePlan,
   hideDoneFilter,
   layoutBounds,
-  layoutCache,
-  layoutCacheKey,
-  edgeKey,
-  placeIncrementally,
-  positionsFromElk,
   positionsOf,
-  stackInput,
-  stackLayout,
   type Bounds,
   type Direction,
   type PositionMap,
-  type Viewport,
 } from './layout';
+import { graphSignature, layoutCache, layoutCacheKey } from './layoutCache';
+import { edgeKey, placeIncrementally } from './placement';
+import { blocksPerRow, stackInput, stackLayout } from './stackLayout';
+import { fitViewport, type Viewport } from './viewportFit';
 import { nextLayoutStep, type LayoutMemory } from './layoutDecision';
 
 /** A card as the canvas holds it: the graph node, its frame in the current direction and React Flow's own flags. */
