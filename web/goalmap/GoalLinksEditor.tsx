@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { type Countdown, countdownApi, goalApi, type Habit, habitApi, type Note, noteApi } from '../core/api';
-import { toastError } from '../core/ui';
+import { toastError, useLoadSequence } from '../core/ui';
 import { useLayer } from '../core/ui/layers';
 import { useOverlayClose } from '../core/ui/overlay';
 import { idText, linkKindLabel, type Goal, type GoalLink } from './goals';
@@ -37,7 +37,7 @@ export function GoalLinksEditor({ goal }: { goal: Goal }) {
   const [picker, setPicker] = useState<Picker | null>(null);
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
-  const pickerRun = useRef(0);
+  const beginPickerLoad = useLoadSequence();
   const cumulative = goal.goal_type === 'cumulative';
 
   useEffect(() => {
@@ -52,8 +52,6 @@ export function GoalLinksEditor({ goal }: { goal: Goal }) {
       current = false;
     };
   }, [goalId]);
-
-  useEffect(() => () => void (pickerRun.current += 1), []);
 
   /** One change at a time: later clicks are ignored while one runs. */
   const change = async (work: () => Promise<void>) => {
@@ -88,19 +86,20 @@ export function GoalLinksEditor({ goal }: { goal: Goal }) {
 
   const openPicker = (kind: CandidateKind) => {
     if (busyRef.current) return;
-    const run = ++pickerRun.current;
+    const current = beginPickerLoad();
     setPicker({ kind, loading: true, candidates: [] });
     loadCandidates(kind).then(
-      (candidates) => run === pickerRun.current && setPicker({ kind, loading: false, candidates }),
+      (candidates) => current() && setPicker({ kind, loading: false, candidates }),
       (error) => {
-        if (run !== pickerRun.current) return;
+        if (!current()) return;
         toastError(error);
         setPicker(null);
       },
     );
   };
   const closePicker = () => {
-    pickerRun.current += 1;
+    // A load begun now leaves the open picker's answer unread.
+    beginPickerLoad();
     setPicker(null);
   };
 

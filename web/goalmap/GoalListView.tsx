@@ -12,7 +12,7 @@ import {
   type TouchEvent,
 } from 'react';
 import type { Plan } from '../core/api';
-import { CONTENT_AREA_ID, focusWhenDrawn } from '../core/ui';
+import { CONTENT_AREA_ID, focusWhenDrawn, useLoadSequence } from '../core/ui';
 import { GOAL_STATUS_LABEL, goalTypeMeta, idText, linkKindLabel, progressPercent, type Goal, type GoalLink } from './goals';
 import { LONG_PRESS_MS, SWALLOW_LIFT_MS, movedTooFar } from './gestures';
 import { PLAN_STATE_LABEL, listItems, listSections, planState, type ListItem, type ListRow, type SectionKey } from './goalList';
@@ -58,17 +58,11 @@ export function GoalListView({ goals, linksByGoal, openPlans, today, hideDone, s
   const pending = useRef<{ point: Point; timer: number } | null>(null);
   const firedAt = useRef(0);
   const list = useRef<HTMLDivElement>(null);
-  const focusRun = useRef(0);
+  const beginFocus = useLoadSequence();
   // Where the list starts in the scrolling content area (the page header stands above it).
   const [listTop, setListTop] = useState(0);
 
-  useEffect(
-    () => () => {
-      window.clearTimeout(pending.current?.timer);
-      focusRun.current += 1;
-    },
-    [],
-  );
+  useEffect(() => () => window.clearTimeout(pending.current?.timer), []);
 
   // Built again only when what they show changes: the virtualizer draws the list several
   // times as it measures the lines, and a large account has thousands of them.
@@ -152,11 +146,11 @@ export function GoalListView({ goals, linksByGoal, openPlans, today, hideDone, s
     const next = Number(line.dataset.index) + (event.shiftKey ? -1 : 1);
     if (!(next >= 0 && next < items.length)) return;
     event.preventDefault();
-    const run = ++focusRun.current;
+    const stillAsked = beginFocus();
     lines.scrollToIndex(next, { align: 'auto' });
     focusWhenDrawn(
       () => list.current?.querySelector<HTMLElement>(`.goal-list__line[data-index="${next}"] > [tabindex]`),
-      () => run === focusRun.current,
+      stillAsked,
     );
   };
 

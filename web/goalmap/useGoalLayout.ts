@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useLoadSequence } from '../core/ui';
 import { cardFrame, type CardFrame } from './cardFrame';
 import { layeredEngine, type LayeredEngine } from './elkEngine';
 import type { GraphEdge, GraphNode } from './graph';
@@ -27,7 +28,8 @@ interface LayoutState extends LayoutMemory {
   fitted: boolean;
   /** The newest graph of the shape whose layered answer is awaited. */
   awaitedGraph: { nodes: GraphNode[]; edges: GraphEdge[] } | null;
-  run: number;
+  /** Whether the newest layout run is still the newest and the canvas still there. */
+  isCurrent: () => boolean;
   token: number;
   seenDirection: Direction;
   seenHideDone: boolean;
@@ -110,6 +112,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
   shownEdges.current = edges;
   const targetRef = useRef(target);
   targetRef.current = target;
+  const beginRun = useLoadSequence();
   const state = useRef<LayoutState>({
     shown: { signature: '', direction: null },
     incremental: false,
@@ -117,7 +120,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     awaitedGraph: null,
     bounds: null,
     fitted: false,
-    run: 0,
+    isCurrent: () => false,
     token: preserveToken,
     seenDirection: direction,
     seenHideDone: hideDone,
@@ -168,7 +171,8 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       st.awaitedGraph = filtered;
       return;
     }
-    const run = ++st.run;
+    const current = beginRun();
+    st.isCurrent = current;
     st.awaiting = null;
     st.awaitedGraph = null;
     const show = (graph: { nodes: GraphNode[]; edges: GraphEdge[] }, positions: PositionMap) => {
@@ -222,7 +226,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
         st.awaitedGraph = filtered;
         engine.layout(layeredRequest(next, nextEdges)).then(
           (answer) => {
-            if (st.run !== run) return;
+            if (!current()) return;
             const graph = st.awaitedGraph ?? filtered;
             st.awaiting = null;
             st.awaitedGraph = null;
@@ -232,7 +236,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
             apply(positions, graph);
           },
           () => {
-            if (st.run !== run) return;
+            if (!current()) return;
             const graph = st.awaitedGraph ?? filtered;
             st.awaiting = null;
             st.awaitedGraph = null;
@@ -241,10 +245,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
           },
         );
     }
-  }, [filtered, direction, engine]);
-
-  // A run whose canvas went away is no longer current.
-  useEffect(() => () => void (state.current.run += 1), []);
+  }, [filtered, direction, engine, beginRun]);
 
   const attemptFit = useCallback((): boolean => {
     const st = state.current;
@@ -273,11 +274,11 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     if (!startNodes.length) return;
     const st = state.current;
     const layoutDirection = st.seenDirection;
-    const asked = { run: st.run, signature: st.shown.signature };
+    const asked = { isCurrent: st.isCurrent, signature: st.shown.signature };
     const inRow = treesInRow(layoutDirection, targetRef.current);
     const key = layoutCacheKey(layoutDirection, asked.signature, inRow);
     // The answer places the graph it was asked for, and only while that graph is still the one shown.
-    const stillShown = () => st.run === asked.run && st.shown.signature === asked.signature;
+    const stillShown = () => asked.isCurrent() && st.shown.signature === asked.signature;
     setReady(false);
     const finish = (positions: PositionMap) => {
       if (!stillShown()) return;

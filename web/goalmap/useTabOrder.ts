@@ -1,6 +1,6 @@
 import type { Edge, ReactFlowInstance } from '@xyflow/react';
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type RefObject } from 'react';
-import { focusWhenDrawn } from '../core/ui';
+import type { KeyboardEvent as ReactKeyboardEvent, RefObject } from 'react';
+import { focusWhenDrawn, useLoadSequence } from '../core/ui';
 import { cardCenter, tabNeighbour } from './gestures';
 import type { CanvasNode } from './useGoalLayout';
 
@@ -15,15 +15,14 @@ export function useTabOrder(
   instance: ReactFlowInstance<CanvasNode, Edge> | null,
   nodes: readonly CanvasNode[],
 ): (event: ReactKeyboardEvent) => void {
-  const focusRun = useRef(0);
-  useEffect(() => () => void (focusRun.current += 1), []);
+  const beginFocus = useLoadSequence();
   return (event: ReactKeyboardEvent) => {
     if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey || !instance) return;
     const card = event.target instanceof HTMLElement && event.target.classList.contains('react-flow__node') ? event.target : null;
     const next = card && tabNeighbour(nodes, card.dataset.id ?? '', event.shiftKey ? -1 : 1);
     if (!next) return;
     event.preventDefault();
-    const run = ++focusRun.current;
+    const stillAsked = beginFocus();
     const drawn = () => canvas.current?.querySelector<HTMLElement>(`.react-flow__node[data-id="${CSS.escape(next)}"]`);
     const node = nodes.find((item) => item.id === next);
     if (!drawn() && node) {
@@ -31,6 +30,6 @@ export function useTabOrder(
       void instance.setCenter(center.x, center.y, { zoom: instance.getZoom() });
     }
     // A drawn card out of view is brought into view by React Flow when it takes focus.
-    focusWhenDrawn(drawn, () => run === focusRun.current);
+    focusWhenDrawn(drawn, stillAsked);
   };
 }

@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { type Habit, habitApi, todayApi, type TodayHabitItem, type TodayView } from '../core/api';
+import { useLoadSequence } from '../core/ui';
 import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
 import { CheckInSheet, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
 import { moodByValue } from '../today/dayRecordRules';
@@ -26,24 +27,19 @@ export function HabitList() {
   // Today's state is read when the tab opens and again after each saved form, so a
   // changed target and a new habit's row show as the service now answers them;
   // in between only check-ins and undos change it. Only the newest read is applied.
-  const todayReads = useRef(0);
+  const beginRead = useLoadSequence();
   const readToday = useCallback(() => {
-    const read = ++todayReads.current;
-    todayApi.view<TodayView>().then(
+    const current = beginRead();
+    todayApi.view<Pick<TodayView, 'today' | 'items'>>().then(
       (view) => {
-        if (read !== todayReads.current) return;
+        if (!current()) return;
         setToday(new Map((view.items ?? []).map((item) => [item.habit.id, item])));
         setServiceDay(view.today ?? '');
       },
       () => {},
     );
-  }, []);
-  useEffect(() => {
-    readToday();
-    return () => {
-      todayReads.current += 1;
-    };
-  }, [readToday]);
+  }, [beginRead]);
+  useEffect(() => readToday(), [readToday]);
   const form = formProps(tab);
   const onFormSaved = () => {
     form.onSaved();

@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { focusApi, type FocusSession, todayApi, type TodayView } from '../core/api';
-import { loadErrorText, toastError } from '../core/ui';
+import { loadErrorText, toastError, useLoadSequence } from '../core/ui';
 
 /**
  * The day view and today's focus sessions. Loads are numbered: only the newest
@@ -13,41 +13,32 @@ export function useTodayData() {
   const [view, setView] = useState<TodayView | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [sessions, setSessions] = useState<FocusSession[]>([]);
-  const requests = useRef(0);
-  const sessionRequests = useRef(0);
+  const beginLoad = useLoadSequence();
+  const beginSessionsLoad = useLoadSequence();
   const loadedOnce = useRef(false);
   const shownDay = useRef<string | null>(null);
 
-  useEffect(
-    () => () => {
-      requests.current += 1;
-    },
-    [],
-  );
-
   const loadToday = useCallback(async () => {
-    requests.current += 1;
-    const mine = requests.current;
+    const current = beginLoad();
     try {
       const answer = await todayApi.view<TodayView>();
-      if (mine !== requests.current) return;
+      if (!current()) return;
       loadedOnce.current = true;
       shownDay.current = answer.today;
       setView(answer);
       setError(null);
     } catch (failure) {
       toastError(failure);
-      if (mine === requests.current && !loadedOnce.current) setError(loadErrorText(failure));
+      if (current() && !loadedOnce.current) setError(loadErrorText(failure));
     }
-  }, []);
+  }, [beginLoad]);
 
   const loadSessions = useCallback((day: string) => {
-    sessionRequests.current += 1;
-    const mine = sessionRequests.current;
+    const current = beginSessionsLoad();
     focusApi.list<FocusSession>(day, day).then((answer) => {
-      if (mine === sessionRequests.current) setSessions(answer.items);
+      if (current()) setSessions(answer.items);
     }, toastError);
-  }, []);
+  }, [beginSessionsLoad]);
 
   const reloadToday = useCallback(() => {
     void loadToday().then(() => {

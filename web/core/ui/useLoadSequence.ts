@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef } from 'react';
 
 /**
- * Numbers a page's loads: `begin()` starts a load and returns its check, which
- * stays true only while no newer load has begun and the page is still open.
+ * Numbers a component's runs of one kind (loads, layouts, focus moves): `begin()`
+ * starts a run and returns its check, which stays true only while no newer run has
+ * begun and the component is still mounted. Only the newest answer is applied.
  */
 export function useLoadSequence(): () => () => boolean {
   const sequence = useRef(0);
