@@ -14,7 +14,7 @@ ZONES = ("Asia/Shanghai", "America/Sao_Paulo")
 
 with tempfile.TemporaryDirectory(prefix="orvane-probe-") as folder:
     probe = os.path.join(folder, "probe.js")
-    subprocess.run(["npx", "--no-install", "rolldown", "core/utils/webkitProbe.ts", "--format", "iife",
+    subprocess.run(["npx", "--no-install", "rolldown", "testing/webkitProbe.ts", "--format", "iife",
                     "--platform", "browser", "-o", probe], cwd=WEB, check=True, capture_output=True)
     for zone in ZONES:
         shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=probe, extra_env={"TZ": zone})

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type Stats } from '../core/api';
 import AnalyticsPage from './AnalyticsPage';
 import { deferred } from '../core/testing';
-import { bucket, note, plan, stats } from './testData';
+import { bucket, note, plan, stats } from '../testing/stats';
 
 const api = vi.hoisted(() => ({
   stats: vi.fn(),

@@ -4,7 +4,7 @@ import { ApiError, type Note, type Stats } from '../core/api';
 import { lastNDays } from '../core/utils';
 import EmotionPage from './EmotionPage';
 import { deferred } from '../core/testing';
-import { bucket, day, note, stats } from './testData';
+import { bucket, day, note, stats } from '../testing/stats';
 
 const api = vi.hoisted(() => ({ stats: vi.fn(), notes: vi.fn() }));
 

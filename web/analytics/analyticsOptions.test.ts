@@ -20,7 +20,7 @@ import {
   weekdayCounts,
 } from './analyticsOptions';
 import { deriveChartTable } from './chartTable';
-import { bucket, day, focus, note, plan, stats } from './testData';
+import { bucket, day, focus, note, plan, stats } from '../testing/stats';
 
 const palette = themePalette('modern-blue');
 

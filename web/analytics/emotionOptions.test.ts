@@ -13,7 +13,7 @@ import {
   weekdayMeans,
   weekdayRadarOption,
 } from './emotionOptions';
-import { bucket, day, note, stats } from './testData';
+import { bucket, day, note, stats } from '../testing/stats';
 
 const palette = themePalette('modern-blue');
 const moodNote = (note_date: string, mood: 1 | 2 | 3 | 4 | 5 | null) => note({ note_date, mood });

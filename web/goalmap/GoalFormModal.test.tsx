@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, goalApi, type Habit, habitApi, type Note, noteApi } from '../core/api';
 import type { Goal } from './goals';
 import { GoalFormModal } from './GoalFormModal';
-import { goal, link } from './testGoals';
+import { goal, link } from '../testing/goals';
 
 const TODAY = '2026-03-10';
 

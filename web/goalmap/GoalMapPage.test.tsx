@@ -6,7 +6,7 @@ import type { Goal } from './goals';
 import GoalMapPage from './GoalMapPage';
 import { VIEW_KEY } from './goalList';
 import { NodeActionMenu } from './NodeActionMenu';
-import { goal, link, plan } from './testGoals';
+import { goal, link, plan } from '../testing/goals';
 
 const TODAY = '2026-03-10';
 

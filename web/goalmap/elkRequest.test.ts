@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { elkRequest, layeredRequest, positionsFromElk, withLoosePlans } from './elkRequest';
 import { buildGoalGraph } from './graph';
 import { nodeSize } from './layout';
-import { goal, link, plan } from './testGoals';
+import { goal, link, plan } from '../testing/goals';
 
 describe('layered request and answer', () => {
   it('reads positions, a missing coordinate as 0', () => {

@@ -11,7 +11,7 @@ import {
   type GoalFormValues,
   type LinkCandidate,
 } from './goalForm';
-import { goal, link } from './testGoals';
+import { goal, link } from '../testing/goals';
 
 const values = (changes: Partial<GoalFormValues>): GoalFormValues => ({ ...newGoalValues('2026-03-10', null), title: '跑步', ...changes });
 

@@ -13,7 +13,7 @@ import {
   unlinkedPlans,
   writeView,
 } from './goalList';
-import { goal, link, plan } from './testGoals';
+import { goal, link, plan } from '../testing/goals';
 
 const tree = (goals: ReturnType<typeof goal>[]) => orderTree(goals).map(({ goal: item, depth }) => `${item.id}@${depth}`);
 

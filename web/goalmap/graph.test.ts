@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildGoalGraph, type GoalGraph } from './graph';
 import type { GoalLink } from './goals';
-import { goal, link, plan, wish } from './testGoals';
+import { goal, link, plan, wish } from '../testing/goals';
 
 const TODAY = '2026-03-10';
 const links = (entries: Record<string, GoalLink[]>) => new Map(Object.entries(entries));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildGoalGraph } from './graph';
 import { hideDoneFilter, layoutBounds, type LayoutNode } from './layout';
-import { goal, link } from './testGoals';
+import { goal, link } from '../testing/goals';
 
 const at = (id: string, type: string, x: number, y: number): LayoutNode => ({ id, type, position: { x, y } });
 const positions = (...nodes: LayoutNode[]) => new Map(nodes.map((node) => [node.id, node.position]));

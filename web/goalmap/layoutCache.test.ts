@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildGoalGraph } from './graph';
 import { LayoutCache, graphSignature, layoutCacheKey } from './layoutCache';
-import { goal } from './testGoals';
+import { goal } from '../testing/goals';
 
 describe('layout cache key', () => {
   const tree = (parentOfB: string) =>

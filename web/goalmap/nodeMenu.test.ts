@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { mapMenuTarget, menuHeading, menuItems, menuPlace, type MenuActions } from './nodeMenu';
-import { goal, link, plan } from './testGoals';
+import { goal, link, plan } from '../testing/goals';
 
 const actions = (): MenuActions => ({
   editGoal: vi.fn(),

@@ -5,7 +5,7 @@ import type { GoalLink } from './goals';
 import type { ElkAnswer, ElkRequest } from './elkRequest';
 import { layoutCache } from './layoutCache';
 import { LAYOUT_FAILED, useGoalLayout } from './useGoalLayout';
-import { goal, link } from './testGoals';
+import { goal, link } from '../testing/goals';
 
 /** An engine whose answers the test releases by hand. */
 function manualEngine() {

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type Category, categoryApi, checkInApi, countdownApi, type Habit, habitApi, planApi, todayApi, type TodayHabitItem } from '../core/api';
-import { makeItem } from '../today/testDay';
+import { makeItem } from '../testing/day';
 import { CategoryList } from './CategoryList';
 import { HabitList } from './HabitList';
 import { ProfileTabs } from './ProfileTabs';

@@ -2,7 +2,7 @@ import { act, fireEvent, render, renderHook, screen, waitFor, within } from '@te
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, checkInApi, type CheckInResult, focusApi, type FocusSession, todayApi, type TodayView } from '../core/api';
-import { makeItem, makeView } from './testDay';
+import { makeItem, makeView } from '../testing/day';
 import { useTodayData } from './useTodayData';
 import { useCheckIn } from './useCheckIn';
 import { todayLocal } from '../core/utils';

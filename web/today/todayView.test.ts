@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CheckInResult, TodayHabitItem } from '../core/api';
-import { makePlan } from './plans/testPlans';
-import { makeItem, makeView } from './testDay';
+import { makePlan } from '../testing/plans';
+import { makeItem, makeView } from '../testing/day';
 import { habitRate, mergeCheckIn, mergeCheckInUndo, mergePlan, openItems, planRate, valueText } from './todayView';
 
 const answer = (met: boolean, value = 1): CheckInResult => ({

@@ -10,7 +10,7 @@ import {
   SPLIT_RANGE_CASES,
   WEEKDAY_CASES,
   engineCaseFailures,
-} from './engineCases';
+} from '../../testing/engineCases';
 
 /*
  * The tables live in engineCases, which the native tests also run inside

@@ -10,7 +10,7 @@ import {
   wordCount,
   type ScheduleCadence,
 } from './format';
-import { WORD_COUNT_CASES } from './engineCases';
+import { WORD_COUNT_CASES } from '../../testing/engineCases';
 
 describe('format', () => {
   it.each<[ScheduleCadence | null, string, string]>([

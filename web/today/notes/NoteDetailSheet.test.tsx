@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type Note, noteApi, type TodayHabitItem } from '../../core/api';
 import { saveDraft } from '../plans/drafts';
-import { makeItem } from '../testDay';
+import { makeItem } from '../../testing/day';
 import { CheckInSheet, NoteDetail, NoteEditor, editTarget, noteView } from './NoteDetailSheet';
 
 const note = (over: Partial<Note> = {}): Note => ({

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type Plan, planApi } from '../../core/api';
 import { loadDraft } from './drafts';
 import { PlanCompleteSheet } from './PlanCompleteSheet';
-import { makePlan } from './testPlans';
+import { makePlan } from '../../testing/plans';
 import { usePlanCompletion } from './usePlanCompletion';
 
 /** A host with one plan: its row copy shows what the handlers put. */

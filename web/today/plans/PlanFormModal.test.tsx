@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { type Plan, planApi } from '../../core/api';
 import { DatePicker } from './DatePicker';
 import { PlanFormModal } from './PlanFormModal';
-import { makePlan } from './testPlans';
+import { makePlan } from '../../testing/plans';
 
 const TODAY = '2024-03-13';
 

@@ -4,7 +4,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { type Plan, planApi } from '../../core/api';
 import { PlansCard } from './PlansCard';
-import { makePlan } from './testPlans';
+import { makePlan } from '../../testing/plans';
 
 const DAY = '2024-03-13';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { mergeWindows, planSections, readPlanQuery } from './plansList';
-import { makePlan } from './testPlans';
+import { makePlan } from '../../testing/plans';
 
 describe('plans list', () => {
   it.each([

@@ -1,5 +1,5 @@
 import type { TodayHabitItem, TodayView } from '../core/api';
-import { makePlan } from './plans/testPlans';
+import { makePlan } from './plans';
 
 /** A habit item for tests: a plain daily habit, required today and still open. */
 export const makeItem = (id: number, over: Partial<TodayHabitItem> = {}): TodayHabitItem => ({

@@ -1,6 +1,6 @@
-import { addDays, relativeDayLabel, splitRange, weekdayLabel } from './days';
-import { wordCount } from './format';
-import { parseServerTime, timeHHMM } from './time';
+import { addDays, relativeDayLabel, splitRange, weekdayLabel } from '../core/utils/days';
+import { wordCount } from '../core/utils/format';
+import { parseServerTime, timeHHMM } from '../core/utils/time';
 
 /*
  * The date and parsing tables that must read the same in every engine and

@@ -1,4 +1,4 @@
-import type { Plan } from '../../core/api';
+import type { Plan } from '../core/api';
 
 /** A plan record for tests: open, ungraded, on the given day. */
 export const makePlan = (over: Partial<Plan> = {}): Plan => ({

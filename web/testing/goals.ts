@@ -1,6 +1,6 @@
-import { makePlan } from '../today/plans/testPlans';
+import { makePlan } from './plans';
 import type { Plan, Wish } from '../core/api';
-import type { Goal, GoalLink } from './goals';
+import type { Goal, GoalLink } from '../goalmap/goals';
 
 /** Small records for the goal map's tests. */
 

@@ -1,5 +1,5 @@
 /* Small record builders for the chart pages' tests. */
-import { makePlan } from '../today/plans/testPlans';
+import { makePlan } from './plans';
 import type { FocusSession, Note, Plan, Stats, StatsBucket, StatsDay } from '../core/api';
 
 export const day = (date: string, weekday: number, required: number, rate: number): StatsDay => ({ date, weekday, required, rate });
