@@ -97,7 +97,8 @@ export const GOAL_STATUS_LABEL: Readonly<Record<GoalStatus, string>> = {
   expired: '已到期',
 };
 
-const LINK_KINDS: Readonly<Record<LinkKind, string>> = {
+/** The label of each link kind; other kinds have none. */
+export const LINK_KIND_LABEL: Readonly<Record<LinkKind, string>> = {
   habit: '习惯',
   plan: '计划',
   note: '笔记',
@@ -105,11 +106,8 @@ const LINK_KINDS: Readonly<Record<LinkKind, string>> = {
   focus: '专注',
 };
 
-/** The label of each link kind; other kinds have none. */
-export const LINK_KIND_LABEL: Readonly<Record<string, string>> = LINK_KINDS;
-
 export function linkKindLabel(kind: unknown): string {
-  return typeof kind === 'string' && Object.hasOwn(LINK_KINDS, kind) ? LINK_KINDS[kind as LinkKind] : '';
+  return typeof kind === 'string' && Object.hasOwn(LINK_KIND_LABEL, kind) ? LINK_KIND_LABEL[kind as LinkKind] : '';
 }
 
 export function goalStatusLabel(status: unknown): string {

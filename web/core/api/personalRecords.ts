@@ -69,25 +69,6 @@ export interface Habit {
   streak?: Streak | null;
 }
 
-/** POST /habits. */
-export interface HabitCreateBody {
-  name: string;
-  category: string;
-  icon: string;
-  color: string | null;
-  /** The template the form started from, or null. */
-  template_id: RecordId | null;
-  schedule: HabitSchedule;
-}
-
-/** PATCH /habits/{id}: `color` and `active` only when they changed. */
-export interface HabitUpdateBody {
-  name: string;
-  icon: string;
-  color?: string | null;
-  active?: boolean;
-}
-
 /** One of 0, 7, 30, 3650 days. */
 export type RemindDays = 0 | 7 | 30 | 3650;
 
