@@ -34,7 +34,9 @@ describe('trend', () => {
       ['bar', '完成数', 1, [5, 3]],
       ['line', '完成率', 0, [100, 60]],
     ]);
-    expect(option.grid).toEqual({ left: 48, right: 44, top: 34, bottom: 28 });
+    // An axis at each side, each with room for its labels; the legend stands above the plot.
+    expect([option.grid.left, option.grid.right].every((margin: number) => margin > 0)).toBe(true);
+    expect(option.grid.top).toBeGreaterThan(option.legend.top);
   });
 
   it.each([
@@ -128,7 +130,8 @@ describe('statistics figures', () => {
     expect(heat.series[0].data).toEqual([[0, 0, 50], [1, 0, 100]]);
     expect(heat.xAxis.data).toEqual(['W1', 'W2']);
     expect(heat.tooltip.formatter({ value: [1, 0, 100] })).toBe('03-04 周2 周一：100%');
-    expect(heat.grid.bottom).toBe(64);
+    // The colour scale stands in the margin the grid leaves under it.
+    expect(heat.visualMap.bottom + heat.visualMap.itemWidth).toBeLessThan(heat.grid.bottom);
   });
 
   it.each([

@@ -86,8 +86,10 @@ describe('placeIncrementally', () => {
     const result = placeIncrementally(nodes, edges, positions(...nodes), 'h', known);
     const { positions: placed, moved } = result;
     expect(moved).toEqual(['b', 'b/chip:habit:1']);
-    expect(placed.get('b')!.x).toBeGreaterThan(310 + 200);
-    expect(placed.get('b/chip:habit:1')!.x - placed.get('b')!.x).toBe(310);
+    expect(placed.get('b')!.x).toBeGreaterThan(p.position.x + nodeSize('goal').width);
+    // The branch moves as one: the chip keeps its place beside b.
+    expect(placed.get('b/chip:habit:1')!.x - placed.get('b')!.x).toBe(chip.position.x - b.position.x);
+    expect(placed.get('b/chip:habit:1')!.y - placed.get('b')!.y).toBe(chip.position.y - b.position.y);
     for (const kept of [a, p, other]) expect(placed.get(kept.id)).toEqual(kept.position);
     expectApart(nodes, result);
     // The same edge, known already (the user dragged the card there): nothing moves.

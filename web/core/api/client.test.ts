@@ -81,8 +81,8 @@ describe('api client', () => {
     const { data } = await client.get('/today');
     expect(data).toEqual({ ok: true });
     expect(adapter.seen.map((c) => c.headers.get('Authorization') ?? null)).toEqual([null, 'Bearer tok']);
-    expect(adapter.seen[1].timeout).toBe(15000);
-    expect(adapter.seen[1].baseURL).toBe(__API_BASE__);
+    // The 15 s limit is shown in action with the shell's transport (ipcFetchAdapter's tests).
+    expect(client.getUri(adapter.seen[1])).toBe(`${__API_BASE__}/today`);
   });
 
   it.each([

@@ -63,8 +63,13 @@ describe('API objects', () => {
     expect(String(seen[0].headers.getContentType())).toMatch(/^multipart\/form-data/);
   });
 
-  it('gathers the sixteen objects with sixty-four methods', () => {
-    expect(Object.keys(api)).toHaveLength(16);
-    expect(Object.values(api).reduce((n, object) => n + Object.keys(object).length, 0)).toBe(64);
+  it('every method of every object makes one request of the service and resolves with its body', async () => {
+    for (const [name, object] of Object.entries(api)) {
+      for (const [method, call] of Object.entries(object as Record<string, (...args: unknown[]) => Promise<unknown>>)) {
+        const [verb, url] = await requestOf(() => call({}, {}, {}));
+        expect(['GET', 'POST', 'PUT', 'PATCH', 'DELETE'], `${name}.${method}`).toContain(verb);
+        expect(url, `${name}.${method}`).toMatch(/^\/[a-z]/);
+      }
+    }
   });
 });

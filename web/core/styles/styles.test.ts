@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { THEMES } from '../theme';
+import { DARK_THEME_IDS, THEMES } from '../theme';
 import { PHONE_QUERY, SMALL_PHONE_QUERY } from '../ui';
 import { readFileSync } from 'node:fs';
 
@@ -27,6 +27,16 @@ function rules(): { media: string; selector: string; style: CSSStyleDeclaration 
 }
 
 const all = rules();
+
+/** The contrast ratio of two #rrggbb colours, as accessibility guidelines define it. */
+function contrast(a: string, b: string): number {
+  const luminance = (hex: string) => {
+    const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16) / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
 const declared = (selector: string, property: string, media = '') =>
   all.filter((r) => r.media === media && r.selector.split(/\s*,\s*/).includes(selector)).map((r) => r.style.getPropertyValue(property)).filter(Boolean).at(-1);
 
@@ -83,6 +93,12 @@ describe('global stylesheet', () => {
     for (const theme of THEMES) {
       expect(Object.keys(theme.vars).filter((name) => /danger|warn|success|shadow/.test(name))).toEqual([]);
     }
-    expect(declared(':root', '--c-danger')).toBe('#a3322a');
+  });
+
+  it('writes danger text readably on the surface of every theme, light and dark', () => {
+    for (const theme of THEMES) {
+      const danger = DARK_THEME_IDS.includes(theme.id) ? declared('[data-theme="dark"]', '--c-danger') : declared(':root', '--c-danger');
+      expect(contrast(danger!, theme.vars['--c-surface'] ?? declared(':root', '--c-surface')!), theme.id).toBeGreaterThanOrEqual(4.5);
+    }
   });
 });
