@@ -154,14 +154,9 @@ test('goal map: every control stands clear of the others and can be clicked, wid
       assert.ok(hit, `${name} is covered by something else at ${width}`);
     }
     // Fit View brings a zoomed-out map back; wait until the zoom's animation has settled first.
-    const viewport = () => page.locator('.react-flow__viewport').evaluate((element) => element.style.transform);
+    const fitted = await viewTransform(page);
     await page.getByRole('button', { name: 'Zoom Out', exact: true }).click();
-    let zoomedOut = '';
-    await until(async () => {
-      const [before, after] = [await viewport(), await page.waitForTimeout(150).then(viewport)];
-      zoomedOut = after;
-      return before === after;
-    }, 'the zoom to settle');
+    const zoomedOut = await settled(page, fitted);
     await page.getByRole('button', { name: 'Fit View', exact: true }).click();
     await page.waitForFunction((before) => document.querySelector('.react-flow__viewport').style.transform !== before, zoomedOut);
   }
@@ -177,8 +172,9 @@ test('goal map: zoomed out until a card is a few pixels wide, goal cards leave o
   const zoomUntil = async (name, done) => {
     const button = page.getByRole('button', { name, exact: true });
     while (!(await done()) && (await button.isEnabled())) {
+      const before = await viewTransform(page);
       await button.click();
-      await page.waitForTimeout(100);
+      await settled(page, before);
     }
   };
   await zoomUntil('Zoom Out', async () => (await shadow()) === 'none');
@@ -271,6 +267,35 @@ async function growMap(page, env, roots, subgoals) {
   return (await answer.json()).items;
 }
 
+/**
+ * Waits until the view and every card have stood still for a few frames, and the view
+ * differs from `from` when one is given: a zoom animates, and a placement moves cards
+ * and then brings them into view.
+ */
+const settled = (page, from = null) =>
+  page.evaluate(
+    (from) =>
+      new Promise((resolve) => {
+        const picture = () =>
+          [document.querySelector('.react-flow__viewport').style.transform]
+            .concat([...document.querySelectorAll('.react-flow__node')].map((node) => `${node.dataset.id} ${node.style.transform}`))
+            .join('|');
+        let last = null;
+        let still = 0;
+        const tick = () => {
+          const now = picture();
+          const moved = from === null || now.split('|')[0] !== from;
+          still = moved && now === last ? still + 1 : 0;
+          last = now;
+          if (still >= 3) resolve(now.split('|')[0]);
+          else requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      }),
+    from,
+  );
+const viewTransform = (page) => page.locator('.react-flow__viewport').evaluate((element) => element.style.transform);
+
 test('goal map: a large map draws the cards in view; an edge to a card not drawn yet already ends where that card stands', async ({ page, env }) => {
   await openSignedIn(page, env, '/');
   const goals = await growMap(page, env, 7, 8);
@@ -291,9 +316,11 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
   let first = await picture();
   assert.ok(first.cards.length < 68, `${first.cards.length} cards drawn of more than 68`);
   // Zooming out step by step shows more of the map, until an edge runs from a card in view to one never drawn.
-  for (let step = 0; step < 10 && !halfDrawnEdges(first).length; step += 1) {
-    await page.getByRole('button', { name: 'Zoom Out' }).click();
-    await page.waitForTimeout(150);
+  const zoomOut = page.getByRole('button', { name: 'Zoom Out' });
+  for (let step = 0; step < 10 && !halfDrawnEdges(first).length && (await zoomOut.isEnabled()); step += 1) {
+    const before = await viewTransform(page);
+    await zoomOut.click();
+    await settled(page, before);
     first = await picture();
   }
   const halfDrawn = halfDrawnEdges(first);
@@ -317,8 +344,7 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
       subEdges,
     );
   await until(async () => !(await page.locator('.react-flow__node .gmf-card[aria-hidden]').count()), 'every card drawn in full');
-  await page.waitForTimeout(300);
-  assert.deepEqual(await edgesMissing(), []);
+  await until(async () => (await edgesMissing()).length === 0, 'every edge between two drawn cards drawn');
   const fitted = await picture();
   assert.ok(fitted.cards.length > 68);
   const numbers = (path) => path.match(/-?\d+(\.\d+)?/g).map(Number);
@@ -443,7 +469,7 @@ test('goal map: a plan created from a goal menu lands on no other card and in vi
     await page.getByRole('button', { name: '创建' }).click();
     const card = page.locator('.react-flow__node-plan').filter({ hasText: name });
     await card.waitFor();
-    await page.waitForTimeout(300);
+    await settled(page);
     const boxes = await cardBoxes(page);
     const id = await card.getAttribute('data-id');
     const onTop = Object.entries(boxes).filter(([other, box]) => other !== id && overlap(box, boxes[id]));
@@ -470,7 +496,7 @@ test('goal map: a root goal connected under a goal that stands right of it moves
   const target = await child.boundingBox();
   await dragConnection(page, parent, { x: target.x + target.width / 2, y: target.y + target.height / 2 });
   await page.locator(`.react-flow__edge[data-id="e:${parentId}->${childId}"]`).waitFor({ state: 'attached' });
-  await page.waitForTimeout(300);
+  await settled(page);
   const boxes = await cardBoxes(page);
   assert.ok(boxes[childId].left > boxes[parentId].right, `${JSON.stringify(boxes[childId])} right of ${JSON.stringify(boxes[parentId])}`);
   const onTop = Object.entries(boxes).filter(([other, box]) => other !== childId && overlap(box, boxes[childId]));
