@@ -18,32 +18,41 @@ std::vector<int> parse_days(const std::optional<std::string>& text) {
   return days;
 }
 
-void read_schedules(Connection& db, std::vector<Habit>& habits, int64_t user_id) {
+std::optional<Day> opt_day_col(const Query& q, int col) {
+  if (q.is_null(col)) return std::nullopt;
+  return parse_day(q.text(col));
+}
+
+// Fills in the schedules and pauses of `habits`, read for the habits that
+// `filter` picks (a condition on habits h with one parameter).
+void read_history(Connection& db, std::vector<Habit>& habits, const std::string& filter, int64_t param) {
   std::unordered_map<int64_t, Habit*> by_id;
   for (auto& h : habits) by_id[h.id] = &h;
-  Query q = db.query(
-      "SELECT s.habit_id, s.frequency_type, s.target_count, s.unit, s.days_of_week, s.interval_days, "
-      "s.effective_from FROM habit_schedules s JOIN habits h ON h.id = s.habit_id WHERE h.user_id = ? "
-      "ORDER BY s.habit_id, s.effective_from",
-      user_id);
-  while (q.next()) {
-    auto it = by_id.find(q.i64(0));
-    if (it == by_id.end()) continue;
-    it->second->schedules.push_back(Schedule{q.text(1), q.i64(2), q.opt_text(3), parse_days(q.opt_text(4)),
-                                             q.opt_i64(5), parse_day(q.text(6)).value_or(0)});
-  }
+  // `select` reads one table of the history, its rows led by the habit id.
+  const auto each_row = [&](const std::string& select, const std::string& order, auto add) {
+    Query q = db.query(select + " JOIN habits h ON h.id = habit_id WHERE " + filter + " ORDER BY habit_id, " + order,
+                       param);
+    while (q.next())
+      if (const auto it = by_id.find(q.i64(0)); it != by_id.end()) add(*it->second, q);
+  };
+  each_row(
+      "SELECT habit_id, frequency_type, target_count, unit, days_of_week, interval_days, effective_from "
+      "FROM habit_schedules",
+      "effective_from", [](Habit& h, const Query& q) {
+        h.schedules.push_back(Schedule{q.text(1), q.i64(2), q.opt_text(3), parse_days(q.opt_text(4)), q.opt_i64(5),
+                                       parse_day(q.text(6)).value_or(0)});
+      });
+  each_row("SELECT habit_id, paused_from, resumed_on FROM habit_pauses", "paused_from", [](Habit& h, const Query& q) {
+    if (const auto from = parse_day(q.text(1))) h.pauses.push_back(Pause{*from, opt_day_col(q, 2)});
+  });
 }
 
 const char* const kHabitColumns =
-    "id, name, icon, color, category, template_id, active, paused_since, archived_on, created_at";
+    "id, name, icon, color, category, template_id, active, archived_on, created_at";
 
 Habit read_habit(const Query& q) {
-  auto opt_day_col = [&](int col) -> std::optional<Day> {
-    if (q.is_null(col)) return std::nullopt;
-    return parse_day(q.text(col));
-  };
-  return Habit{q.i64(0),         q.text(1),         q.text(2),      q.opt_text(3), q.text(4), q.opt_i64(5),
-               q.flag(6),        opt_day_col(7),    opt_day_col(8), q.text(9),     {}};
+  return Habit{q.i64(0), q.text(1), q.text(2), q.opt_text(3), q.text(4), q.opt_i64(5),
+               q.flag(6), opt_day_col(q, 7), q.text(8), {}, {}};
 }
 
 }  // namespace
@@ -86,7 +95,7 @@ const Schedule& Habit::current_schedule(Day today) const {
 
 bool Habit::required_on(Day day) const {
   if (archived_on && day >= *archived_on) return false;
-  if (paused_since && day >= *paused_since) return false;
+  if (std::any_of(pauses.begin(), pauses.end(), [day](const Pause& p) { return p.covers(day); })) return false;
   const Schedule* s = schedule_on(day);
   return s && s->asks_on(day);
 }
@@ -233,7 +242,7 @@ std::vector<Habit> load_habits(Connection& db, int64_t user_id, HabitSet set) {
     Query q = db.query(sql, user_id);
     while (q.next()) habits.push_back(read_habit(q));
   }
-  read_schedules(db, habits, user_id);
+  read_history(db, habits, "h.user_id = ?", user_id);
   std::erase_if(habits, [](const Habit& h) { return h.schedules.empty(); });
   return habits;
 }
@@ -247,13 +256,7 @@ std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_i
     if (!q.next()) return std::nullopt;
     one.push_back(read_habit(q));
   }
-  Query q = db.query(
-      "SELECT frequency_type, target_count, unit, days_of_week, interval_days, effective_from FROM habit_schedules "
-      "WHERE habit_id = ? ORDER BY effective_from",
-      habit_id);
-  while (q.next())
-    one[0].schedules.push_back(Schedule{q.text(0), q.i64(1), q.opt_text(2), parse_days(q.opt_text(3)), q.opt_i64(4),
-                                        parse_day(q.text(5)).value_or(0)});
+  read_history(db, one, "h.id = ?", habit_id);
   if (one[0].schedules.empty()) return std::nullopt;
   return one[0];
 }

@@ -25,6 +25,15 @@ struct Schedule {
   json to_json() const;
 };
 
+// A pause: from its first day up to the day it was resumed, which is asked
+// for again; open while the habit is still paused.
+struct Pause {
+  Day from = 0;
+  std::optional<Day> resumed_on;
+
+  bool covers(Day day) const { return day >= from && (!resumed_on || day < *resumed_on); }
+};
+
 struct Habit {
   int64_t id = 0;
   std::string name;
@@ -32,18 +41,18 @@ struct Habit {
   std::optional<std::string> color;
   std::string category;
   std::optional<int64_t> template_id;
-  bool active = true;
-  std::optional<Day> paused_since;
+  bool active = true;  // false while a pause is open
   std::optional<Day> archived_on;
   std::string created_at;
   std::vector<Schedule> schedules;  // ascending by effective_from, never empty
+  std::vector<Pause> pauses;        // every pause so far, ascending by from
 
   // The schedule in effect on a day (nullptr before the first one starts).
   const Schedule* schedule_on(Day day) const;
   // The schedule shown for the habit today: the one in effect, else the first.
   const Schedule& current_schedule(Day today) const;
-  // Whether the habit asks for a check-in that day (started, not paused or
-  // archived by then, and the cadence asks).
+  // Whether the habit asks for a check-in that day (started, not in a pause
+  // that day, not archived by then, and the cadence asks).
   bool required_on(Day day) const;
   Day first_day() const { return schedules.front().effective_from; }
 };

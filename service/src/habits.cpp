@@ -71,6 +71,21 @@ void save_schedule(Connection& db, int64_t habit_id, const Schedule& s) {
       day_text(s.effective_from));
 }
 
+// A pause begins on its day. Resumed the same day, the pause covers no day;
+// paused again that day, it is open again.
+void pause(Connection& db, int64_t habit_id, Day today) {
+  db.run(
+      "INSERT INTO habit_pauses (habit_id, paused_from) VALUES (?, ?) "
+      "ON CONFLICT (habit_id, paused_from) DO UPDATE SET resumed_on = NULL",
+      habit_id, day_text(today));
+}
+
+// The open pause ends: the day of resuming is asked for again.
+void resume(Connection& db, int64_t habit_id, Day today) {
+  db.run("UPDATE habit_pauses SET resumed_on = ? WHERE habit_id = ? AND resumed_on IS NULL", day_text(today),
+         habit_id);
+}
+
 Habit require_habit(Ctx& ctx) {
   auto habit = load_habit(ctx.db, ctx.uid(), ctx.id_param("id", "习惯"));
   if (!habit) not_found("习惯");
@@ -134,10 +149,10 @@ void register_habits_routes(Router& router) {
     const auto color = in.has("color") ? in.opt_color("color") : habit.color;
     const bool active = in.has("active") ? in.boolean("active") : habit.active;
     in.finish();
-    std::optional<Day> paused_since = habit.paused_since;
-    if (active != habit.active) paused_since = active ? std::nullopt : std::optional(ctx.today());
-    ctx.db.run("UPDATE habits SET name = ?, icon = ?, color = ?, active = ?, paused_since = ? WHERE id = ?", name, icon,
-               color, active, paused_since ? std::optional(day_text(*paused_since)) : std::nullopt, habit.id);
+    if (active && !habit.active) resume(ctx.db, habit.id, ctx.today());
+    if (!active && habit.active) pause(ctx.db, habit.id, ctx.today());
+    ctx.db.run("UPDATE habits SET name = ?, icon = ?, color = ?, active = ? WHERE id = ?", name, icon, color, active,
+               habit.id);
     return habit_reply(ctx, habit.id, 200);
   });
 

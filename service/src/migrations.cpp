@@ -252,6 +252,19 @@ CREATE INDEX plans_open_by_user_date ON plans(user_id, done, plan_date, sort_ord
       {"sub-goals by parent", R"SQL(
 CREATE INDEX goals_by_parent ON goals(parent_id);
 )SQL"},
+      // Each pause is kept as a period, so resuming leaves the paused days as
+      // they were; the pause a habit is in carries over.
+      {"habit pauses", R"SQL(
+CREATE TABLE habit_pauses (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  habit_id INTEGER NOT NULL REFERENCES habits(id) ON DELETE CASCADE,
+  paused_from TEXT NOT NULL,
+  resumed_on TEXT,
+  UNIQUE (habit_id, paused_from)
+);
+INSERT INTO habit_pauses (habit_id, paused_from) SELECT id, paused_since FROM habits WHERE paused_since IS NOT NULL;
+ALTER TABLE habits DROP COLUMN paused_since;
+)SQL"},
   };
   return steps;
 }

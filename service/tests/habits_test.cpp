@@ -21,6 +21,11 @@ class Habits : public ContractTest {
     return {{"frequency_type", "interval"}, {"target_count", 1}, {"unit", nullptr},
             {"days_of_week", nullptr},      {"interval_days", n}, {"effective_from", from}};
   }
+  // Signs in again in February 2026, where the pause cases are set (the
+  // first sign-in's token has run out by then).
+  void sign_in_in_february_2026() {
+    on_day("2026-02-02", [&] { user->sign_in("demo", kUserPassword); });
+  }
   // The habit's entry of GET /today.
   json today_item(const std::string& id) {
     const Answer day = user->get("/today");
@@ -253,6 +258,80 @@ TEST_F(Habits, ScheduleChangeAppliesFromItsDay) {
   // A schedule sent again for the same day replaces that entry.
   ASSERT_EQ(user->put("/habits/" + id + "/schedule", daily("2025-03-12")).status, 200);
   EXPECT_EQ(user->get("/habits").body[0]["schedule"]["frequency_type"], "daily");
+}
+
+// Monday to Wednesday 2026-02-02..04 checked in, paused on Thursday: the week
+// reads the same, and the streak goes on, once the habit is resumed.
+TEST_F(Habits, ResumingKeepsThePausedDaysUnasked) {
+  sign_in_in_february_2026();
+  std::string id;
+  on_day("2026-02-02", [&] { id = create_habit(daily("2026-02-02")); });
+  for (const char* day : {"2026-02-02", "2026-02-03", "2026-02-04"}) check_in_on(day, id);
+  on_day("2026-02-05", [&] { ASSERT_EQ(user->patch("/habits/" + id, {{"active", false}}).status, 200); });
+  const std::string first_week = "/stats?period=week&anchor=2026-02-08&limit=1";
+
+  on_day("2026-02-08", [&] {
+    const json week = user->get(first_week).body["buckets"][0];
+    EXPECT_EQ(week["rate"], 100.0);
+    EXPECT_EQ(week["habits"][0]["required"], 3);
+    EXPECT_EQ(user->get("/habits").body[0]["streak"]["current_streak"], 3);
+  });
+
+  on_day("2026-02-09", [&] {
+    const Answer resumed = user->patch("/habits/" + id, {{"active", true}});
+    ASSERT_EQ(resumed.status, 200) << resumed.text;
+    EXPECT_EQ(resumed.body["active"], true);
+    EXPECT_EQ(today_item(id)["required_today"], true);
+    const Answer a = user->post("/habits/" + id + "/check-ins", {{"value", 1}, {"mood", 3}});
+    EXPECT_EQ(a.body["streak"]["current_streak"], 4);
+
+    const json week = user->get(first_week).body["buckets"][0];
+    EXPECT_EQ(week["rate"], 100.0) << week.dump();
+    EXPECT_EQ(week["habits"][0]["required"], 3);
+    const json day = user->get("/today").body;
+    EXPECT_EQ(day["required_count"], 1);
+    EXPECT_EQ(day["done_count"], 1);
+    EXPECT_EQ(day["items"][0]["habit"]["streak"]["current_streak"], 4);
+    EXPECT_EQ(user->get("/stats?period=week&limit=2").body["summary"]["total_current_streak"], 4);
+  });
+}
+
+struct PauseCase {
+  std::string name;
+  std::vector<std::pair<std::string, bool>> changes;  // day, active
+  std::string asked;  // '1' for each day of 2026-02-02..11 the habit asks for
+};
+
+TEST_F(Habits, EachPauseCoversItsOwnDays) {
+  const std::vector<PauseCase> cases = {
+      {"paused Thursday, resumed Monday", {{"2026-02-05", false}, {"2026-02-09", true}}, "1110000111"},
+      {"two pauses",
+       {{"2026-02-03", false}, {"2026-02-05", true}, {"2026-02-08", false}, {"2026-02-10", true}},
+       "1001110011"},
+      {"paused and resumed the same day", {{"2026-02-04", false}, {"2026-02-04", true}}, "1111111111"},
+      {"resumed and paused again the same day",
+       {{"2026-02-03", false}, {"2026-02-05", true}, {"2026-02-05", false}, {"2026-02-07", true}},
+       "1000011111"},
+      {"paused, resumed, paused again the first day",
+       {{"2026-02-04", false}, {"2026-02-04", true}, {"2026-02-04", false}, {"2026-02-06", true}},
+       "1100111111"},
+      {"still paused", {{"2026-02-06", false}}, "1111000000"},
+  };
+  sign_in_in_february_2026();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string id;
+    on_day("2026-02-02", [&] { id = create_habit(daily("2026-02-02"), c.name); });
+    for (const auto& [day, active] : c.changes)
+      on_day(day, [&] { ASSERT_EQ(user->patch("/habits/" + id, {{"active", active}}).status, 200); });
+    on_day("2026-02-11", [&] {
+      std::string asked;
+      const json days = user->get("/stats?period=day&limit=10").body["buckets"];
+      for (auto it = days.rbegin(); it != days.rend(); ++it) asked += (*it)["days"][0]["required"] == 1 ? '1' : '0';
+      EXPECT_EQ(asked, c.asked);
+    });
+    ASSERT_EQ(user->del("/habits/" + id).status, 204);
+  }
 }
 
 }  // namespace
