@@ -1,4 +1,4 @@
-import { focusApi, type FocusSession, type FocusSessionBody, type RecordId } from '../../core/api';
+import type { FocusSession, FocusSessionBody, RecordId } from '../../core/api';
 import { authStore } from '../../core/auth/authStore';
 import { listen } from '../../core/shell';
 import { FOCUS_CARD_DONE_EVENT } from './cardBridge';
@@ -6,7 +6,7 @@ import { hideCountdown, showCountdown, showPaused, type CountdownLabel } from '.
 import { buildFocusBody, elapsedSeconds } from './focusBody';
 import { markPendingFocus, putPendingFocus, removePendingFocus, type FocusTarget, type PendingMarks } from './pendingRecord';
 import { recoverLostPeriods } from './recovery';
-import { saveFocusOnce } from './saveOnce';
+import { postFocusSession, saveFocusOnce } from './saveOnce';
 
 export { formatClock, formatDuration } from './clock';
 export { elapsedSeconds } from './focusBody';
@@ -208,7 +208,7 @@ function save(body: FocusSessionBody, attempt: 'first' | 'again'): void {
   update({ saving: true });
   notify();
   keepForRecovery(startedAtMs, owner, body, target, { aliveAtMs: Date.now(), sendingSinceMs: Date.now() });
-  const request = attempt === 'first' ? focusApi.create<FocusSession>(body) : saveFocusOnce(body);
+  const request = attempt === 'first' ? postFocusSession(body) : saveFocusOnce(body);
   request.then(
     (answer) => {
       if (period !== periodsClosed) return settleClosedPeriod(startedAtMs, owner, body, target, true);
