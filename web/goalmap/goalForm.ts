@@ -1,5 +1,5 @@
 import type { Countdown, Habit, Note } from '../core/api';
-import { addDays, numText } from '../core/utils';
+import { addDays, numText, textLimitProblem } from '../core/utils';
 import { idText, type Goal, type GoalBody, type GoalDirection, type GoalLink, type GoalType } from './goals';
 
 /** The goal form's fields, validation and bodies, and the links editor's candidates. */
@@ -89,24 +89,15 @@ export function eligibleParents(allGoals: readonly Goal[], editing: Goal | null)
 const isGoalType = (value: string): value is GoalType =>
   value === 'cumulative' || value === 'milestone' || value === 'metric' || value === 'rollup';
 
-/** Characters as the service counts them: code points of the trimmed text. */
-const charCount = (text: string) => Array.from(text.trim()).length;
-
 /**
  * The text fields keep whatever is typed or pasted, so a paste over the limit loses nothing;
  * this says which field is too long and by how much, or is empty.
  */
-export function lengthProblem(values: GoalFormValues): string {
-  const fields: [string, string, number][] = [
-    ['名称', values.title, TITLE_MAX],
-    ['备注', values.note, NOTE_MAX],
-  ];
-  for (const [label, text, max] of fields) {
-    const count = charCount(text);
-    if (count > max) return `${label}最多 ${max} 个字，现在 ${count} 个字，请删掉 ${count - max} 个字`;
-  }
-  return '';
-}
+export const lengthProblem = (values: GoalFormValues): string =>
+  textLimitProblem([
+    { label: '名称', text: values.title, max: TITLE_MAX },
+    { label: '备注', text: values.note, max: NOTE_MAX },
+  ]);
 
 /** The first failing rule's text, or the empty text when the form may be sent. */
 export function validateGoalForm(values: GoalFormValues): string {

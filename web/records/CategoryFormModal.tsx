@@ -1,6 +1,7 @@
 import { type Category, categoryApi } from '../core/api';
+import type { TextLimit } from '../core/utils';
 import { ColorChips, Field, FormSheet, IconChips } from '../core/ui';
-import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory } from './categories';
+import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory, type CategoryForm } from './categories';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 
@@ -12,8 +13,14 @@ interface CategoryFormModalProps {
   onSaved: () => void;
 }
 
+const limits = (form: CategoryForm): TextLimit[] => [
+  { label: '名称', text: form.name, max: 50 },
+  { label: '备注', text: form.note, max: 200 },
+];
+
 export function CategoryFormModal({ open, original, onClose, onSaved }: CategoryFormModalProps) {
-  const { form, set, error, busy, save } = useRecordForm(open, original, () => categoryFormFromCategory(original), onSaved);
+  const { form, set, error, busy, save } = useRecordForm(open, original, () => categoryFormFromCategory(original), onSaved, limits);
+  const [name, note] = limits(form);
 
   const submit = () =>
     save(
@@ -33,8 +40,8 @@ export function CategoryFormModal({ open, original, onClose, onSaved }: Category
       onClose={onClose}
       onSubmit={() => void submit()}
     >
-      <TextField label="名称" maxLength={50} placeholder="必填 · 如：健康 / 工作 / 家庭" value={form.name} onChange={(name) => set({ name })} />
-      <TextField label="备注" maxLength={200} placeholder="可选" value={form.note} onChange={(note) => set({ note })} />
+      <TextField limit={name} placeholder="必填 · 如：健康 / 工作 / 家庭" onChange={(name) => set({ name })} />
+      <TextField limit={note} placeholder="可选" onChange={(note) => set({ note })} />
       <Field label="图标">
         <IconChips icons={CATEGORY_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
       </Field>

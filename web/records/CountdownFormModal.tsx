@@ -1,6 +1,6 @@
 import { type Countdown, countdownApi } from '../core/api';
 import { ChipChoice, ColorChips, Field, FormSheet, IconChips, Toggle } from '../core/ui';
-import { addDays, todayLocal } from '../core/utils';
+import { addDays, todayLocal, type TextLimit } from '../core/utils';
 import { COLOR_PALETTE, DatePicker } from '../today/kit';
 import {
   COUNTDOWN_DEFAULTS,
@@ -12,6 +12,7 @@ import {
   countdownFormFromCountdown,
   remindHintText,
   yearlyMinDate,
+  type CountdownForm,
 } from './countdowns';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
@@ -28,13 +29,20 @@ interface CountdownFormModalProps {
   onSaved: () => void;
 }
 
+const limits = (form: CountdownForm): TextLimit[] => [
+  { label: '标题', text: form.title, max: 100 },
+  { label: '备注', text: form.note, max: 500 },
+];
+
 export function CountdownFormModal({ open, original, today, onClose, onSaved }: CountdownFormModalProps) {
   const { form, set, error, busy, save } = useRecordForm(
     open,
     original,
     () => (original ? countdownFormFromCountdown(original) : COUNTDOWN_DEFAULTS),
     onSaved,
+    limits,
   );
+  const [title, note] = limits(form);
   const base = today || todayLocal();
   const max = addDays(base, COUNTDOWN_SPAN_DAYS);
   const min = form.repeatYearly ? yearlyMinDate(form.lunar, form.targetDate) : addDays(base, -COUNTDOWN_SPAN_DAYS);
@@ -56,8 +64,8 @@ export function CountdownFormModal({ open, original, today, onClose, onSaved }: 
       onClose={onClose}
       onSubmit={() => void submit()}
     >
-      <TextField label="标题" maxLength={100} placeholder="必填 · 如：考研倒计时" value={form.title} onChange={(title) => set({ title })} />
-      <TextField label="备注" maxLength={500} placeholder="可选" value={form.note} onChange={(note) => set({ note })} />
+      <TextField limit={title} placeholder="必填 · 如：考研倒计时" onChange={(title) => set({ title })} />
+      <TextField limit={note} placeholder="可选" onChange={(note) => set({ note })} />
       <Field label="目标日">
         <DatePicker value={form.targetDate} onChange={(targetDate) => set({ targetDate })} min={min} max={max} ariaLabel="目标日" />
       </Field>

@@ -1,12 +1,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
 import { ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, toastError, toastSuccess } from '../core/ui';
-import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText } from '../core/utils';
+import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText, textLimitProblem } from '../core/utils';
 import { UnitInput } from '../goalmap/UnitInput';
 import { COLOR_PALETTE } from '../today/kit';
 import {
   ALL_WEEKDAYS,
   HABIT_ICONS,
+  HABIT_NAME_MAX,
   cadenceFromSchedule,
   habitCategoryOf,
   habitChanges,
@@ -73,7 +74,12 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
     });
   };
 
+  // Said as soon as the name grows too long (a paste over the limit included) and gone once it fits.
+  const nameLimit = { label: '名称', text: form.name, max: HABIT_NAME_MAX };
+  const tooLong = textLimitProblem([nameLimit]);
+
   const submit = async () => {
+    if (tooLong) return;
     const problem = habitFormError(form);
     if (problem) {
       setError(problem);
@@ -132,7 +138,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
       title={original ? '编辑习惯' : '新建习惯'}
       submitLabel={original ? '保存' : '创建'}
       busy={busy}
-      error={error}
+      error={tooLong || error}
       onClose={onClose}
       onSubmit={() => void submit()}
     >
@@ -147,7 +153,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
           />
         </Field>
       )}
-      <TextField label="名称" maxLength={80} placeholder="必填 · 如：每天阅读 20 分钟" value={form.name} onChange={(name) => set({ name })} />
+      <TextField limit={nameLimit} placeholder="必填 · 如：每天阅读 20 分钟" onChange={(name) => set({ name })} />
       <Field label="图标">
         <IconChips icons={HABIT_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
       </Field>

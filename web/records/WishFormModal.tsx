@@ -1,9 +1,10 @@
 import { type Wish, wishApi } from '../core/api';
+import type { TextLimit } from '../core/utils';
 import { ColorChips, Field, FormSheet } from '../core/ui';
 import { COLOR_PALETTE } from '../today/kit';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
-import { wishBody, wishFormError, wishFormFromWish } from './wishes';
+import { wishBody, wishFormError, wishFormFromWish, type WishForm } from './wishes';
 
 interface WishFormModalProps {
   open: boolean;
@@ -13,8 +14,14 @@ interface WishFormModalProps {
   onSaved: () => void;
 }
 
+const limits = (form: WishForm): TextLimit[] => [
+  { label: '名称', text: form.title, max: 100 },
+  { label: '备注', text: form.note, max: 500 },
+];
+
 export function WishFormModal({ open, original, onClose, onSaved }: WishFormModalProps) {
-  const { form, set, error, busy, save } = useRecordForm(open, original, () => wishFormFromWish(original), onSaved);
+  const { form, set, error, busy, save } = useRecordForm(open, original, () => wishFormFromWish(original), onSaved, limits);
+  const [title, note] = limits(form);
 
   const submit = () =>
     save(
@@ -34,8 +41,8 @@ export function WishFormModal({ open, original, onClose, onSaved }: WishFormModa
       onClose={onClose}
       onSubmit={() => void submit()}
     >
-      <TextField label="名称" maxLength={100} placeholder="必填 · 如：去看一次极光" value={form.title} onChange={(title) => set({ title })} />
-      <TextField label="备注" maxLength={500} placeholder="可选" value={form.note} onChange={(note) => set({ note })} />
+      <TextField limit={title} placeholder="必填 · 如：去看一次极光" onChange={(title) => set({ title })} />
+      <TextField limit={note} placeholder="可选" onChange={(note) => set({ note })} />
       <Field label="颜色">
         <ColorChips colors={COLOR_PALETTE} value={form.color} onChange={(color) => set({ color })} allowDefault />
       </Field>

@@ -102,6 +102,9 @@ export function habitFormError(form: HabitForm): string | null {
   return null;
 }
 
+/** The most characters of a habit's name the service takes. */
+export const HABIT_NAME_MAX = 80;
+
 /** What saving an existing habit sends: the basics' changes (or null) and whether the cadence changed. */
 export function habitChanges(form: HabitForm, habit: Habit): { update: Record<string, unknown> | null; schedule: boolean } {
   const name = form.name.trim();

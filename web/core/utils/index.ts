@@ -28,3 +28,5 @@ export {
   truncate,
 } from './format';
 export type { ScheduleCadence } from './format';
+export { serviceLength, isOverLimit, textLimitProblem } from './textLimits';
+export type { TextLimit } from './textLimits';

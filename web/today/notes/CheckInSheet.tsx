@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { TodayHabitItem } from '../../core/api';
+import { isOverLimit } from '../../core/utils';
 import { CHECKIN_SUMMARY_MAX, normalizeMood } from '../dayRecordRules';
 import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm, useDiscardGuard } from '../plans/BottomSheet';
 import { clearDraft, loadDraft, saveDraft } from '../plans/drafts';
@@ -86,8 +87,9 @@ function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = f
     setForm((current) => ({ ...current, summary }));
     saveDraft(itemKey, { mood: form.mood, summary }, base);
   };
+  const tooLong = isOverLimit(form.summary, CHECKIN_SUMMARY_MAX);
   const submit = () => {
-    if (busy) return;
+    if (busy || tooLong) return;
     onSubmit({ mood: form.mood, note: optionalText(form.summary, CHECKIN_SUMMARY_MAX) });
   };
 
@@ -105,9 +107,10 @@ function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = f
         <MoodChips value={form.mood} disabled={busy} onChange={chooseMood} />
         <CountedTextArea
           label="写一句总结（选填）"
+          name="总结"
           value={form.summary}
           rows={3}
-          maxLength={CHECKIN_SUMMARY_MAX}
+          max={CHECKIN_SUMMARY_MAX}
           placeholder="今天的这一步，感觉如何？"
           disabled={busy}
           onChange={typeSummary}
@@ -117,7 +120,7 @@ function OpenCheckInSheet({ item, busy, onClose, onSubmit, onUndo, focusable = f
           <button type="button" className="btn" disabled={busy} onClick={onClose}>
             取消
           </button>
-          <button type="button" className="btn primary" disabled={busy} onClick={submit}>
+          <button type="button" className="btn primary" disabled={busy || tooLong} onClick={submit}>
             {busy ? '保存中…' : item.done_today ? '保存' : '打卡'}
           </button>
         </div>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { type MoodValue, type Note, noteApi, type NoteBody } from '../../core/api';
 import { ChipChoice, ConfirmModal, Field, toastError, toastSuccess } from '../../core/ui';
-import { addDays, wordCount } from '../../core/utils';
+import { addDays, textLimitProblem, wordCount } from '../../core/utils';
 import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX } from '../dayRecordRules';
 import { BottomSheet, useDiscardGuard } from '../plans/BottomSheet';
 import { DatePicker } from '../plans/DatePicker';
@@ -80,6 +80,8 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
   if (!target) return null;
 
   const editing = target.kind === 'edit';
+  // A title pasted over its limit stays whole; this says what to remove until it fits.
+  const titleTooLong = textLimitProblem([{ label: '标题', text: form.title, max: NOTE_TITLE_MAX }]);
   const set = (patch: Partial<NoteForm>) => setForm((current) => ({ ...current, ...patch }));
 
   const save = async (content: string) => {
@@ -99,7 +101,7 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
 
   const submit = () => {
     const content = form.content.trim();
-    if (!content || saving) return;
+    if (!content || saving || titleTooLong) return;
     if (codePointCount(content) > NOTE_CONTENT_MAX) {
       setOverLimit({ cut: cutCodePoints(content, NOTE_CONTENT_MAX), count: codePointCount(form.content) });
       return;
@@ -133,11 +135,12 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
           <input
             className="field"
             value={form.title}
-            maxLength={NOTE_TITLE_MAX}
             placeholder="标题（可选，留空自动取正文前 50 字）"
             aria-label="标题"
+            aria-invalid={titleTooLong !== ''}
             onChange={(event) => set({ title: event.target.value })}
           />
+          {titleTooLong && <span className="form-error">{titleTooLong}</span>}
           {editing && !form.title.trim() && (
             <span className="sheet-field__hint muted">当前标题由正文自动生成，随正文更新；填写后将固定为你写的内容</span>
           )}
@@ -158,7 +161,7 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
           <button type="button" className="btn" disabled={saving} onClick={onClose}>
             取消
           </button>
-          <button type="button" className="btn primary" disabled={saving || !form.content.trim()} onClick={submit}>
+          <button type="button" className="btn primary" disabled={saving || !form.content.trim() || titleTooLong !== ''} onClick={submit}>
             {editing ? '保存' : '记下'}
           </button>
         </div>

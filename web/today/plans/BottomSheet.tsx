@@ -1,5 +1,6 @@
 import { useRef, useState, type ReactNode } from 'react';
 import { ConfirmModal, useFocusTrap } from '../../core/ui';
+import { textLimitProblem } from '../../core/utils';
 import { useOverlayClose } from '../../core/ui/overlay';
 import { MOODS } from '../dayRecordRules';
 import { codePointCount } from './planKit';
@@ -123,16 +124,20 @@ export function MoodChips({ value, disabled = false, onChange }: MoodChipsProps)
 
 interface CountedTextAreaProps {
   label: string;
+  /** The field's short name in the line that says what to remove. */
+  name: string;
   value: string;
   rows: number;
-  maxLength: number;
+  /** The most characters the service takes: longer text stays whole, and the line under it says what to remove. */
+  max: number;
   placeholder: string;
   disabled?: boolean;
   onChange: (text: string) => void;
 }
 
 /** A labelled text area with the "<code points>/<limit>" counter under it. */
-export function CountedTextArea({ label, value, rows, maxLength, placeholder, disabled, onChange }: CountedTextAreaProps) {
+export function CountedTextArea({ label, name, value, rows, max, placeholder, disabled, onChange }: CountedTextAreaProps) {
+  const tooLong = textLimitProblem([{ label: name, text: value, max }]);
   return (
     <div className="sheet-field">
       <span className="sheet-field__label">{label}</span>
@@ -141,12 +146,13 @@ export function CountedTextArea({ label, value, rows, maxLength, placeholder, di
         rows={rows}
         aria-label={label}
         value={value}
-        maxLength={maxLength}
+        aria-invalid={tooLong !== ''}
         placeholder={placeholder}
         disabled={disabled}
         onChange={(event) => onChange(event.target.value)}
       />
-      <span className="sheet-field__count">{`${codePointCount(value)}/${maxLength}`}</span>
+      <span className="sheet-field__count">{`${codePointCount(value)}/${max}`}</span>
+      {tooLong && <span className="form-error">{tooLong}</span>}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { Plan } from '../../core/api';
+import { isOverLimit } from '../../core/utils';
 import { normalizeMood } from '../dayRecordRules';
 import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm } from './BottomSheet';
 import { loadDraft, saveDraft } from './drafts';
@@ -80,8 +81,10 @@ function OpenPlanCompleteSheet({
     setForm((current) => ({ ...current, summary: text }));
     saveDraft(itemKey, { mood, summary: text }, base);
   };
+  const summaryTooLong = isOverLimit(summary, PLAN_TEXT_MAX);
+  const progressTooLong = progressShown && isOverLimit(progress, PLAN_TEXT_MAX);
   const submit = () => {
-    if (busy) return;
+    if (busy || summaryTooLong || progressTooLong) return;
     const values: PlanCompletionValues = { mood, summary: optionalText(summary, PLAN_TEXT_MAX) };
     if (progressShown) values.progress = normalizeProgress(progress);
     onSubmit(values);
@@ -98,18 +101,20 @@ function OpenPlanCompleteSheet({
         <MoodChips value={mood} disabled={busy} onChange={chooseMood} />
         <CountedTextArea
           label={PLAN_COMPLETE_TEXTS.summaryLabel}
+          name="总结"
           value={summary}
           rows={3}
-          maxLength={PLAN_TEXT_MAX}
+          max={PLAN_TEXT_MAX}
           placeholder={PLAN_COMPLETE_TEXTS.summaryPlaceholder}
           onChange={typeSummary}
         />
         {progressShown && (
           <CountedTextArea
             label={PLAN_COMPLETE_TEXTS.progressLabel}
+            name="进展"
             value={progress}
             rows={2}
-            maxLength={PLAN_TEXT_MAX}
+            max={PLAN_TEXT_MAX}
             placeholder={PLAN_COMPLETE_TEXTS.progressPlaceholder}
             onChange={setProgress}
           />
@@ -125,11 +130,16 @@ function OpenPlanCompleteSheet({
             </button>
           )}
           {progressSavable && (
-            <button type="button" className="btn" disabled={busy} onClick={() => onSaveProgress(normalizeProgress(progress))}>
+            <button
+              type="button"
+              className="btn"
+              disabled={busy || progressTooLong}
+              onClick={() => onSaveProgress(normalizeProgress(progress))}
+            >
               {PLAN_COMPLETE_TEXTS.save}
             </button>
           )}
-          <button type="button" className="btn primary" disabled={busy} onClick={submit}>
+          <button type="button" className="btn primary" disabled={busy || summaryTooLong || progressTooLong} onClick={submit}>
             {busy ? '保存中…' : done ? PLAN_DONE_TEXTS.confirm : PLAN_COMPLETE_TEXTS.confirm}
           </button>
         </div>

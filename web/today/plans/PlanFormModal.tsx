@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { type Grade, type Plan, planApi, type PlanChanges, type PlanCreateBody } from '../../core/api';
 import { ChipChoice, ColorChips, ConfirmModal, Field, FormSheet, toastError, toastSuccess } from '../../core/ui';
-import { addDays, todayLocal } from '../../core/utils';
+import { addDays, isOverLimit, textLimitProblem, todayLocal } from '../../core/utils';
 import { DatePicker } from './DatePicker';
 import {
   COLOR_PALETTE,
@@ -117,6 +117,14 @@ export function PlanFormModal({
   const locked = isLockedPlan(original, today);
   const done = original?.done === true;
   const set = (patch: Partial<PlanFormValues>) => setValues((current) => ({ ...current, ...patch }));
+  // Said as soon as a text grows too long (a paste over the limit included) and gone once it fits;
+  // a locked plan's texts are not sent.
+  const tooLong = locked
+    ? ''
+    : textLimitProblem([
+        { label: '内容', text: values.title, max: PLAN_TITLE_MAX },
+        { label: '备注', text: values.note, max: PLAN_NOTE_MAX },
+      ]);
 
   const save = async () => {
     setError(null);
@@ -144,6 +152,7 @@ export function PlanFormModal({
   };
 
   const submit = () => {
+    if (tooLong) return;
     if (!values.title.trim()) {
       setError('计划内容不能为空');
       return;
@@ -169,7 +178,7 @@ export function PlanFormModal({
         title={original ? '编辑计划' : '新建计划'}
         submitLabel={original ? '保存' : '创建'}
         busy={busy}
-        error={error}
+        error={tooLong || error}
         variant={variant}
         onClose={onClose}
         onSubmit={submit}
@@ -179,11 +188,10 @@ export function PlanFormModal({
           <input
             className="field"
             value={values.title}
-            maxLength={PLAN_TITLE_MAX}
             placeholder="必填 · 如：把周报发出去"
             aria-label="内容"
             disabled={locked}
-            aria-invalid={error !== null}
+            aria-invalid={error !== null || (!locked && isOverLimit(values.title, PLAN_TITLE_MAX))}
             onChange={(event) => set({ title: event.target.value })}
           />
         </Field>
@@ -191,10 +199,10 @@ export function PlanFormModal({
           <input
             className="field"
             value={values.note}
-            maxLength={PLAN_NOTE_MAX}
             placeholder="可选"
             aria-label="备注"
             disabled={locked}
+            aria-invalid={!locked && isOverLimit(values.note, PLAN_NOTE_MAX)}
             onChange={(event) => set({ note: event.target.value })}
           />
         </Field>
