@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
-import { ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, toastError, toastSuccess } from '../core/ui';
+import { ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, errorMessage, toastError, toastSuccess } from '../core/ui';
 import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText, textLimitProblem } from '../core/utils';
 import { UnitInput } from '../goalmap/UnitInput';
 import { COLOR_PALETTE } from '../today/kit';
@@ -14,8 +14,10 @@ import {
   habitFormError,
   habitFormFromHabit,
   scheduleFromCadence,
+  scheduleNotSavedText,
   toggleWeekday,
   typedCount,
+  updatedBasicsText,
   type HabitCadence,
   type HabitForm,
 } from './habits';
@@ -31,13 +33,19 @@ interface HabitFormModalProps {
   open: boolean;
   /** null = a new habit. */
   original: Habit | null;
+  /** The service's day, from which a new cadence applies; empty while it is not known. */
+  today: string;
   onClose: () => void;
   onSaved: () => void;
+  /** The basics were saved and the cadence was not: the list behind shows the habit as the service holds it. */
+  onPartlySaved: () => void;
 }
 
 /** Creates a habit, from scratch or from a template, or edits one; an existing habit sends only what changed. */
-export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormModalProps) {
+export function HabitFormModal({ open, original, today, onClose, onSaved, onPartlySaved }: HabitFormModalProps) {
   const [form, setForm] = useState<HabitForm>(() => habitFormFromHabit(original));
+  /** The habit as the service holds it: the original, with the basics of a half-saved edit. */
+  const [stored, setStored] = useState<Habit | null>(original);
   const [templateId, setTemplateId] = useState('');
   const [templates, setTemplates] = useState<HabitTemplate[] | null>(null);
   const [error, setError] = useState('');
@@ -47,6 +55,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
   useEffect(() => {
     if (!open) return;
     setForm(habitFormFromHabit(original));
+    setStored(original);
     setTemplateId('');
     setError('');
     setBusy(false);
@@ -78,7 +87,59 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
   const nameLimit = { label: '名称', text: form.name, max: HABIT_NAME_MAX };
   const tooLong = textLimitProblem([nameLimit]);
 
-  const submit = async () => {
+  const create = async () => {
+    setBusy(true);
+    try {
+      await habitApi.create({
+        name: form.name.trim(),
+        category: form.category,
+        icon: form.icon,
+        color: form.color,
+        template_id: templates?.find((template) => String(template.id) === templateId)?.id ?? null,
+        schedule: scheduleFromCadence(form.cadence, today),
+      });
+      toastSuccess('已创建');
+      onSaved();
+    } catch (failure) {
+      toastError(failure);
+      setBusy(false);
+    }
+  };
+
+  const change = async (habit: Habit) => {
+    const changes = habitChanges(form, habit);
+    if (!changes.update && !changes.schedule) {
+      toastSuccess('没有需要保存的改动');
+      onSaved();
+      return;
+    }
+    setBusy(true);
+    const { update } = changes;
+    try {
+      if (update) await habitApi.update(habit.id, update);
+    } catch (failure) {
+      toastError(failure);
+      setBusy(false);
+      return;
+    }
+    try {
+      if (changes.schedule) await habitApi.changeSchedule(habit.id, scheduleFromCadence(form.cadence, today));
+    } catch (failure) {
+      toastError(failure);
+      setBusy(false);
+      if (!update) return;
+      // The basics stand: a retry sends only the cadence, and the list shows what the service holds.
+      setStored({ ...habit, ...update });
+      set({ colorBaseline: form.color });
+      setError(scheduleNotSavedText(updatedBasicsText(update, habit), errorMessage(failure)));
+      onPartlySaved();
+      return;
+    }
+    toastSuccess(changes.schedule ? '已保存，新频率从今天起生效' : '已保存');
+    onSaved();
+  };
+
+  const submit = () => {
     if (tooLong) return;
     const problem = habitFormError(form);
     if (problem) {
@@ -86,41 +147,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
       return;
     }
     setError('');
-    if (!original) {
-      setBusy(true);
-      try {
-        await habitApi.create({
-          name: form.name.trim(),
-          category: form.category,
-          icon: form.icon,
-          color: form.color,
-          template_id: templates?.find((template) => String(template.id) === templateId)?.id ?? null,
-          schedule: scheduleFromCadence(form.cadence),
-        });
-        toastSuccess('已创建');
-        onSaved();
-      } catch (failure) {
-        toastError(failure);
-        setBusy(false);
-      }
-      return;
-    }
-    const changes = habitChanges(form, original);
-    if (!changes.update && !changes.schedule) {
-      toastSuccess('没有需要保存的改动');
-      onSaved();
-      return;
-    }
-    setBusy(true);
-    try {
-      if (changes.update) await habitApi.update(original.id, changes.update);
-      if (changes.schedule) await habitApi.changeSchedule(original.id, scheduleFromCadence(form.cadence));
-      toastSuccess(changes.schedule ? '已保存，新频率从今天起生效' : '已保存');
-      onSaved();
-    } catch (failure) {
-      toastError(failure);
-      setBusy(false);
-    }
+    void (stored ? change(stored) : create());
   };
 
   const { cadence } = form;
@@ -140,7 +167,7 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
       busy={busy}
       error={tooLong || error}
       onClose={onClose}
-      onSubmit={() => void submit()}
+      onSubmit={submit}
     >
       {!original && templates && templates.length > 0 && (
         <Field label="模板" hint="选后仍可修改；不选即自定义">
@@ -153,7 +180,11 @@ export function HabitFormModal({ open, original, onClose, onSaved }: HabitFormMo
           />
         </Field>
       )}
-      <TextField limit={nameLimit} placeholder="必填 · 如：每天阅读 20 分钟" onChange={(name) => set({ name })} />
+      <TextField
+        limit={nameLimit}
+        placeholder="必填 · 如：每天阅读 20 分钟"
+        onChange={(name) => set({ name })}
+      />
       <Field label="图标">
         <IconChips icons={HABIT_ICONS} value={form.icon} onChange={(icon) => set({ icon })} />
       </Field>

@@ -45,6 +45,15 @@ export function HabitList() {
     form.onSaved();
     readToday();
   };
+  const onPartlySaved = () => {
+    tab.reload();
+    readToday();
+  };
+  // The day is read again with each form, so a cadence changed after the service's midnight applies from its new day.
+  const openForm = (habit: Habit | null) => {
+    readToday();
+    tab.openForm(habit);
+  };
 
   const habits = tab.data;
   const paused = habits?.filter((habit) => !habit.active).length ?? 0;
@@ -52,7 +61,7 @@ export function HabitList() {
 
   return (
     <>
-      <TabHeader hint={hint} addLabel="新建习惯" onAdd={() => tab.openForm(null)} />
+      <TabHeader hint={hint} addLabel="新建习惯" onAdd={() => openForm(null)} />
       <TabBody
         list={tab}
         emptyText="还没有习惯，点右上角「＋」添加一个"
@@ -63,13 +72,13 @@ export function HabitList() {
               habit={habit}
               item={today.get(habit.id)}
               onCheck={checkIn.pick}
-              onEdit={() => tab.openForm(habit)}
+              onEdit={() => openForm(habit)}
               onArchive={() => tab.askDelete(habit)}
             />
           )) ?? null
         }
       />
-      <HabitFormModal {...form} onSaved={onFormSaved} />
+      <HabitFormModal {...form} today={serviceDay} onSaved={onFormSaved} onPartlySaved={onPartlySaved} />
       <DeleteConfirm tab={tab} title="归档习惯？" text={(habit) => `归档「${habit.name}」？打卡历史会保留，归档后从列表移除。`} confirmText="归档" />
       <CheckInSheet {...checkIn.sheet} />
     </>

@@ -2,7 +2,6 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { countdownApi, type Habit, habitApi, type HabitTemplate } from '../core/api';
-import { todayLocal } from '../core/utils';
 import { CountdownFormModal } from './CountdownFormModal';
 import { HabitFormModal } from './HabitFormModal';
 
@@ -26,12 +25,16 @@ const TEMPLATE: HabitTemplate = {
 beforeEach(() => document.getElementById('dash-toast-host')?.remove());
 afterEach(() => vi.restoreAllMocks());
 
+/** The service's day: never the device's own day, which may lie in another zone. */
+const SERVICE_DAY = '2031-07-04';
+const habitForm = { today: SERVICE_DAY, onClose: () => {}, onSaved: () => {}, onPartlySaved: () => {} };
+
 describe('HabitFormModal', () => {
   it('creates a habit from a template with its cadence, a category outside the list as custom', async () => {
     vi.spyOn(habitApi, 'templates').mockResolvedValue([TEMPLATE]);
     const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
     const onSaved = vi.fn();
-    render(<HabitFormModal open original={null} onClose={() => {}} onSaved={onSaved} />);
+    render(<HabitFormModal {...habitForm} open original={null} onSaved={onSaved} />);
     await userEvent.click(await screen.findByRole('button', { name: /^从模板开始/ }));
     await userEvent.click(screen.getByRole('option', { name: /晨跑/ }));
     expect(screen.getByLabelText('名称')).toHaveValue('晨跑');
@@ -49,7 +52,7 @@ describe('HabitFormModal', () => {
         unit: '公里',
         days_of_week: [1, 3, 5],
         interval_days: null,
-        effective_from: todayLocal(),
+        effective_from: SERVICE_DAY,
       },
     });
     expect(toasts()).toContain('✓ 已创建');
@@ -58,7 +61,7 @@ describe('HabitFormModal', () => {
   it('refuses a blank name and sends nothing', async () => {
     vi.spyOn(habitApi, 'templates').mockRejectedValue(new Error('x'));
     const create = vi.spyOn(habitApi, 'create');
-    render(<HabitFormModal open original={null} onClose={() => {}} onSaved={() => {}} />);
+    render(<HabitFormModal {...habitForm} open original={null} />);
     await userEvent.type(screen.getByLabelText('名称'), '   ');
     await userEvent.click(screen.getByRole('button', { name: '创建' }));
     expect(screen.getByText('给这个习惯起个名字')).toBeInTheDocument();
@@ -72,7 +75,7 @@ describe('HabitFormModal', () => {
   ])('a %s of %s is stopped by the browser before anything is sent', async (field, value) => {
     vi.spyOn(habitApi, 'templates').mockResolvedValue([]);
     const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
-    render(<HabitFormModal open original={null} onClose={() => {}} onSaved={() => {}} />);
+    render(<HabitFormModal {...habitForm} open original={null} />);
     await userEvent.type(screen.getByLabelText('名称'), '跑步');
     await userEvent.click(screen.getByRole('button', { name: '间隔' }));
     fireEvent.change(screen.getByLabelText(field), { target: { value } });
@@ -94,7 +97,7 @@ describe('HabitFormModal', () => {
     const update = vi.spyOn(habitApi, 'update');
     const change = vi.spyOn(habitApi, 'changeSchedule').mockResolvedValue({});
     const onSaved = vi.fn();
-    render(<HabitFormModal open original={habit} onClose={() => {}} onSaved={onSaved} />);
+    render(<HabitFormModal {...habitForm} open original={habit} onSaved={onSaved} />);
     await userEvent.click(screen.getByRole('button', { name: '保存' }));
     expect(toasts()).toContain('✓ 没有需要保存的改动');
     expect(update).not.toHaveBeenCalled();
@@ -102,7 +105,7 @@ describe('HabitFormModal', () => {
     await userEvent.click(screen.getByRole('button', { name: '五' }));
     await userEvent.click(screen.getByRole('button', { name: '保存' }));
     await waitFor(() => expect(change).toHaveBeenCalled());
-    expect(change.mock.calls[0]).toEqual([4, expect.objectContaining({ days_of_week: [1, 3, 5], effective_from: todayLocal() })]);
+    expect(change.mock.calls[0]).toEqual([4, expect.objectContaining({ days_of_week: [1, 3, 5], effective_from: SERVICE_DAY })]);
     expect(update).not.toHaveBeenCalled();
     expect(toasts()).toContain('✓ 已保存，新频率从今天起生效');
     expect(onSaved).toHaveBeenCalledTimes(2);
@@ -111,13 +114,56 @@ describe('HabitFormModal', () => {
   it('keeps the form open when the update fails', async () => {
     vi.spyOn(habitApi, 'update').mockRejectedValue(new Error('名称重复'));
     const onSaved = vi.fn();
-    render(<HabitFormModal open original={habit} onClose={() => {}} onSaved={onSaved} />);
+    render(<HabitFormModal {...habitForm} open original={habit} onSaved={onSaved} />);
     await userEvent.click(screen.getByRole('checkbox', { name: /暂停中/ }));
     await userEvent.click(screen.getByRole('button', { name: '保存' }));
     await waitFor(() => expect(toasts()).toContain('✕ 名称重复'));
     expect(habitApi.update).toHaveBeenCalledWith(4, { name: '阅读', icon: '📖', active: false });
     expect(screen.getByRole('button', { name: '保存' })).toBeEnabled();
     expect(onSaved).not.toHaveBeenCalled();
+  });
+  it('after a saved name and a failed schedule, says which part was saved, shows it behind and retries only the schedule', async () => {
+    const update = vi.spyOn(habitApi, 'update').mockResolvedValue({});
+    const change = vi
+      .spyOn(habitApi, 'changeSchedule')
+      .mockRejectedValueOnce(new Error('服务器繁忙，请稍后重试'))
+      .mockResolvedValueOnce({});
+    const onSaved = vi.fn();
+    const onPartlySaved = vi.fn();
+    render(<HabitFormModal {...habitForm} open original={habit} onSaved={onSaved} onPartlySaved={onPartlySaved} />);
+    await userEvent.clear(screen.getByLabelText('名称'));
+    await userEvent.type(screen.getByLabelText('名称'), '夜读');
+    fireEvent.change(screen.getByLabelText('目标数量'), { target: { value: '30' } });
+    await userEvent.click(screen.getByRole('button', { name: '保存' }));
+    await screen.findByText('名称已保存；新频率没有保存：服务器繁忙，请稍后重试。再点「保存」只重试频率');
+    expect(onPartlySaved).toHaveBeenCalledTimes(1);
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(screen.getByLabelText('名称')).toHaveValue('夜读');
+
+    await userEvent.click(screen.getByRole('button', { name: '保存' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+    expect(update).toHaveBeenCalledTimes(1);
+    expect(change).toHaveBeenCalledTimes(2);
+    expect(change.mock.calls[1]).toEqual([4, expect.objectContaining({ target_count: 30, effective_from: SERVICE_DAY })]);
+    expect(toasts()).toContain('✓ 已保存，新频率从今天起生效');
+  });
+
+  it('a name pasted over 80 characters stays whole, says how many to remove and is not sent until it fits', async () => {
+    vi.spyOn(habitApi, 'templates').mockResolvedValue([]);
+    const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
+    render(<HabitFormModal {...habitForm} open original={null} />);
+    const pasted = '😀'.repeat(85);
+    fireEvent.change(screen.getByLabelText('名称'), { target: { value: pasted } });
+    expect(screen.getByLabelText('名称')).toHaveValue(pasted);
+    expect(screen.getByLabelText('名称')).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByText('名称最多 80 个字，现在 85 个字，请删掉 5 个字')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    expect(create).not.toHaveBeenCalled();
+
+    fireEvent.change(screen.getByLabelText('名称'), { target: { value: '😀'.repeat(80) } });
+    expect(screen.queryByText(/请删掉/)).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    await waitFor(() => expect(create).toHaveBeenCalledWith(expect.objectContaining({ name: '😀'.repeat(80) })));
   });
 });
 

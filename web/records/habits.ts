@@ -1,5 +1,5 @@
 import type { CheckInResult, FrequencyType, Habit, HabitSchedule, RecordId, ScheduleFields, TodayHabitItem } from '../core/api';
-import { HABIT_CATEGORY_KEYS, todayLocal } from '../core/utils';
+import { HABIT_CATEGORY_KEYS } from '../core/utils';
 import { COLOR_PALETTE } from '../today/kit';
 
 /** The icons a habit may take; the first is the default. */
@@ -57,8 +57,13 @@ export function sameCadence(cadence: HabitCadence, schedule: HabitSchedule | nul
   return true;
 }
 
-/** The schedule to send, effective from today. */
-export function scheduleFromCadence(cadence: HabitCadence): HabitSchedule {
+/**
+ * The schedule to send, effective from the service's day `today`. Without a
+ * known day it is left out, and the service takes its own day: the device's
+ * day may be another one (another zone, a wrong clock), and a day behind the
+ * service's would judge yesterday by the new cadence.
+ */
+export function scheduleFromCadence(cadence: HabitCadence, today: string): HabitSchedule {
   const unit = cadence.unit.trim();
   return {
     frequency_type: cadence.freq,
@@ -66,7 +71,7 @@ export function scheduleFromCadence(cadence: HabitCadence): HabitSchedule {
     unit: unit === '' ? null : unit,
     days_of_week: cadence.freq === 'weekly' ? sortedDays(cadence.daysOfWeek) : null,
     interval_days: cadence.freq === 'interval' ? cadence.intervalDays : null,
-    effective_from: todayLocal(),
+    ...(today ? { effective_from: today } : {}),
   };
 }
 
@@ -105,17 +110,34 @@ export function habitFormError(form: HabitForm): string | null {
 /** The most characters of a habit's name the service takes. */
 export const HABIT_NAME_MAX = 80;
 
+export type HabitUpdate = { name: string; icon: string; color?: string; active?: boolean };
+
 /** What saving an existing habit sends: the basics' changes (or null) and whether the cadence changed. */
-export function habitChanges(form: HabitForm, habit: Habit): { update: Record<string, unknown> | null; schedule: boolean } {
+export function habitChanges(form: HabitForm, habit: Habit): { update: HabitUpdate | null; schedule: boolean } {
   const name = form.name.trim();
   const colorChanged = form.color !== form.colorBaseline;
   const pauseChanged = form.paused !== !habit.active;
   const basics = name !== habit.name || form.icon !== (habit.icon || DEFAULT_HABIT_ICON) || colorChanged || pauseChanged;
-  const update: Record<string, unknown> = { name, icon: form.icon };
+  const update: HabitUpdate = { name, icon: form.icon };
   if (colorChanged) update.color = form.color;
   if (pauseChanged) update.active = !form.paused;
   return { update: basics ? update : null, schedule: !sameCadence(form.cadence, habit.schedule) };
 }
+
+/** The basics an update changes on a habit, in the form's words: "名称、颜色". */
+export function updatedBasicsText(update: HabitUpdate, habit: Habit): string {
+  const parts = [
+    update.name !== habit.name && '名称',
+    update.icon !== (habit.icon || DEFAULT_HABIT_ICON) && '图标',
+    update.color !== undefined && '颜色',
+    update.active !== undefined && '暂停状态',
+  ];
+  return parts.filter(Boolean).join('、');
+}
+
+/** The form's line after the basics were saved and the new cadence was not. */
+export const scheduleNotSavedText = (saved: string, message: string) =>
+  `${saved}已保存；新频率没有保存：${message}。再点「保存」只重试频率`;
 
 /** A weekday chip: a chosen day leaves, an unchosen one is appended. */
 export const toggleWeekday = (days: number[], day: number) =>

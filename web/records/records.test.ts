@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import { todayLocal } from '../core/utils';
 import { compareVersions, downloadErrorText } from './appUpdate';
 import { categoryBody, categoryDeleteText, categoryFormFromCategory, memberCountText } from './categories';
 import { countdownBody, countdownFormError, daysLeftSuffix, remindHintText, remindLabel, yearlyMinDate, COUNTDOWN_DEFAULTS } from './countdowns';
@@ -74,17 +73,19 @@ describe('habit cadence', () => {
     expect(sameCadence(changed, weekly([1, 3], '分钟'))).toBe(same);
   });
 
-  it('sends weekly days ascending, blank units as null, only the fields of its type', () => {
+  it('sends weekly days ascending, blank units as null, only the fields of its type, from the service\'s day when known', () => {
     const base = cadenceFromSchedule(null);
-    expect(scheduleFromCadence({ ...base, freq: 'weekly', daysOfWeek: [5, 1, 3], unit: '  ' })).toEqual({
+    expect(scheduleFromCadence({ ...base, freq: 'weekly', daysOfWeek: [5, 1, 3], unit: '  ' }, '2026-12-14')).toEqual({
       frequency_type: 'weekly',
       target_count: 1,
       unit: null,
       days_of_week: [1, 3, 5],
       interval_days: null,
-      effective_from: todayLocal(),
+      effective_from: '2026-12-14',
     });
-    expect(scheduleFromCadence({ ...base, freq: 'interval', intervalDays: 3, unit: ' 页 ' })).toMatchObject({
+    expect(scheduleFromCadence({ ...base, freq: 'interval', intervalDays: 3, unit: ' 页 ' }, '')).toEqual({
+      frequency_type: 'interval',
+      target_count: 1,
       unit: '页',
       days_of_week: null,
       interval_days: 3,
