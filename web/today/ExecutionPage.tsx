@@ -206,6 +206,8 @@ export default function ExecutionPage() {
       <FocusTimerDialog
         open={focusTarget !== null}
         target={focusTarget}
+        today={view.today}
+        sessions={sessions}
         onClose={() => setFocusTarget(null)}
         onCheckIn={checkInAfterFocus}
         onSaved={reloadToday}

@@ -5,6 +5,7 @@ import { focusSession } from './focus/focusSession';
 import { FocusTimerDialog } from './FocusTimerDialog';
 
 const FREE = { kind: 'free' as const, title: '写作' };
+const DAY = '2026-12-14';
 
 beforeEach(() => {
   localStorage.clear();
@@ -31,7 +32,7 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
     .mockResolvedValueOnce({ id: 's1' });
   const onSaved = vi.fn();
   const onClose = vi.fn();
-  render(<FocusTimerDialog open target={FREE} onClose={onClose} onCheckIn={() => {}} onSaved={onSaved} />);
+  render(<FocusTimerDialog open target={FREE} today={DAY} sessions={[]} onClose={onClose} onCheckIn={() => {}} onSaved={onSaved} />);
   const dialog = screen.getByRole('dialog', { name: '专注 · 写作' });
   expect(dialog).toHaveTextContent('选一个时长，开始一段写作专注');
   fireEvent.change(within(dialog).getByRole('spinbutton'), { target: { value: '3' } });
@@ -68,11 +69,11 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
 });
 
 it('a period prepared but not started ends with the page: the next dialog prepares its own target', () => {
-  const first = render(<FocusTimerDialog open target={FREE} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
+  const first = render(<FocusTimerDialog open target={FREE} today={DAY} sessions={[]} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
   expect(screen.getByRole('dialog', { name: '专注 · 写作' })).toBeInTheDocument();
   first.unmount();
   const reading = { kind: 'habit' as const, id: 9, title: '阅读', icon: '📖' };
-  render(<FocusTimerDialog open target={reading} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
+  render(<FocusTimerDialog open target={reading} today={DAY} sessions={[]} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
   expect(screen.getByRole('dialog', { name: '专注 · 阅读' })).toHaveTextContent('选一个时长，开始一段阅读专注');
 });
 
@@ -86,7 +87,7 @@ it.each([
 ])('typing $keys then $then plans $planned minutes', async ({ keys, shown, then, planned }) => {
   vi.spyOn(focusApi, 'create').mockResolvedValue({ id: 's9' });
   focusSession.setPlannedMinutes(30);
-  render(<FocusTimerDialog open target={FREE} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
+  render(<FocusTimerDialog open target={FREE} today={DAY} sessions={[]} onClose={() => {}} onCheckIn={() => {}} onSaved={() => {}} />);
   const field = screen.getByRole('spinbutton');
   for (const key of keys) fireEvent.change(field, { target: { value: key } });
   expect(field).toHaveDisplayValue(shown);
@@ -99,4 +100,22 @@ it.each([
     expect(screen.getByRole('dialog')).toHaveTextContent(`计划 ${planned} 分钟`);
   }
   expect(focusSession.getState().plannedMinutes).toBe(planned);
+});
+
+it.each([
+  { name: 'the page stays on the day the period started', shownDay: DAY, listed: false, text: '已记录到今日专注' },
+  { name: 'the page moved on past the service\'s midnight', shownDay: '2026-12-15', listed: false, text: '已记录到 12 月 14 日的专注' },
+  { name: 'the page moved on and lists the session under its day', shownDay: '2026-12-15', listed: true, text: '已记录到今日专注' },
+])('a saved period says where it went: $name', async ({ shownDay, listed, text }) => {
+  vi.spyOn(focusApi, 'create').mockResolvedValue({ id: 's7', started_at: '2026-12-14T15:57:00.000Z' });
+  const props = { open: true, target: FREE, onClose: () => {}, onCheckIn: () => {}, onSaved: () => {} };
+  const view = render(<FocusTimerDialog {...props} today={DAY} sessions={[]} />);
+  fireEvent.click(screen.getByRole('button', { name: '开始专注' }));
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(60_000);
+    fireEvent.click(screen.getByRole('button', { name: '提前结束' }));
+  });
+  const sessions = listed ? [{ id: 's7' } as never] : [];
+  view.rerender(<FocusTimerDialog {...props} today={shownDay} sessions={sessions} />);
+  expect(screen.getByRole('dialog')).toHaveTextContent(text);
 });

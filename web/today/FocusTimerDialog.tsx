@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
+import type { FocusSession } from '../core/api';
 import { useFocusTrap } from '../core/ui';
+import { dayMonthText } from '../core/utils';
 import { useOverlayClose } from '../core/ui/overlay';
 import { SheetHead } from './plans/BottomSheet';
 import {
@@ -17,6 +19,10 @@ import {
 interface FocusTimerDialogProps {
   open: boolean;
   target: FocusTarget | null;
+  /** The service's day the page shows. */
+  today: string;
+  /** The sessions the page lists for that day. */
+  sessions: readonly FocusSession[];
   onClose: () => void;
   onCheckIn: (target: FocusTarget) => void;
   /** A period was saved (also while the dialog was closed). */
@@ -149,13 +155,33 @@ function RunningBody({ state }: { state: FocusSessionState }) {
   );
 }
 
+/**
+ * Where a saved period went. The service files a session under the day it
+ * started: a period across the service's midnight lands on the day before the
+ * one the page has moved on to, and the text names that day.
+ */
+export function filedText(saved: FocusSession, startedDay: string, today: string, shown: readonly FocusSession[]): string {
+  const listed = shown.some((session) => String(session.id) === String(saved.id));
+  if (listed || !startedDay || startedDay === today) return '已记录到今日专注';
+  return `已记录到 ${dayMonthText(startedDay)}的专注`;
+}
+
+/** The day the page showed when the held period started. */
+function useStartedDay(startedAtMs: number | null, today: string): string {
+  const started = useRef<{ at: number; day: string } | null>(null);
+  if (startedAtMs !== null && started.current?.at !== startedAtMs) started.current = { at: startedAtMs, day: today };
+  return started.current?.day ?? '';
+}
+
 interface FinishedBodyProps {
   state: FocusSessionState;
+  /** What the dialog says of a saved period. */
+  savedText: string;
   onDone: () => void;
   onCheckIn: () => void;
 }
 
-function FinishedBody({ state, onDone, onCheckIn }: FinishedBodyProps) {
+function FinishedBody({ state, savedText, onDone, onCheckIn }: FinishedBodyProps) {
   const actions = useRef<HTMLDivElement>(null);
   // The button that had the focus (提前结束, 暂停) is gone: the next step is this stage's main action.
   useEffect(() => {
@@ -179,7 +205,7 @@ function FinishedBody({ state, onDone, onCheckIn }: FinishedBodyProps) {
       ) : (
         <div className="focus-dialog__result">{`提前结束 · 实际投入 ${spent}`}</div>
       )}
-      {result.saved && <div className="focus-dialog__line muted">已记录到今日专注</div>}
+      {result.saved && <div className="focus-dialog__line muted">{savedText}</div>}
       {failed && <div className="focus-dialog__line form-error">{`保存失败：${result.error}`}</div>}
       <div ref={actions} className="modal-actions">
         <span className="modal-actions__gap" />
@@ -214,8 +240,9 @@ function FinishedBody({ state, onDone, onCheckIn }: FinishedBodyProps) {
  * so that a period saved while it is closed still reloads the page; opening it
  * prepares a period for the target, or shows the period already under way.
  */
-export function FocusTimerDialog({ open, target, onClose, onCheckIn, onSaved }: FocusTimerDialogProps) {
+export function FocusTimerDialog({ open, target, today, sessions, onClose, onCheckIn, onSaved }: FocusTimerDialogProps) {
   const state = useFocusState(onSaved);
+  const startedDay = useStartedDay(state.startedAtMs, today);
   const shown = open && state.phase !== 'idle';
   const panel = useRef<HTMLDivElement>(null);
 
@@ -253,7 +280,14 @@ export function FocusTimerDialog({ open, target, onClose, onCheckIn, onSaved }: 
         <SheetHead icon={icon} title={title} sub={subtitle(state, title)} />
         {state.phase === 'setup' && <SetupBody state={state} onCancel={close} />}
         {(state.phase === 'running' || state.phase === 'paused') && <RunningBody state={state} />}
-        {state.phase === 'finished' && <FinishedBody state={state} onDone={close} onCheckIn={checkIn} />}
+        {state.phase === 'finished' && (
+          <FinishedBody
+            state={state}
+            savedText={state.result?.saved ? filedText(state.result.saved, startedDay, today, sessions) : ''}
+            onDone={close}
+            onCheckIn={checkIn}
+          />
+        )}
       </div>
     </div>
   );
