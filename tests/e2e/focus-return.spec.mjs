@@ -28,12 +28,14 @@ test('focus: after 打卡 the row that took the checked-in one\'s place has the 
   assert.doesNotMatch(focused.text, /晨跑/);
 });
 
-test('focus: after 提前结束 the focus dialog\'s 完成 has the focus', async ({ page, env }) => {
+test('focus: after 开始专注 the focus dialog\'s 暂停 has the focus, after 提前结束 its 完成', async ({ page, env }) => {
   const habitCard = await openTodo(page, env);
   await habitCard.getByRole('button', { name: /晨跑/ }).click();
   await page.getByRole('button', { name: '为「晨跑」开始专注' }).click();
   const dialog = page.getByRole('dialog', { name: '专注 · 晨跑' });
   await dialog.getByRole('button', { name: '开始专注' }).click();
+  const pause = dialog.getByRole('button', { name: '暂停' });
+  await until(() => pause.evaluate((button) => button === document.activeElement), 'the focus on 暂停 while the period runs');
   await dialog.getByRole('button', { name: '提前结束' }).click();
   const done = dialog.getByRole('button', { name: '完成', exact: true });
   await done.waitFor();

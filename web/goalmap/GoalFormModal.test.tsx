@@ -138,6 +138,27 @@ describe('GoalLinksEditor', () => {
     expect(screen.getByText('习惯1')).toBeInTheDocument();
   });
 
+  it('the picker takes the focus; after an Enter on a candidate the next one has it, then 关闭; Escape gives it back to the chip', async () => {
+    const cumulative = goal('G', { goal_type: 'cumulative', unit: 'km', target_value: 500 });
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...cumulative, links: [] });
+    vi.spyOn(habitApi, 'list').mockResolvedValue([habit('1', 'km'), habit('2', 'km')]);
+    vi.spyOn(goalApi, 'addLink').mockImplementation(async (_goal, body) => link(`L${String(body.entity_id)}`, 'habit', String(body.entity_id)));
+    renderForm({ original: cumulative });
+    await screen.findByText('还没有关联事项');
+    const chip = screen.getByRole('button', { name: '＋ 关联习惯' });
+    await userEvent.click(chip);
+    const picker = screen.getByRole('dialog', { name: '选择关联事项' });
+    await waitFor(() => expect(within(picker).getByRole('button', { name: /习惯1/ })).toHaveFocus());
+    await userEvent.keyboard('{Enter}');
+    await waitFor(() => expect(within(picker).getByRole('button', { name: /习惯2/ })).toHaveFocus());
+    await userEvent.keyboard('{Enter}');
+    await waitFor(() => expect(within(picker).getByRole('button', { name: '关闭' })).toHaveFocus());
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: '选择关联事项' })).toBeNull();
+    expect(screen.getByRole('dialog', { name: '编辑目标' })).toBeInTheDocument();
+    expect(chip).toHaveFocus();
+  });
+
   it('shows an untitled note under the start of its content and links it as related', async () => {
     const milestone = goal('G', { goal_type: 'milestone', deadline: '2026-05-01' });
     vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...milestone, links: [] });

@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { type Countdown, countdownApi, goalApi, type Habit, habitApi, type Note, noteApi } from '../core/api';
-import { toastError, useLoadSequence } from '../core/ui';
-import { useLayer } from '../core/ui/layers';
+import { toastError, useFocusTrap, useLoadSequence } from '../core/ui';
 import { useOverlayClose } from '../core/ui/overlay';
 import { idText, linkKindLabel, type Goal, type GoalLink } from './goals';
 import {
@@ -163,19 +162,35 @@ function CandidatePicker({ picker, goal, offered, busy, onChoose, onClose }: Can
   const overlay = useOverlayClose(() => {
     if (!picker.loading) onClose();
   });
-  useLayer(true, (event) => {
-    if (event.key !== 'Escape') return false;
-    event.preventDefault();
-    onClose();
-    return true;
-  });
+  const panel = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLUListElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  // Escape closes the picker only; the focus goes back to the chip that opened it.
+  useFocusTrap(true, panel, 'panel', onClose);
+
+  // The candidate chosen leaves the list (and every candidate is disabled meanwhile), so the
+  // focus would fall to the page: it goes to the candidate that took its place, else the one
+  // before, else 关闭. Once the candidates arrive, the first of them takes the focus.
+  const chosenAt = useRef<number | null>(null);
+  useEffect(() => {
+    if (picker.loading || busy) return;
+    const at = chosenAt.current;
+    if (at === null && document.activeElement !== panel.current) return;
+    chosenAt.current = null;
+    const items = list.current ? Array.from(list.current.querySelectorAll<HTMLButtonElement>('button')) : [];
+    (items[Math.min(at ?? 0, items.length - 1)] ?? closeButton.current)?.focus();
+  }, [picker.loading, busy, offered]);
+  const choose = (candidate: LinkCandidate, index: number) => {
+    chosenAt.current = index;
+    onChoose(candidate);
+  };
   const emptyText = unitBound ? `没有单位是「${goal.unit ?? ''}」的习惯可关联` : '没有可关联的候选（近期没有新的）';
   return (
     <div className="modal-overlay modal-overlay--center link-picker-overlay" {...overlay}>
-      <div className="modal-panel link-picker" role="dialog" aria-modal="true" aria-label="选择关联事项">
+      <div ref={panel} className="modal-panel link-picker" role="dialog" aria-modal="true" aria-label="选择关联事项" tabIndex={-1}>
         <div className="link-picker__head">
           <h3>{`选择${linkKindLabel(picker.kind)}${unitBound ? '（单位须一致）' : ''}`}</h3>
-          <button type="button" className="btn ghost sm" onClick={onClose}>
+          <button ref={closeButton} type="button" className="btn ghost sm" onClick={onClose}>
             关闭
           </button>
         </div>
@@ -184,10 +199,10 @@ function CandidatePicker({ picker, goal, offered, busy, onChoose, onClose }: Can
         ) : offered.length === 0 ? (
           <div className="muted link-picker__empty">{emptyText}</div>
         ) : (
-          <ul className="link-picker__list">
-            {offered.map((candidate) => (
+          <ul ref={list} className="link-picker__list">
+            {offered.map((candidate, index) => (
               <li key={`${candidate.kind}:${candidate.id}`}>
-                <button type="button" className="link-picker__item" disabled={busy} onClick={() => onChoose(candidate)}>
+                <button type="button" className="link-picker__item" disabled={busy} onClick={() => choose(candidate, index)}>
                   <span className="link-picker__icon" aria-hidden="true">
                     {candidate.icon}
                   </span>

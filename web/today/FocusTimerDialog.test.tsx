@@ -40,6 +40,8 @@ it('a failed save offers 重试保存; the saved retry reports once, and Escape 
   fireEvent.blur(within(dialog).getByRole('spinbutton'));
   expect(within(dialog).getByRole('spinbutton')).toHaveValue(5);
   fireEvent.click(within(dialog).getByRole('button', { name: '开始专注' }));
+  // 开始专注 went with the setup: its place is taken by the running period's main action.
+  expect(within(dialog).getByRole('button', { name: '暂停' })).toHaveFocus();
   await act(async () => {
     await vi.advanceTimersByTimeAsync(10_000);
   });

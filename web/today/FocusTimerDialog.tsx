@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type RefObject } from 'react';
 import type { FocusSession } from '../core/api';
 import { useFocusTrap } from '../core/ui';
 import { dayMonthText } from '../core/utils';
@@ -131,7 +131,20 @@ function SetupBody({ state, onCancel }: { state: FocusSessionState; onCancel: ()
   );
 }
 
+/**
+ * The button that had the focus (开始专注, 提前结束, 暂停) went with the stage before: the
+ * next step is this stage's main action, else the dialog itself, never the page's body.
+ */
+function useStageFocus(actions: RefObject<HTMLDivElement | null>): void {
+  useEffect(() => {
+    const primary = actions.current?.querySelector<HTMLButtonElement>('.btn.primary:not(:disabled)');
+    (primary ?? actions.current?.closest<HTMLElement>('[role="dialog"]'))?.focus();
+  }, [actions]);
+}
+
 function RunningBody({ state }: { state: FocusSessionState }) {
+  const actions = useRef<HTMLDivElement>(null);
+  useStageFocus(actions);
   const planned = state.plannedMinutes * 60;
   const elapsed = elapsedSeconds(state.startedAtMs ?? Date.now(), state.pausedMs, state.pauseStartedAtMs, Date.now());
   const share = Math.min(1, elapsed / planned);
@@ -142,7 +155,7 @@ function RunningBody({ state }: { state: FocusSessionState }) {
         <div className="focus-dialog__fill" style={{ width: `${share * 100}%` }} />
       </div>
       <div className="focus-dialog__line muted">{`计划 ${state.plannedMinutes} 分钟 · 已投入 ${formatDuration(elapsed)}`}</div>
-      <div className="modal-actions">
+      <div ref={actions} className="modal-actions">
         <span className="modal-actions__gap" />
         <button type="button" className="btn" disabled={state.saving} onClick={() => focusSession.finishEarly()}>
           提前结束
@@ -183,11 +196,7 @@ interface FinishedBodyProps {
 
 function FinishedBody({ state, savedText, onDone, onCheckIn }: FinishedBodyProps) {
   const actions = useRef<HTMLDivElement>(null);
-  // The button that had the focus (提前结束, 暂停) is gone: the next step is this stage's main action.
-  useEffect(() => {
-    const primary = actions.current?.querySelector<HTMLButtonElement>('.btn.primary:not(:disabled)');
-    (primary ?? actions.current?.closest<HTMLElement>('[role="dialog"]'))?.focus();
-  }, []);
+  useStageFocus(actions);
   const result = state.result;
   if (!result) return null;
   const spent = formatDuration(result.actualSeconds);
