@@ -17,6 +17,12 @@ const WIDTHS = [
   { width: 375, height: 740 },
 ];
 
+/**
+ * Rules axe leaves off by default that are run too: a control whose name hides the text it
+ * shows (a date button named only "计划日" while it shows the day) misleads speech input.
+ */
+const EXTRA_RULES = { 'label-content-name-mismatch': { enabled: true } };
+
 /** Moderate findings that fail the test too: they break how assistive technology walks the page. */
 const STRUCTURE_RULES = new Set(['landmark-one-main', 'region', 'heading-order', 'aria-allowed-role', 'empty-table-header']);
 
@@ -35,6 +41,8 @@ const PAGES = [
   ['/account', DEMO.user],
   ...['wish', 'goal', 'habit', 'plan', 'note', 'countdown', 'category'].map((tab) => [`/profile?tab=${tab}`, DEMO.user]),
   ['/profile?tab=goal', DEMO.user, '新建目标'],
+  ['/profile?tab=plan', DEMO.user, '新建计划'],
+  ['/profile?tab=countdown', DEMO.user, '新建倒计时'],
   ['/admin', DEMO.admin],
 ];
 
@@ -72,8 +80,8 @@ function transitionsDone(page) {
 async function findings(page, where, rules) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
   const { violations } = await page.evaluate(
-    (only) => window.axe.run(document, { resultTypes: ['violations'], ...(only ? { runOnly: only } : {}) }),
-    rules ?? null,
+    ([only, extra]) => window.axe.run(document, { resultTypes: ['violations'], ...(only ? { runOnly: only } : { rules: extra }) }),
+    [rules ?? null, EXTRA_RULES],
   );
   return violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical' || STRUCTURE_RULES.has(v.id))

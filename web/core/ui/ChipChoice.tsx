@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { colorName } from './colorNames';
 import { useFieldLabel } from './Field';
 
 export interface ChipOption {
@@ -97,7 +98,7 @@ export function ColorChips({ colors, value, onChange, allowDefault = false }: Co
           className={color === value ? 'color-dot active' : 'color-dot'}
           style={{ background: color }}
           title={color}
-          aria-label={`颜色 ${color}`}
+          aria-label={colorName(color)}
           aria-pressed={color === value}
           onClick={() => onChange(color)}
         />

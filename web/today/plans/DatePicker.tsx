@@ -82,20 +82,21 @@ export function DatePicker({
     return true;
   });
 
+  const shownText = value ? `${value} ${weekdayLabel(value)}` : placeholder;
   return (
     <>
       <button
         ref={trigger}
         type="button"
         className="field dp-trigger"
-        aria-label={ariaLabel}
+        aria-label={triggerName(ariaLabel, shownText)}
         aria-haspopup="dialog"
         aria-expanded={open}
         disabled={disabled}
         onClick={() => (open ? close(false) : openPopover())}
       >
         <span className={value ? 'dp-value' : 'dp-value dp-placeholder'}>
-          {value ? `${value} ${weekdayLabel(value)}` : placeholder}
+          {shownText}
         </span>
         <CalendarIcon />
       </button>
@@ -171,6 +172,14 @@ export function DatePicker({
         )}
     </>
   );
+}
+
+/**
+ * The trigger's name says what it is for and what it shows: a name without the day would
+ * hide the day from a screen reader and from speech input, which goes by the words shown.
+ */
+function triggerName(ariaLabel: string, shownText: string): string {
+  return shownText.includes(ariaLabel) ? shownText : `${ariaLabel} ${shownText}`;
 }
 
 function cycleFocus(event: KeyboardEvent, panel: HTMLElement | null): void {

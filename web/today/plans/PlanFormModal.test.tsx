@@ -17,7 +17,7 @@ function renderForm(original: Plan | null) {
 }
 
 const pickDay = async (label: string, day: number) => {
-  await userEvent.click(screen.getByRole('button', { name: label }));
+  await userEvent.click(screen.getByRole('button', { name: new RegExp(`^${label} `) }));
   const popover = screen.getByRole('dialog', { name: label });
   await userEvent.click(within(popover).getByRole('button', { name: `2024-03-${String(day).padStart(2, '0')}` }));
 };
@@ -28,7 +28,8 @@ describe('PlanFormModal', () => {
   it('creates a plan for tomorrow by default', async () => {
     const create = vi.spyOn(planApi, 'create').mockResolvedValue(plan({ id: 9 }));
     const { onCreated } = renderForm(null);
-    expect(screen.getByRole('button', { name: '计划日' })).toHaveTextContent('2024-03-14 周四');
+    // The name carries the day shown, as axe asks of a control whose name differs from its text.
+    expect(screen.getByRole('button', { name: '计划日 2024-03-14 周四' })).toHaveTextContent('2024-03-14 周四');
     await userEvent.type(screen.getByLabelText('内容'), '  交材料 ');
     await userEvent.click(screen.getByRole('button', { name: '创建' }));
     await waitFor(() => expect(onCreated).toHaveBeenCalled());
@@ -62,7 +63,7 @@ describe('PlanFormModal', () => {
     const update = vi.spyOn(planApi, 'update').mockResolvedValue(past);
     renderForm(past);
     expect(screen.getByLabelText('内容')).toBeDisabled();
-    await userEvent.click(screen.getByRole('button', { name: '颜色 #F3922B' }));
+    await userEvent.click(screen.getByRole('button', { name: '橙色' }));
     await userEvent.click(screen.getByRole('button', { name: '保存' }));
     await waitFor(() => expect(update).toHaveBeenCalled());
     expect(update.mock.calls[0][1]).toEqual({ color: '#F3922B' });
@@ -102,14 +103,14 @@ describe('PlanFormModal', () => {
     { name: 'a saved plan keeps a day', original: plan(), clearable: false },
   ])('the day field: $name', async ({ original, clearable }) => {
     renderForm(original);
-    await userEvent.click(screen.getByRole('button', { name: '计划日' }));
+    await userEvent.click(screen.getByRole('button', { name: /^计划日 / }));
     const popover = screen.getByRole('dialog', { name: '计划日' });
     expect(within(popover).queryByRole('button', { name: '清除' }) !== null).toBe(clearable);
   });
 
   it('Escape in an open date picker closes only the popover', async () => {
     const { onClose } = renderForm(null);
-    await userEvent.click(screen.getByRole('button', { name: '计划日' }));
+    await userEvent.click(screen.getByRole('button', { name: /^计划日 / }));
     expect(screen.getByRole('dialog', { name: '计划日' })).toBeInTheDocument();
     fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
     expect(screen.queryByRole('dialog', { name: '计划日' })).toBeNull();
@@ -125,7 +126,7 @@ describe('DatePicker bounds', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date(2024, 4, 20, 10));
     render(<DatePicker value="2024-03-20" min="2024-03-05" max="2024-04-30" onChange={() => {}} />);
-    await userEvent.click(screen.getByRole('button', { name: '选择日期' }));
+    await userEvent.click(screen.getByRole('button', { name: /^选择日期 / }));
     expect(screen.getByText('2024年3月')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: '上个月' })).toBeDisabled();
     expect(screen.getByRole('button', { name: '2024-03-04' })).toBeDisabled();
@@ -138,7 +139,7 @@ describe('DatePicker bounds', () => {
   it('opens on the month of min when the value lies before it, and clears', async () => {
     const onChange = vi.fn();
     render(<DatePicker value="2023-12-31" min="2024-02-01" onChange={onChange} />);
-    await userEvent.click(screen.getByRole('button', { name: '选择日期' }));
+    await userEvent.click(screen.getByRole('button', { name: /^选择日期 / }));
     expect(screen.getByText('2024年2月')).toBeInTheDocument();
     // 1 February 2024 is a Thursday: three blanks before it in a Monday-first grid.
     const grid = screen.getByRole('button', { name: '2024-02-01' }).parentElement!;
