@@ -581,3 +581,21 @@ test('goal list: with 300 goals Tab walks every line and Shift+Tab walks back, t
   for (let step = 0; step < drawn + 5; step += 1) back.push((await pressAndFollow(page, 'Shift+Tab', focusedLine)).index);
   assert.deepEqual(back, back.map((_, at) => forwards.at(-1).index - at - 1));
 });
+
+test('goal map: a goal deleted elsewhere goes from the stale map once the service refuses 目标拆分 on it', async ({ page, env }) => {
+  await openSignedIn(page, env, '/goal-map');
+  await laidOutPositions(page, 5);
+  const birthday = goalCard(page, '给妈妈过农历生日');
+  const id = await birthday.getAttribute('data-id');
+  // Another tab (or the phone) deletes the goal; this map still draws it.
+  const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
+  const answer = await fetch(`${env.service.api}/goals/${id}`, { method: 'DELETE', headers: { Authorization: `Bearer ${token}` } });
+  assert.ok(answer.ok, `DELETE /goals/${id}: ${answer.status}`);
+
+  await birthday.click({ button: 'right' });
+  await page.getByRole('menuitem', { name: '目标拆分' }).click();
+  await page.getByLabel('名称').fill('订蛋糕');
+  await page.getByRole('button', { name: '创建' }).click();
+  await page.locator('#dash-toast-host').getByText('✕ 上层目标不存在').waitFor();
+  await birthday.waitFor({ state: 'detached' });
+});

@@ -33,6 +33,8 @@ interface GoalFormModalProps {
   onClose: () => void;
   /** After a successful save; the caller closes the form and reloads. */
   onSaved: () => void;
+  /** After the service refused the save (the form stays open with its input). */
+  onRefused?: (failure: unknown) => void;
 }
 
 const ROOT_LABEL = '（作为根目标，不挂在谁下面）';
@@ -49,6 +51,7 @@ export function GoalFormModal({
   variant = 'sheet',
   onClose,
   onSaved,
+  onRefused,
 }: GoalFormModalProps) {
   const day = today || todayLocal();
   const preset = original ? null : presetParent;
@@ -104,6 +107,7 @@ export function GoalFormModal({
     } catch (failure) {
       toastError(failure);
       setBusy(false);
+      onRefused?.(failure);
     }
   };
 

@@ -76,6 +76,39 @@ describe('GoalMapPage in the list view', () => {
     expect(goalApi.list).toHaveBeenCalledTimes(2);
   });
 
+  it.each([
+    { status: 404, what: 'a goal that is gone reads the goals again', lists: 2 },
+    { status: 422, what: 'any other refusal does not', lists: 1 },
+  ])('a refused 取消拆解: $what', async ({ status, lists }) => {
+    const parent = goal('1', { title: '健康' });
+    const child = goal('2', { title: '跑步', parent_id: '1' });
+    serve([parent, child], { '1': { ...parent, links: [] }, '2': { ...child, links: [] } });
+    vi.spyOn(goalApi, 'setParent').mockRejectedValue(new ApiError('目标不存在', status));
+    render(<GoalMapPage />);
+    fireEvent.contextMenu(await screen.findByText('跑步'), { clientX: 50, clientY: 60 });
+    const menu = screen.getByRole('menu', { name: '目标「跑步」操作' });
+    fireEvent.pointerDown(menu);
+    await userEvent.click(within(menu).getByRole('menuitem', { name: '取消拆解' }));
+    await userEvent.click(within(screen.getByRole('dialog', { name: '取消拆解？' })).getByRole('button', { name: '取消拆解' }));
+    await screen.findByText('✕ 目标不存在');
+    await waitFor(() => expect(goalApi.list).toHaveBeenCalledTimes(lists));
+    await act(async () => {});
+    expect(goalApi.list).toHaveBeenCalledTimes(lists);
+  });
+
+  it('reads the goals again when the page becomes visible again', async () => {
+    serve([goal('1', { title: '健康' })], { '1': { ...goal('1'), links: [] } });
+    render(<GoalMapPage />);
+    await screen.findByText('健康');
+    expect(goalApi.list).toHaveBeenCalledTimes(1);
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    fireEvent(document, new Event('visibilitychange'));
+    expect(goalApi.list).toHaveBeenCalledTimes(1);
+    visibility.mockReturnValue('visible');
+    fireEvent(document, new Event('visibilitychange'));
+    await waitFor(() => expect(goalApi.list).toHaveBeenCalledTimes(2));
+  });
+
   it('shows the error with a retry when the goal list fails', async () => {
     vi.spyOn(goalApi, 'list').mockRejectedValue(new ApiError('服务器开小差了', 500));
     vi.spyOn(wishApi, 'list').mockResolvedValue({ items: [] });

@@ -1,5 +1,5 @@
 import { startTransition, useCallback, useMemo, useRef, useState } from 'react';
-import { goalApi, type Plan, planApi } from '../core/api';
+import { ApiError, goalApi, type Plan, planApi } from '../core/api';
 import { AsyncState, ConfirmModal, PageHeader, PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
 import { AddIconButton, PlanFormModal } from '../today/kit';
 import { idText, type Goal, type GoalLink } from './goals';
@@ -82,8 +82,17 @@ export default function GoalMapPage() {
     setMenu(null);
   };
 
+  // A refusal because a record is gone means this map is stale (the goal was deleted in
+  // another tab or on the phone): read the goals again, so the card goes with it.
+  const readAgainIfGone = (failure: unknown) => {
+    if (failure instanceof ApiError && failure.status === 404) void load();
+  };
+
   const afterMapChange = async (change: Promise<unknown>) => {
-    await change;
+    await change.catch((failure: unknown) => {
+      readAgainIfGone(failure);
+      throw failure;
+    });
     raiseToken();
     await load();
   };
@@ -115,6 +124,7 @@ export default function GoalMapPage() {
       setPlanForm({ mode: 'edit', plan: await planApi.get<Plan>(planId) });
     } catch (failure) {
       toastError(failure);
+      readAgainIfGone(failure);
     }
   };
 
@@ -151,6 +161,7 @@ export default function GoalMapPage() {
       await load();
     } catch (failure) {
       toastError(failure);
+      readAgainIfGone(failure);
     } finally {
       busyRef.current = false;
       setBusy(false);
@@ -316,6 +327,7 @@ export default function GoalMapPage() {
             setGoalForm(null);
             void load();
           }}
+          onRefused={readAgainIfGone}
         />
       )}
       {planForm && (

@@ -161,6 +161,15 @@ export function useGoalPageData() {
     if (data.settled) void retryLinks(latest.current, data.settled);
   }, [data.settled, retryLinks]);
 
+  // Goals change elsewhere too (another tab, the phone): coming back to the page reads them again.
+  useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') void load();
+    };
+    document.addEventListener('visibilitychange', onVisible);
+    return () => document.removeEventListener('visibilitychange', onVisible);
+  }, [load]);
+
   useEffect(() => {
     void load();
     // A load still running when the page goes is dropped.
