@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, goalApi, planApi, wishApi } from '../core/api';
 import type { Goal } from './goals';
@@ -120,20 +121,92 @@ describe('GoalMapPage in the list view', () => {
 });
 
 describe('NodeActionMenu', () => {
-  it('ignores clicks until a pointer-down after opening, and closes on Escape', async () => {
+  it('ignores pointer clicks until a pointer-down after opening, and closes on Escape', async () => {
     const onClose = vi.fn();
     const onSelect = vi.fn();
     render(
       <NodeActionMenu title="跑步" kindLabel="目标" mobile={false} x={5} y={5} onClose={onClose} items={[{ key: 'a', label: '查看详情', danger: false, onSelect }]} />,
     );
     const item = screen.getByRole('menuitem', { name: '查看详情' });
-    fireEvent.click(item);
+    // A pointer's click counts clicks (detail); the keyboard's does not.
+    fireEvent.click(item, { detail: 1 });
     expect(onSelect).not.toHaveBeenCalled();
     fireEvent.pointerDown(item);
-    fireEvent.click(item);
+    fireEvent.click(item, { detail: 1 });
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(onSelect).toHaveBeenCalledTimes(1);
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(2);
+  });
+
+  /** A card that opens the menu, as the page does: the menu goes when it closes. */
+  function CardWithMenu({ mobile, onSelect }: { mobile: boolean; onSelect: (key: string) => void }) {
+    const [open, setOpen] = useState(false);
+    const item = (key: string, label: string) => ({ key, label, danger: false, onSelect: () => onSelect(key) });
+    return (
+      <>
+        <button type="button" onClick={() => setOpen(true)}>
+          卡片
+        </button>
+        {open && (
+          <NodeActionMenu
+            title="跑步"
+            kindLabel="目标"
+            mobile={mobile}
+            x={5}
+            y={5}
+            onClose={() => setOpen(false)}
+            items={[item('detail', '查看详情'), item('split', '目标拆分'), item('create-plan', '创建计划')]}
+          />
+        )}
+      </>
+    );
+  }
+
+  it.each([
+    { mobile: false, cancel: [] },
+    { mobile: true, cancel: ['取消'] },
+  ])('works from the keyboard alone (mobile $mobile): focus on the first item, arrows, Enter and Space choose, Escape goes back', async ({ mobile, cancel }) => {
+    const onSelect = vi.fn();
+    render(<CardWithMenu mobile={mobile} onSelect={onSelect} />);
+    const card = screen.getByRole('button', { name: '卡片' });
+    const items = ['查看详情', '目标拆分', '创建计划', ...cancel];
+    const focused = () => document.activeElement?.textContent;
+    const open = async () => {
+      card.focus();
+      await userEvent.keyboard('{Enter}');
+      expect(focused()).toBe('查看详情');
+    };
+
+    await open();
+    const walked = [];
+    for (let i = 0; i < items.length; i++) {
+      walked.push(focused());
+      await userEvent.keyboard('{ArrowDown}');
+    }
+    expect(walked).toEqual(items);
+    expect(focused()).toBe('查看详情');
+    await userEvent.keyboard('{ArrowUp}');
+    expect(focused()).toBe(items.at(-1));
+    await userEvent.keyboard('{Home}{ArrowDown}{Enter}');
+    expect(onSelect).toHaveBeenLastCalledWith('split');
+    expect(card).toHaveFocus();
+
+    await open();
+    await userEvent.keyboard('{End}');
+    if (mobile) {
+      await userEvent.keyboard(' ');
+      expect(card).toHaveFocus();
+      await open();
+      await userEvent.keyboard('{End}{ArrowUp}');
+    }
+    await userEvent.keyboard(' ');
+    expect(onSelect).toHaveBeenLastCalledWith('create-plan');
+    expect(onSelect).toHaveBeenCalledTimes(2);
+
+    await open();
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByText('目标拆分')).toBeNull();
+    expect(card).toHaveFocus();
   });
 });

@@ -1,6 +1,6 @@
-import { useEffect, useRef, type MouseEvent } from 'react';
+import { useEffect, useRef, type KeyboardEvent, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useLayer } from '../core/ui/layers';
+import { useFocusTrap } from '../core/ui';
 import { menuPlace, type MenuItem } from './nodeMenu';
 import './goalmap.css';
 
@@ -15,11 +15,31 @@ interface NodeActionMenuProps {
   onClose: () => void;
 }
 
+/** The arrow keys' moves among a menu's items: the next, the previous, the first, the last. */
+const ITEM_MOVES: Record<string, (at: number, count: number) => number> = {
+  ArrowDown: (at, count) => (at + 1) % count,
+  ArrowUp: (at, count) => (at - 1 + count) % count,
+  Home: () => 0,
+  End: (_, count) => count - 1,
+};
+
+/** Moves the focus among the buttons of a menu or sheet by the arrow keys, Home and End. */
+function moveAmongItems(event: KeyboardEvent<HTMLElement>) {
+  const move = ITEM_MOVES[event.key];
+  if (!move || event.altKey || event.ctrlKey || event.metaKey) return;
+  const items = Array.from(event.currentTarget.querySelectorAll<HTMLButtonElement>('button'));
+  if (items.length === 0) return;
+  event.preventDefault();
+  items[move(items.indexOf(document.activeElement as HTMLButtonElement), items.length)].focus();
+}
+
 /**
  * The actions of a goal, plan or link: a small menu at the pointer, or a bottom
- * sheet on phones. A click counts only after a pointer-down that came after the
- * menu opened, so the lift that ends the opening long-press neither closes it
- * nor chooses an item.
+ * sheet on phones. A click of the pointer counts only after a pointer-down that
+ * came after the menu opened, so the lift that ends the opening long-press neither
+ * closes it nor chooses an item; a click of the keyboard (Enter, Space) always counts.
+ * The first item takes the focus, the arrows move it, Escape closes, and the focus
+ * goes back to the card (or row) the menu was opened on.
  */
 export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose }: NodeActionMenuProps) {
   const openedAt = useRef(performance.now());
@@ -31,21 +51,19 @@ export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose 
     return () => window.removeEventListener('pointerdown', down, true);
   }, []);
 
-  useLayer(true, (event) => {
-    if (event.key !== 'Escape') return false;
-    onClose();
-    return true;
-  });
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(true, panel, 'first', onClose);
 
-  const counts = () => lastPointerDown.current > openedAt.current;
-  const choose = (item: MenuItem) => {
-    if (!counts()) return;
+  // A click from the keyboard carries no click count.
+  const counts = (event: MouseEvent) => event.detail === 0 || lastPointerDown.current > openedAt.current;
+  const choose = (event: MouseEvent, item: MenuItem) => {
+    if (!counts(event)) return;
     onClose();
     item.onSelect();
   };
   const backdropClick = (event: MouseEvent) => {
     if (event.target !== event.currentTarget) return;
-    if (counts()) onClose();
+    if (counts(event)) onClose();
   };
   const name = `${kindLabel}「${title}」操作`;
 
@@ -53,12 +71,15 @@ export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose 
     return createPortal(
       <div className="node-menu-sheet-backdrop" onClick={backdropClick}>
         <div
+          ref={panel}
           className="node-menu-sheet"
           role="dialog"
           aria-modal="true"
           aria-label={name}
+          tabIndex={-1}
+          onKeyDown={moveAmongItems}
           onClickCapture={(event) => {
-            if (!counts()) {
+            if (!counts(event)) {
               event.preventDefault();
               event.stopPropagation();
             }
@@ -70,12 +91,12 @@ export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose 
               key={item.key}
               type="button"
               className={item.danger ? 'node-menu-sheet__item node-menu-sheet__item--danger' : 'node-menu-sheet__item'}
-              onClick={() => choose(item)}
+              onClick={(event) => choose(event, item)}
             >
               {item.label}
             </button>
           ))}
-          <button type="button" className="node-menu-sheet__cancel muted" onClick={() => counts() && onClose()}>
+          <button type="button" className="node-menu-sheet__cancel muted" onClick={(event) => counts(event) && onClose()}>
             取消
           </button>
         </div>
@@ -94,14 +115,22 @@ export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose 
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div className="node-menu" role="menu" aria-label={name} style={{ left: place.left, top: place.top }}>
+      <div
+        ref={panel}
+        className="node-menu"
+        role="menu"
+        aria-label={name}
+        tabIndex={-1}
+        style={{ left: place.left, top: place.top }}
+        onKeyDown={moveAmongItems}
+      >
         {items.map((item) => (
           <button
             key={item.key}
             type="button"
             role="menuitem"
             className={item.danger ? 'node-menu__item node-menu__item--danger' : 'node-menu__item'}
-            onClick={() => choose(item)}
+            onClick={(event) => choose(event, item)}
           >
             {item.label}
           </button>
