@@ -8,6 +8,7 @@ import { goalInsight, readHideDone, readView, writeHideDone, writeView, type Goa
 import { GoalListView } from './GoalListView';
 import { GoalMapCanvas } from './GoalMapCanvas';
 import { connectionRule } from './gestures';
+import { namedGraph } from './cardText';
 import { buildGoalGraph, type GraphNode, type MapEdge } from './graph';
 import { type Point } from './layout';
 import { NodeActionMenu } from './NodeActionMenu';
@@ -57,7 +58,7 @@ export default function GoalMapPage() {
     const edges = built.edges.map(
       (edge): MapEdge => (edge.data.kind === 'sub' ? { ...edge, type: 'flow', className: 'gmf-edge--sub', label: '拆解' } : { ...edge, type: 'flow' }),
     );
-    return { nodes: built.nodes, edges };
+    return namedGraph(built.nodes, edges);
   }, [settled]);
 
   const goalIds = useMemo(() => new Set(goals.map((goal) => idText(goal.id))), [goals]);

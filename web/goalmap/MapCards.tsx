@@ -1,5 +1,6 @@
 import { Handle, Position, type NodeProps } from '@xyflow/react';
 import { createContext, memo, useContext, type MouseEvent } from 'react';
+import { PLAN_STATE, planState } from './cardText';
 import { linkKindLabel } from './goals';
 import type { ChipNodeData, GoalNodeData, PlanNodeData, WishNodeData } from './graph';
 import { handleMarkup, type HandleSpec } from './handleMarkup';
@@ -84,16 +85,9 @@ export function ChipCard({ id, data, selected }: CardProps<ChipNodeData>) {
   );
 }
 
-const PLAN_STATE = {
-  done: { label: '已完成', dot: 'muted' },
-  overdue: { label: '逾期', dot: 'danger' },
-  today: { label: '今天', dot: 'primary' },
-  future: { label: '计划', dot: 'muted' },
-} as const;
-
 export function PlanCard({ id, data, selected }: CardProps<PlanNodeData>) {
-  const state = data.done === true ? 'done' : data.planWhen;
-  const { label, dot } = PLAN_STATE[state] ?? PLAN_STATE.future;
+  const state = planState(data);
+  const { label, dot } = PLAN_STATE[state];
   return (
     <div className={`gmf-card gmf-plan gmf-plan--${state}${selected ? ' gmf-card--selected' : ''}`}>
       <div className="gmf-plan__title">

@@ -67,7 +67,7 @@ export interface GraphEdge {
 }
 
 /** An edge as the goal map's page hands it to the canvas. */
-export type MapEdge = GraphEdge & { type: 'flow'; className?: string; label?: string };
+export type MapEdge = GraphEdge & { type: 'flow'; className?: string; label?: string; ariaLabel?: string };
 
 export interface GoalGraph {
   nodes: GraphNode[];
