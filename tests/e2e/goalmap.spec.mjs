@@ -599,3 +599,29 @@ test('goal map: a goal deleted elsewhere goes from the stale map once the servic
   await page.locator('#dash-toast-host').getByText('✕ 上层目标不存在').waitFor();
   await birthday.waitFor({ state: 'detached' });
 });
+
+test('goal map: a goal created from the header is brought into view, wide and narrow', async ({ page, env }) => {
+  for (const [width, height] of [[1280, 800], [375, 740]]) {
+    await page.setViewportSize({ width, height });
+    await openSignedIn(page, env, '/goal-map');
+    await laidOutPositions(page, 5);
+    const count = await page.locator('.react-flow__node-goal').count();
+    await page.getByRole('button', { name: '新建目标', exact: true }).click();
+    const name = `新目标 ${width}`;
+    await page.getByLabel('名称').fill(name);
+    await page.getByRole('button', { name: '创建' }).click();
+    await page.getByRole('dialog', { name: '新建目标' }).waitFor({ state: 'detached' });
+    await laidOutPositions(page, count + 1);
+    const card = goalCard(page, name);
+    await page.waitForFunction(
+      ([title]) => {
+        const canvas = document.querySelector('.gmf-canvas').getBoundingClientRect();
+        const node = [...document.querySelectorAll('.react-flow__node-goal')].find((element) => element.textContent.includes(title));
+        const at = node?.getBoundingClientRect();
+        return !!at && at.left >= canvas.left && at.right <= canvas.right && at.top >= canvas.top && at.bottom <= canvas.bottom;
+      },
+      [name],
+    );
+    assert.equal(await card.count(), 1);
+  }
+});

@@ -32,7 +32,8 @@ const graphOf = (titles: Record<string, string>, links: Record<string, GoalLink[
 
 function setup(graph: GoalGraph, engine: ReturnType<typeof manualEngine>, direction: 'h' | 'v' = 'h', width = 800) {
   const setViewport = vi.fn();
-  const target = { setViewport, size: () => ({ width, height: 600 }) };
+  const reveal = vi.fn();
+  const target = { setViewport, reveal, size: () => ({ width, height: 600 }) };
   const hook = renderHook((props: { graph: GoalGraph; token: number; hideDone: boolean; direction: 'h' | 'v' }) =>
     useGoalLayout({
       nodes: props.graph.nodes,
@@ -45,7 +46,7 @@ function setup(graph: GoalGraph, engine: ReturnType<typeof manualEngine>, direct
     }),
     { initialProps: { graph, token: 0, hideDone: false, direction } },
   );
-  return { ...hook, setViewport };
+  return { ...hook, setViewport, reveal };
 }
 
 const where = (nodes: { id: string; position: { x: number; y: number } }[]) =>
@@ -155,6 +156,26 @@ describe('useGoalLayout', () => {
     expect(result.current.ready).toBe(true);
     expect(where(result.current.nodes)).toEqual({ a: { x: 0, y: 10 }, b: { x: 100, y: 10 } });
     expect(result.current.nodes[1].data.title).toBe('改名');
+  });
+
+  it.each(['h', 'v'] as const)('brings cards new to a map already in view into view, not the first map (direction %s)', async (direction) => {
+    const engine = manualEngine();
+    const { result, rerender, reveal } = setup(graphOf({ a: '一' }), engine, direction);
+    if (direction === 'h') await engine.answerLast();
+    await waitFor(() => expect(result.current.ready).toBe(true));
+    rerender({ graph: graphOf({ a: '改名' }), token: 0, hideDone: false, direction });
+    expect(reveal).not.toHaveBeenCalled();
+    rerender({ graph: graphOf({ a: '一', b: '二', c: '三' }), token: 0, hideDone: false, direction });
+    if (direction === 'h') await engine.answerLast();
+    await waitFor(() => expect(reveal).toHaveBeenCalledTimes(1));
+    const placed = where(result.current.nodes);
+    const arrived = [placed.b, placed.c];
+    expect(reveal).toHaveBeenCalledWith({
+      minX: Math.min(...arrived.map((at) => at.x)),
+      minY: Math.min(...arrived.map((at) => at.y)),
+      maxX: Math.max(...arrived.map((at) => at.x)) + 200,
+      maxY: Math.max(...arrived.map((at) => at.y)) + 65,
+    });
   });
 
   it('stacks synchronously on narrow screens and relayout puts dragged cards back', async () => {

@@ -83,6 +83,13 @@ function placedNodes(
   );
 }
 
+/** The nodes of a graph that a map already showing cards did not show; none for a first map. */
+function newcomers(nodes: readonly GraphNode[], shown: readonly CanvasNode[]): GraphNode[] {
+  if (shown.length === 0) return [];
+  const known = new Set(shown.map((node) => node.id));
+  return nodes.filter((node) => !known.has(node.id));
+}
+
 /** Where the cards stand when the layered layout failed: in columns, apart, as on narrow screens. */
 function fallbackPositions(graph: { nodes: readonly GraphNode[]; edges: readonly GraphEdge[] }): PositionMap {
   const { nodes, edges } = stackInput(graph.nodes, graph.edges);
@@ -182,10 +189,19 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       st.shown = { signature, direction };
     };
     const apply = (positions: PositionMap, graph: { nodes: GraphNode[]; edges: GraphEdge[] } = filtered) => {
+      const before = shown.current;
       show(graph, positions);
       const bounds = layoutBounds(graph.nodes, positions);
       st.bounds = bounds ? { bounds, direction } : null;
       setFitRequest((count) => count + 1);
+      // The view stays where the user left it, but a card new to the map (a goal just
+      // created, or one created elsewhere) may be laid out far outside it: on a phone the
+      // stacked columns put it a screen or more below. Bring the newcomers into view.
+      if (st.fitted) {
+        const arrived = newcomers(graph.nodes, before);
+        const where = arrived.length ? layoutBounds(arrived, positions) : null;
+        if (where) targetRef.current.reveal?.(where);
+      }
     };
 
     switch (step) {
