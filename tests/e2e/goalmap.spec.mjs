@@ -474,6 +474,24 @@ test('goal map: a plan created from a goal menu lands on no other card and in vi
     const id = await card.getAttribute('data-id');
     const onTop = Object.entries(boxes).filter(([other, box]) => other !== id && overlap(box, boxes[id]));
     assert.deepEqual(onTop.map(([, box]) => box.text), [], `cards under the new plan at ${width}`);
+    // Its edge runs under no card, or the plan would read as that card's.
+    const crossed = await page.evaluate((planId) => {
+      const edge = [...document.querySelectorAll('.react-flow__edge')].find((element) => element.dataset.id.endsWith(`->${planId}`));
+      const path = edge.querySelector('.gmf-edge__line');
+      const ends = edge.dataset.id.slice(2).split('->');
+      const cards = [...document.querySelectorAll('.react-flow__node')].filter((node) => !ends.includes(node.dataset.id));
+      const length = path.getTotalLength();
+      const under = new Set();
+      for (let at = 0; at <= length; at += 4) {
+        const point = path.getPointAtLength(at).matrixTransform(path.getScreenCTM());
+        for (const card of cards) {
+          const box = card.getBoundingClientRect();
+          if (point.x > box.left && point.x < box.right && point.y > box.top && point.y < box.bottom) under.add(card.textContent);
+        }
+      }
+      return [...under];
+    }, id);
+    assert.deepEqual(crossed, [], `cards the new plan's edge runs under at ${width}`);
     const canvas = await page.locator('.gmf-canvas').boundingBox();
     const mine = boxes[id];
     assert.ok(

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { nodeSize, type LayoutNode } from './layout';
-import { placeIncrementally } from './placement';
+import { edgeCrosses, placeIncrementally } from './placement';
 
 const at = (id: string, type: string, x: number, y: number): LayoutNode => ({ id, type, position: { x, y } });
 const positions = (...nodes: LayoutNode[]) => new Map(nodes.map((node) => [node.id, node.position]));
@@ -94,5 +94,21 @@ describe('placeIncrementally', () => {
     expectApart(nodes, result);
     // The same edge, known already (the user dragged the card there): nothing moves.
     expect(placeIncrementally(nodes, edges, positions(...nodes), 'h', new Set([...known, 'p>b'])).moved).toEqual([]);
+  });
+});
+
+describe('edgeCrosses', () => {
+  const card = (left: number, top: number, width = 200, height = 65) => ({ left, top, right: left + width, bottom: top + height });
+  const from = card(0, 0);
+
+  it.each([
+    ['h: a card standing between the two', 'h', card(620, 200), [card(310, 100)], true],
+    ['h: a card above the curve', 'h', card(620, 200), [card(310, -200)], false],
+    ['h: a card beyond the far card', 'h', card(620, 200), [card(930, 200)], false],
+    ['h: the far card standing behind, the curve leaving the near side', 'h', card(-620, 200), [card(-310, 100)], true],
+    ['v: a card in the row between', 'v', card(0, 260), [card(0, 130)], true],
+    ['v: a card beside the way down', 'v', card(0, 260), [card(260, 130)], false],
+  ] as const)('%s', (_name, direction, to, others, crosses) => {
+    expect(edgeCrosses(from, to, others, direction)).toBe(crosses);
   });
 });

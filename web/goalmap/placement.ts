@@ -26,13 +26,51 @@ const boxOf = (at: Point, size: Size): Box => ({ left: at.x, top: at.y, right: a
 const crowds = (a: Box, b: Box) =>
   a.left < b.right + CLEARANCE && b.left < a.right + CLEARANCE && a.top < b.bottom + CLEARANCE && b.top < a.bottom + CLEARANCE;
 
+/** Points along an edge are looked at this far apart (pixels) when it is tested against the cards. */
+const EDGE_SAMPLE = 6;
+
+/**
+ * Whether the edge the map would draw from the card in `from` to the card in `to` runs
+ * through a card of `others`: it leaves and enters the facing sides' middles and bends
+ * as the map's edges do (a cubic curve with both control points halfway along the
+ * direction). An edge running under a card reads as that card's.
+ */
+export function edgeCrosses(from: Box, to: Box, others: readonly Box[], direction: Direction): boolean {
+  const mid = (box: Box) => ({ x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 });
+  const a = mid(from);
+  const b = mid(to);
+  const forward = direction === 'h' ? a.x <= b.x : a.y <= b.y;
+  const start = direction === 'h' ? { x: forward ? from.right : from.left, y: a.y } : { x: a.x, y: forward ? from.bottom : from.top };
+  const end = direction === 'h' ? { x: forward ? to.left : to.right, y: b.y } : { x: b.x, y: forward ? to.top : to.bottom };
+  // The curve stays inside the box its end points span: only cards reaching into it can be crossed.
+  const span = { left: Math.min(start.x, end.x), right: Math.max(start.x, end.x), top: Math.min(start.y, end.y), bottom: Math.max(start.y, end.y) };
+  const near = others.filter((box) => box.left <= span.right && span.left <= box.right && box.top <= span.bottom && span.top <= box.bottom);
+  if (near.length === 0) return false;
+  const half = direction === 'h' ? (start.x + end.x) / 2 : (start.y + end.y) / 2;
+  const c1 = direction === 'h' ? { x: half, y: start.y } : { x: start.x, y: half };
+  const c2 = direction === 'h' ? { x: half, y: end.y } : { x: end.x, y: half };
+  const steps = Math.max(16, Math.ceil((span.right - span.left + span.bottom - span.top) / EDGE_SAMPLE));
+  for (let step = 1; step < steps; step += 1) {
+    const t = step / steps;
+    const u = 1 - t;
+    const x = u * u * u * start.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * end.x;
+    const y = u * u * u * start.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * end.y;
+    if (near.some((box) => x > box.left && x < box.right && y > box.top && y < box.bottom)) return true;
+  }
+  return false;
+}
+
 /**
  * The spot nearest `ideal` for a box of `size` that keeps its distance from every box
  * in `taken`: first across the map's direction (up and down on wide screens, sideways
  * on narrow ones) in growing steps to either side, then the same a column further on.
- * With no free spot in reach, the ideal spot itself.
+ * With `anchor` (the card the new one hangs on, one of `taken`), the edge between the
+ * two must run through no other card. With no free spot in reach, the ideal spot itself.
  */
-export function freeSpot(ideal: Point, size: Size, taken: readonly Box[], direction: Direction): Point {
+export function freeSpot(ideal: Point, size: Size, taken: readonly Box[], direction: Direction, anchor?: Box): Point {
+  const isAnchor = (box: Box) =>
+    !!anchor && box.left === anchor.left && box.top === anchor.top && box.right === anchor.right && box.bottom === anchor.bottom;
+  const others = taken.filter((box) => !isAnchor(box));
   const along = direction === 'h' ? size.width + LAYER_GAP : size.height + STACK_GAP;
   for (let column = 0; column <= FURTHER_COLUMNS; column += 1) {
     for (let offset = 0; offset <= CROSS_REACH; offset += CROSS_STEP) {
@@ -42,7 +80,8 @@ export function freeSpot(ideal: Point, size: Size, taken: readonly Box[], direct
             ? { x: ideal.x + column * along, y: ideal.y + cross }
             : { x: ideal.x + cross, y: ideal.y + column * along };
         const box = boxOf(at, size);
-        if (!taken.some((other) => crowds(box, other))) return at;
+        if (taken.some((other) => crowds(box, other))) continue;
+        if (!anchor || !edgeCrosses(anchor, box, others, direction)) return at;
       }
     }
   }
@@ -144,14 +183,17 @@ export function placeIncrementally(
     const anchorId = anchorOf(node, edges);
     const anchor = anchorId !== undefined && current.has(anchorId) ? placed.get(anchorId) : undefined;
     let ideal: Point;
+    const taken = boxesBut(new Set());
+    let anchorBox: Box | undefined;
     if (anchor && anchorId !== undefined) {
       ideal = besideAnchor(anchor, sizeOf(anchorId), size, direction);
+      anchorBox = boxOf(anchor, sizeOf(anchorId));
     } else {
       const all = boxesBut(new Set());
       if (direction === 'v') ideal = { x: -size.width / 2, y: all.length ? Math.max(...all.map((box) => box.bottom)) + STACK_GAP : 0 };
       else ideal = { x: all.length ? Math.max(...all.map((box) => box.right)) + LAYER_GAP : 0, y: all.length ? Math.min(...all.map((box) => box.top)) : 0 };
     }
-    placed.set(node.id, freeSpot(ideal, size, boxesBut(new Set()), direction));
+    placed.set(node.id, freeSpot(ideal, size, taken, direction, anchorBox));
     moved.push(node.id);
   }
   return { positions: placed, moved };
