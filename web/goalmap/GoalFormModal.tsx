@@ -173,6 +173,7 @@ export function GoalFormModal({
       {type === 'cumulative' && (
         <Field label="统计起点" hint="进度从这天开始累计，缺省 = 今天">
           <DatePicker
+            today={day}
             value={values.startDate}
             min={addDays(day, -DATE_RANGE_DAYS)}
             max={day}
@@ -185,6 +186,7 @@ export function GoalFormModal({
         <>
           <Field label="目标日" hint="到那天即达成">
             <DatePicker
+              today={day}
               value={values.deadline}
               min={addDays(day, -DATE_RANGE_DAYS)}
               max={addDays(day, DATE_RANGE_DAYS)}

@@ -67,7 +67,7 @@ export function CountdownFormModal({ open, original, today, onClose, onSaved }: 
       <TextField limit={title} placeholder="必填 · 如：考研倒计时" onChange={(title) => set({ title })} />
       <TextField limit={note} placeholder="可选" onChange={(note) => set({ note })} />
       <Field label="目标日">
-        <DatePicker value={form.targetDate} onChange={(targetDate) => set({ targetDate })} min={min} max={max} ariaLabel="目标日" />
+        <DatePicker value={form.targetDate} today={today} onChange={(targetDate) => set({ targetDate })} min={min} max={max} ariaLabel="目标日" />
       </Field>
       <Toggle
         checked={form.repeatYearly}

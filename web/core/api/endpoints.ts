@@ -1,4 +1,5 @@
 import { apiClient } from './client';
+import { noteServiceDay } from './serviceDay';
 import type {
   Body,
   CountedItems,
@@ -41,12 +42,13 @@ export const authApi = {
 };
 
 export const todayApi = {
-  view: <TodayView = unknown>() => get<TodayView>('/today'),
+  view: <TodayView = unknown>() => get<TodayView>('/today').then(noteServiceDay),
 };
 
 export const planApi = {
-  list: <Plan = unknown>(start?: string, end?: string) => get<DatedItems<Plan>>('/plans', range(start, end)),
-  open: <Plan = unknown>() => get<DatedItems<Plan>>('/plans/open'),
+  list: <Plan = unknown>(start?: string, end?: string) =>
+    get<DatedItems<Plan>>('/plans', range(start, end)).then(noteServiceDay),
+  open: <Plan = unknown>() => get<DatedItems<Plan>>('/plans/open').then(noteServiceDay),
   get: <Plan = unknown>(id: RecordId) => get<Plan>(`/plans/${seg(id)}`),
   update: <Plan = unknown>(id: RecordId, changes: Body) => patch<Plan>(`/plans/${seg(id)}`, changes),
   create: <Plan = unknown>(plan: Body) => post<Plan>('/plans', plan),

@@ -4,6 +4,7 @@ export type { ErrorBody } from './ApiError';
 export { apiClient, createApiClient } from './client';
 export { ipcFetchAdapter } from './ipcFetchAdapter';
 export * from './endpoints';
+export { lastServiceDay, noteServiceDay } from './serviceDay';
 export type * from './types';
 export type * from './stats';
 export type * from './dayRecords';

@@ -149,6 +149,7 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
         <Field label="归属日" hint={editing ? `可挪到别的过去日（最多 ${NOTE_DATE_BACK_DAYS / 365} 年）` : '留空 = 今天'}>
           <DatePicker
             value={form.date}
+            today={today}
             max={today || undefined}
             min={today ? addDays(today, -NOTE_DATE_BACK_DAYS) : undefined}
             placeholder="留空 = 今天"

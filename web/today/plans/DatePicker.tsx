@@ -27,6 +27,8 @@ interface DatePickerProps {
   ariaLabel?: string;
   /** Whether "清除" may empty a set day; off where a day is required. */
   clearable?: boolean;
+  /** The service's day, which "今天" sets and the grid marks; the device's own day while it is not known. */
+  today?: string;
 }
 
 /** A day field whose month grid opens in a popover (a bottom sheet on narrow screens). */
@@ -39,6 +41,7 @@ export function DatePicker({
   placeholder = '选择日期',
   ariaLabel = '选择日期',
   clearable = true,
+  today: serviceDay = '',
 }: DatePickerProps) {
   const {
     open,
@@ -49,8 +52,8 @@ export function DatePicker({
     hide,
     style: popoverStyle,
   } = useAnchoredPopup<HTMLButtonElement>(placeDatePopover);
-  const [shown, setShown] = useState<YearMonth>(() => monthOf(value || todayLocal()));
-  const today = todayLocal();
+  const today = serviceDay || todayLocal();
+  const [shown, setShown] = useState<YearMonth>(() => monthOf(value || today));
 
   const close = (focusTrigger: boolean) => {
     hide();
@@ -59,7 +62,7 @@ export function DatePicker({
 
   const openPopover = () => {
     if (disabled) return;
-    setShown(shiftMonth(monthOf(value || todayLocal()), 0, min, max));
+    setShown(shiftMonth(monthOf(value || today), 0, min, max));
     show();
   };
 

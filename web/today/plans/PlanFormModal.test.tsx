@@ -136,6 +136,18 @@ describe('DatePicker bounds', () => {
     expect(screen.getByRole('button', { name: '下个月' })).toBeDisabled();
   });
 
+  it('"今天" is the service\'s day, a day behind the device\'s: it opens on that month, marks it and sets it', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2024, 4, 1, 10));
+    const onChange = vi.fn();
+    render(<DatePicker value="" today="2024-04-30" onChange={onChange} />);
+    await userEvent.click(screen.getByRole('button', { name: '选择日期' }));
+    expect(screen.getByText('2024年4月')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '2024-04-30' })).toHaveClass('dp-day--today');
+    await userEvent.click(screen.getByRole('button', { name: '今天' }));
+    expect(onChange).toHaveBeenCalledWith('2024-04-30');
+  });
+
   it('opens on the month of min when the value lies before it, and clears', async () => {
     const onChange = vi.fn();
     render(<DatePicker value="2023-12-31" min="2024-02-01" onChange={onChange} />);

@@ -209,6 +209,7 @@ export function PlanFormModal({
         <Field label="计划日" hint={dateHint}>
           <DatePicker
             value={values.date}
+            today={today}
             min={addDays(today, -PLAN_DATE_MAX_BACK)}
             max={addDays(today, PLAN_DATE_MAX_AHEAD)}
             placeholder={done ? '' : '选择计划日'}

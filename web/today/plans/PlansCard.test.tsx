@@ -22,6 +22,16 @@ const renderCard = (query = '') =>
 describe('PlansCard', () => {
   afterEach(() => vi.restoreAllMocks());
 
+  it('asks for the range around the service\'s day, not the device\'s', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2024, 2, 15, 9));
+    const list = mockList([makePlan({ id: 1, title: '复盘' })]);
+    renderCard('&days=7');
+    await waitFor(() => expect(list).toHaveBeenLastCalledWith('2024-03-07', '2024-04-12'));
+    expect(await screen.findByText('复盘')).toBeInTheDocument();
+    vi.useRealTimers();
+  });
+
   it('shows the error state with a retry while no list was shown', async () => {
     const list = vi.spyOn(planApi, 'list').mockRejectedValueOnce(new Error('服务暂不可用'));
     renderCard();

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
-import { type Plan, planApi } from '../../core/api';
+import { lastServiceDay, type Plan, planApi } from '../../core/api';
 import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../../core/ui';
-import { RANGE_WINDOW_DAYS, addDays, lastNDays, relativeDayLabel, splitRange, todayLocal } from '../../core/utils';
+import { RANGE_WINDOW_DAYS, addDays, relativeDayLabel, splitRange, todayLocal } from '../../core/utils';
 import { AddIconButton } from './AddIconButton';
 import { PlanCompleteSheet } from './PlanCompleteSheet';
 import { PlanFormModal } from './PlanFormModal';
@@ -27,6 +27,8 @@ export function PlansCard() {
   const { status, days } = readPlanQuery(params);
   const [plans, setPlans] = useState<Plan[] | null>(null);
   const [serviceDay, setServiceDay] = useState('');
+  // The day the range is counted from: the service's, once an answer has named it.
+  const [rangeDay, setRangeDay] = useState(() => lastServiceDay() || todayLocal());
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [reloads, setReloads] = useState(0);
@@ -44,13 +46,16 @@ export function PlansCard() {
     let current = true;
     setLoading(true);
     setError(null);
-    const range = { start: lastNDays(days).start, end: addDays(todayLocal(), UPCOMING_DAYS) };
+    const range = { start: addDays(rangeDay, -(days - 1)), end: addDays(rangeDay, UPCOMING_DAYS) };
     const windows = splitRange(range.start, range.end, RANGE_WINDOW_DAYS);
     Promise.all(windows.map((window) => planApi.list<Plan>(window.start, window.end)))
       .then((answers) => {
         if (!current) return;
         setPlans(mergeWindows(answers.map((answer) => answer.items ?? [])));
-        setServiceDay(answers[0]?.today ?? '');
+        const today = answers[0]?.today ?? '';
+        setServiceDay(today);
+        // Counted from another day than the service's (the device's, in another zone): ask again for the service's.
+        if (today && today !== rangeDay) setRangeDay(today);
       })
       .catch((failure: unknown) => {
         if (!current) return;
@@ -63,7 +68,7 @@ export function PlansCard() {
     return () => {
       current = false;
     };
-  }, [days, reloads]);
+  }, [days, reloads, rangeDay]);
 
   const retry = () => {
     setError(null);

@@ -70,3 +70,23 @@ describe('completion drafts', () => {
     setItem.mockRestore();
   });
 });
+
+describe('drafts follow the service\'s day', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('keeps a draft over the device\'s midnight while the service\'s day goes on, and drops it on the service\'s next day', async () => {
+    vi.resetModules();
+    const api = await import('../../core/api');
+    const drafts = await import('./drafts');
+    localStorage.clear();
+    const base = { mood: null, summary: null };
+    vi.useFakeTimers({ toFake: ['Date'] });
+    api.noteServiceDay({ today: '2024-03-07' });
+    vi.setSystemTime(new Date(2024, 2, 6, 23, 50));
+    drafts.saveDraft('habit:1', { mood: 5, summary: '跑完了' }, base);
+    vi.setSystemTime(new Date(2024, 2, 7, 0, 10));
+    expect(drafts.loadDraft('habit:1', base)).toEqual({ mood: 5, summary: '跑完了' });
+    api.noteServiceDay({ today: '2024-03-08' });
+    expect(drafts.loadDraft('habit:1', base)).toEqual({ mood: null, summary: '' });
+  });
+});

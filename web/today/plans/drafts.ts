@@ -1,3 +1,4 @@
+import { lastServiceDay } from '../../core/api';
 import { todayLocal } from '../../core/utils';
 import { DEFAULT_MOOD } from '../dayRecordRules';
 
@@ -49,7 +50,8 @@ function writeMap(map: DraftMap): void {
 
 /** Item keys without an id ("" or "plan:") have no draft. */
 const hasDraft = (itemKey: string) => itemKey !== '' && !itemKey.endsWith(':');
-const draftKey = (itemKey: string) => `${todayLocal()}:${itemKey}`;
+/** Drafts are kept per service day, the day the sheets take check-ins and completions for. */
+const draftKey = (itemKey: string) => `${lastServiceDay() || todayLocal()}:${itemKey}`;
 
 const baseMoodOf = (mood: unknown): number | null => (mood === null || mood === undefined ? null : Math.round(Number(mood)));
 
