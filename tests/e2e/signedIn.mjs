@@ -93,3 +93,35 @@ export async function laidOutPositions(page, count) {
     count,
   );
 }
+
+/** Sets the stand-in's zone and fixes its clock at `now` (null: real time); answers its day. */
+export async function setServiceClock(env, tz, now = null) {
+  const answer = await fetch(`${env.service.origin}/__test/clock`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ tz, now }),
+  });
+  if (!answer.ok) throw new Error(`clock not set: ${answer.status}`);
+  return (await answer.json()).today;
+}
+
+/** The zone the stand-in starts in: the runner's own. */
+export const RUNNER_ZONE = Intl.DateTimeFormat().resolvedOptions().timeZone;
+
+/** Puts the browser page in another time zone. */
+export async function setBrowserZone(context, page, timezoneId) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setTimezoneOverride', { timezoneId });
+}
+
+/** Calls the service as the signed-in page does, with the token it stored. */
+export async function callAsPage(page, env, method, path, body) {
+  const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
+  const answer = await fetch(`${env.service.api}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status}`);
+  return answer.json();
+}

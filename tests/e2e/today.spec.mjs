@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { DEMO, test } from './lib.mjs';
-import { TOKEN_KEY, openSignedIn, requestLog, until } from './signedIn.mjs';
+import { RUNNER_ZONE, callAsPage, openSignedIn, requestLog, setServiceClock, until } from './signedIn.mjs';
 
 const requests = async (env, method, pattern) =>
   (await requestLog(env)).filter((r) => r.method === method && pattern.test(r.path));
@@ -83,31 +83,7 @@ test('today: checks a habit in with mood and summary and undoes it, completes a 
 const SERVICE_ZONE = 'Pacific/Kiritimati';
 const BROWSER_ZONE = 'Pacific/Pago_Pago';
 
-/** Sets the stand-in's zone and fixes its clock at `now` (null: real time); answers its day. */
-async function setServiceClock(env, tz, now = null) {
-  const answer = await fetch(`${env.service.origin}/__test/clock`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ tz, now }),
-  });
-  if (!answer.ok) throw new Error(`clock not set: ${answer.status}`);
-  return (await answer.json()).today;
-}
-
 const setServiceZone = (env, tz) => setServiceClock(env, tz);
-const RUNNER_ZONE = Intl.DateTimeFormat().resolvedOptions().timeZone;
-
-/** Calls the service as the signed-in page does, with the token it stored. */
-async function callAsPage(page, env, method, path, body) {
-  const token = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
-  const answer = await fetch(`${env.service.api}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status}`);
-  return answer.json();
-}
 
 /** The demo user's day as the service answers it, read before the page opens; the request log starts empty after it. */
 async function demoDay(env) {
