@@ -150,14 +150,18 @@ TEST_F(Goals, LunarMilestoneIsAchievedOnEachLunarAnniversary) {
   const std::string id = create_goal({{"title", "生日"}, {"note", nullptr}, {"goal_type", "milestone"},
                                       {"color", nullptr}, {"parent_id", nullptr}, {"deadline", "2000-01-26"},
                                       {"deadline_is_lunar", true}});
-  const std::vector<std::tuple<std::string, std::string, bool>> days = {
+  struct Case {
+    std::string day, display;
+    bool achieved;
+  };
+  const std::vector<Case> cases = {
       {"2025-01-10", "还有 9 天", false}, {"2025-01-19", "就是今天", true}, {"2025-01-20", "还有 383 天", false}};
-  for (const auto& [day, display, achieved] : days) {
-    SCOPED_TRACE(day);
-    on_day(day, [&] {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    on_day(c.day, [&] {
       const json g = goal(id);
-      EXPECT_EQ(g["progress"]["display"], display);
-      EXPECT_EQ(g["status"], achieved ? "achieved" : "active");
+      EXPECT_EQ(g["progress"]["display"], c.display);
+      EXPECT_EQ(g["status"], c.achieved ? "achieved" : "active");
     });
   }
 }

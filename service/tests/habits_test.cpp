@@ -296,9 +296,14 @@ TEST_F(Habits, ResumingKeepsThePausedDaysUnasked) {
   });
 }
 
+struct PauseChange {
+  std::string day;
+  bool active;
+};
+
 struct PauseCase {
   std::string name;
-  std::vector<std::pair<std::string, bool>> changes;  // day, active
+  std::vector<PauseChange> changes;
   std::string asked;  // '1' for each day of 2026-02-02..11 the habit asks for
 };
 
@@ -322,8 +327,8 @@ TEST_F(Habits, EachPauseCoversItsOwnDays) {
     SCOPED_TRACE(c.name);
     std::string id;
     on_day("2026-02-02", [&] { id = create_habit(daily("2026-02-02"), c.name); });
-    for (const auto& [day, active] : c.changes)
-      on_day(day, [&] { ASSERT_EQ(user->patch("/habits/" + id, {{"active", active}}).status, 200); });
+    for (const PauseChange& change : c.changes)
+      on_day(change.day, [&] { ASSERT_EQ(user->patch("/habits/" + id, {{"active", change.active}}).status, 200); });
     on_day("2026-02-11", [&] {
       std::string asked;
       const json days = user->get("/stats?period=day&limit=10").body["buckets"];
