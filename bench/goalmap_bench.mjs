@@ -11,7 +11,7 @@
 //   drawn    cards in the page then (the canvas draws only those in view)
 //   longest  the longest main-thread task until then (longtask entries), @ when it started
 //   layouts  the layered requests sent to the layout worker on the way, by their number of cards
-//   fit, zoom, list: the longest main-thread task of "Fit View", of three "Zoom Out" steps
+//   fit, zoom, list: the longest main-thread task of "适应视图" (fit view), of three "缩小" (zoom out) steps
 //            and of switching to the list view, each until the page stands still
 //   re-open  leaving for the home page and coming back: ms until placed, the longest task
 //            on the way, layered requests, and whether a loading overlay showed
@@ -377,9 +377,9 @@ async function measure(site, token, goals, workDir) {
     const traced = endTrace ? heavyTasks(await endTrace(), placed, marks) : { tasks: [], spans: [] };
 
     const zoom = await longestTaskOf(page, async () => {
-      for (let step = 0; step < 3; step += 1) await page.getByRole('button', { name: 'Zoom Out' }).click();
+      for (let step = 0; step < 3; step += 1) await page.getByRole('button', { name: '缩小' }).click();
     });
-    const fit = await longestTaskOf(page, () => page.getByRole('button', { name: 'Fit View' }).click());
+    const fit = await longestTaskOf(page, () => page.getByRole('button', { name: '适应视图' }).click());
     const list = await longestTaskOf(page, () => page.getByRole('button', { name: '列表' }).click());
     await page.getByRole('button', { name: '导图' }).click();
     await stillAt(page);

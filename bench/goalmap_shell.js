@@ -205,7 +205,7 @@ function scriptTimes() {
 
   // The view fitted again, then its repaints with each style sheet: { fitted: transform, frames: { strip: { median, max } } }.
   const stripped = async () => {
-    await phase(() => button('Fit View').click());
+    await phase(() => button('适应视图').click());
     const strips = ['none', ...window.BENCH_STRIP];
     const times = Object.fromEntries(strips.map((strip) => [strip, []]));
     await repaints([]); // unmeasured: the first pass after the fit is the slowest
@@ -376,7 +376,7 @@ function scriptTimes() {
     const layered = layouts.count;
     const drawn = document.querySelectorAll('.react-flow__node').length;
     await sleep(500);
-    const zoom = await phase(async () => press('Zoom Out', 3), 'zoom');
+    const zoom = await phase(async () => press('缩小', 3), 'zoom');
     // BENCH_FIT_LOOP: that many more rounds of zooming in and fitting the view first, each
     // round once with each of BENCH_LOOP_SHEETS (names of STRIP; "none" for none) in force.
     // The bench reads the web process's processor time when the loop starts and ends.
@@ -387,17 +387,17 @@ function scriptTimes() {
     if (window.BENCH_FIT_LOOP) await loopMark('start');
     for (let round = 0; round < (window.BENCH_FIT_LOOP || 0); round += 1) {
       for (const sheet of window.BENCH_LOOP_SHEETS || ['none']) {
-        await phase(async () => press('Zoom In', 4));
+        await phase(async () => press('放大', 4));
         const style = document.head.appendChild(Object.assign(document.createElement('style'), { textContent: STRIP[sheet] || '' }));
-        await phase(() => button('Fit View').click(), 'fitloop:' + sheet);
+        await phase(() => button('适应视图').click(), 'fitloop:' + sheet);
         style.remove();
       }
     }
     if (window.BENCH_FIT_LOOP) {
       await loopMark('end');
-      await phase(async () => press('Zoom In', 4));
+      await phase(async () => press('放大', 4));
     }
-    const fit = await phase(() => button('Fit View').click(), 'fit');
+    const fit = await phase(() => button('适应视图').click(), 'fit');
     const list = await phase(() => button('列表').click(), 'list');
     button('导图').click();
     await settled();

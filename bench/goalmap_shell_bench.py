@@ -5,7 +5,7 @@ map through the side bar and times its phases (bench/goalmap_shell.js), and a
 shell makes the same requests from the signed-in page without the map (the floor).
 Prints medians: time until every card is placed, its ratio to the goal and to the
 floor, and the longest stall of the main thread (the longest gap between animation
-frames) in each phase: first open, three "Zoom Out" steps, "Fit View", the list
+frames) in each phase: first open, three "缩小" (zoom out) steps, "适应视图" (fit view), the list
 view and a re-open (with the time until its cards are drawn). Also the load.
 
 Each open also gives its breakdown from the click on the side bar: when GET /goals was

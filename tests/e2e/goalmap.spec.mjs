@@ -138,7 +138,7 @@ test('goal map: a connection dropped where a lifted edge covers the card still l
 });
 
 test('goal map: every control stands clear of the others and can be clicked, wide and narrow', async ({ page, env }) => {
-  const controls = ['导图', '列表', '显示已完成', '新建目标', 'Zoom In', 'Zoom Out', 'Fit View', '自动布局'];
+  const controls = ['导图', '列表', '显示已完成', '新建目标', '放大', '缩小', '适应视图', '自动布局'];
   for (const [width, height] of [[1280, 800], [375, 740]]) {
     await page.setViewportSize({ width, height });
     await openSignedIn(page, env, '/goal-map');
@@ -153,11 +153,11 @@ test('goal map: every control stands clear of the others and can be clicked, wid
       });
       assert.ok(hit, `${name} is covered by something else at ${width}`);
     }
-    // Fit View brings a zoomed-out map back; wait until the zoom's animation has settled first.
+    // 适应视图 brings a zoomed-out map back; wait until the zoom's animation has settled first.
     const fitted = await viewTransform(page);
-    await page.getByRole('button', { name: 'Zoom Out', exact: true }).click();
+    await page.getByRole('button', { name: '缩小', exact: true }).click();
     const zoomedOut = await settled(page, fitted);
-    await page.getByRole('button', { name: 'Fit View', exact: true }).click();
+    await page.getByRole('button', { name: '适应视图', exact: true }).click();
     await page.waitForFunction((before) => document.querySelector('.react-flow__viewport').style.transform !== before, zoomedOut);
   }
 });
@@ -177,11 +177,11 @@ test('goal map: zoomed out until a card is a few pixels wide, goal cards leave o
       await settled(page, before);
     }
   };
-  await zoomUntil('Zoom Out', async () => (await shadow()) === 'none');
+  await zoomUntil('缩小', async () => (await shadow()) === 'none');
   assert.equal(await shadow(), 'none', 'no shadow zoomed out');
   const { width } = await root.boundingBox();
   assert.ok(width < 100, `the shadow left out only far out, not with the card ${width} px wide`);
-  await zoomUntil('Zoom In', async () => (await shadow()) !== 'none');
+  await zoomUntil('放大', async () => (await shadow()) !== 'none');
   assert.notEqual(await shadow(), 'none', 'the shadow again zoomed in');
 });
 
@@ -316,7 +316,7 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
   let first = await picture();
   assert.ok(first.cards.length < 68, `${first.cards.length} cards drawn of more than 68`);
   // Zooming out step by step shows more of the map, until an edge runs from a card in view to one never drawn.
-  const zoomOut = page.getByRole('button', { name: 'Zoom Out' });
+  const zoomOut = page.getByRole('button', { name: '缩小' });
   for (let step = 0; step < 10 && !halfDrawnEdges(first).length && (await zoomOut.isEnabled()); step += 1) {
     const before = await viewTransform(page);
     await zoomOut.click();
@@ -326,8 +326,8 @@ test('goal map: a large map draws the cards in view; an edge to a card not drawn
   const halfDrawn = halfDrawnEdges(first);
   assert.ok(halfDrawn.length > 0, 'an edge from a card in view to one out of it');
 
-  // "Fit View" brings every card into view: the cards come, and the edges stay as they were drawn.
-  await page.getByRole('button', { name: 'Fit View' }).click();
+  // "适应视图" brings every card into view: the cards come, and the edges stay as they were drawn.
+  await page.getByRole('button', { name: '适应视图' }).click();
   await page.waitForFunction(
     (ids) => ids.every((id) => id.slice('e:'.length).split('->').every((end) => document.querySelector(`.react-flow__node[data-id="${end}"]`))),
     halfDrawn,
