@@ -11,11 +11,14 @@ echo "== front-end import graph (no circles between feature folders or modules)"
 node "$ROOT/scripts/import_cycles.mjs"
 
 echo "== front-end unit tests"
-(cd "$ROOT/web" && npx vitest run)
+# In a session of their own: where the kernel shares the processor between sessions
+# first (autogroup), busy programs started from the same terminal would otherwise
+# starve Vitest's workers before they report that they have started.
+(cd "$ROOT/web" && setsid -w node runUnitTests.mjs)
 # Day arithmetic must hold in every time zone: once more where days start at
 # UTC+8 and where old daylight-saving changes fell on midnight.
 for zone in Asia/Shanghai America/Sao_Paulo; do
-  (cd "$ROOT/web" && TZ="$zone" npx vitest run core/utils)
+  (cd "$ROOT/web" && TZ="$zone" setsid -w node runUnitTests.mjs core/utils)
 done
 
 echo "== C++ and native end-to-end tests"
