@@ -12,7 +12,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/fuzz"
-TARGETS=(ipc_message http_fetch_args url_scope embedded_files standin_json standin_multipart standin_framing)
+TARGETS=(ipc_message http_fetch_args cookie_file url_scope embedded_files standin_json standin_multipart standin_framing)
 
 case "${1:-}" in
   --seconds) limit=(-max_total_time="$2") ;;

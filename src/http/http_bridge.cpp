@@ -192,8 +192,8 @@ struct HttpBridge::Exchange {
 };
 
 HttpBridge::HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file,
-                       PageLimits limits)
-    : scopes_(scopes), limits_(limits), cookies_(std::move(cookie_file)) {}
+                       PageLimits limits, CookieLimits cookie_limits)
+    : scopes_(scopes), limits_(limits), cookies_(std::move(cookie_file), cookie_limits) {}
 
 HttpBridge::~HttpBridge() = default;
 
@@ -289,9 +289,13 @@ void HttpBridge::send(const json& args, Completion done) {
     exchange->head_waiter = std::move(done);
     Request request = std::move(*exchange->unsent);
     exchange->unsent.reset();
-    exchange->transfer = transfers_.start(
-        std::move(request), hooks_for(exchange),
-        [this, exchange](TransferOutcome outcome) { transfer_ended(exchange, outcome); });
+    // The stored cookies go with the first request too.
+    cookies_.when_loaded([this, exchange, request = std::move(request)]() mutable {
+        if (exchange->freed) return;
+        exchange->transfer = transfers_.start(
+            std::move(request), hooks_for(exchange),
+            [this, exchange](TransferOutcome outcome) { transfer_ended(exchange, outcome); });
+    });
 }
 
 void HttpBridge::read_body(const json& args, Completion done) {

@@ -47,7 +47,7 @@ public:
     // `cookie_file`: the shared cookie jar, in the application data folder
     // (an empty path keeps the cookies in memory only).
     HttpBridge(const context::HttpCommandScopes& scopes, std::filesystem::path cookie_file,
-               PageLimits limits = PageLimits());
+               PageLimits limits = PageLimits(), CookieLimits cookie_limits = CookieLimits());
     // Ends every exchange; their calls get no answer.
     ~HttpBridge();
     HttpBridge(const HttpBridge&) = delete;

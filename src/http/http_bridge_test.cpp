@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -378,6 +380,52 @@ TEST_F(HttpBridgeTest, KeepsCookiesInOneOwnerOnlyJarAcrossRestarts) {
     ASSERT_TRUE(head.ok);
     EXPECT_EQ(header(head.value, "X-Seen-Cookie"), "session=abc");
     EXPECT_TRUE(call(restarted, "fetch_cancel_body", {{"rid", 1}}).ok);
+}
+
+// The Cookie header the loopback server saw, as a sorted list of names.
+std::vector<std::string> seen_names(const std::string& header) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < header.size();) {
+        const std::size_t end = std::min(header.find("; ", at), header.size());
+        const std::string pair = header.substr(at, end - at);
+        names.push_back(pair.substr(0, pair.find('=')));
+        at = end + 2;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(HttpBridgeTest, KeepsNoMoreCookiesThanItsLimitsFromTheFileOrTheServer) {
+    const auto scopes = loopback_scopes();
+    const auto jar = folder_ / "cookies.txt";
+    const CookieLimits limits{.per_domain = 3, .total = 4};
+    {
+        std::filesystem::create_directories(folder_);
+        std::ofstream file(jar);
+        for (const char* name : {"c0", "c1", "c2", "c3", "c4"})
+            file << "127.0.0.1\tFALSE\t/\tFALSE\t0\t" << name << "\tv\n";
+        file << "other.test\tFALSE\t/\tFALSE\t0\to1\tv\n";
+    }
+    HttpBridge bridge(scopes, jar, PageLimits(), limits);
+    auto seen = [&] {
+        std::uint64_t rid = 0;
+        Reply head = fetch_head(bridge, request(server_.url("/api/hello")), &rid);
+        EXPECT_TRUE(head.ok) << head.error;
+        read_all(bridge, rid);
+        return seen_names(header(head.value, "X-Seen-Cookie"));
+    };
+    EXPECT_EQ(seen(), (std::vector<std::string>{"c2", "c3", "c4"}));
+
+    std::uint64_t rid = 0;
+    ASSERT_TRUE(fetch_head(bridge, request(server_.url("/api/set-cookie")), &rid).ok);
+    read_all(bridge, rid);
+    // The jar trims the store on its own thread after the exchange: the oldest
+    // cookie goes from the requests once it has.
+    std::vector<std::string> names = seen();
+    while (names != std::vector<std::string>{"c3", "c4", "session"}) {
+        ASSERT_EQ(names, (std::vector<std::string>{"c2", "c3", "c4", "session"}));
+        names = seen();
+    }
 }
 
 TEST_F(HttpBridgeTest, RefusesBadArguments) {
