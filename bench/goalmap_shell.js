@@ -266,8 +266,7 @@ function scriptTimes() {
       const end = at();
       if (profile && name) {
         const one = { worst, frames, each, js: end.js - start.js, reads: end.reads - start.reads };
-        if (name.startsWith('fitloop')) (profiles[name] ||= []).push(one);
-        else profiles[name] = one;
+        profiles[name] = one;
       }
       return longest;
     };
@@ -377,26 +376,6 @@ function scriptTimes() {
     const drawn = document.querySelectorAll('.react-flow__node').length;
     await sleep(500);
     const zoom = await phase(async () => press('缩小', 3), 'zoom');
-    // BENCH_FIT_LOOP: that many more rounds of zooming in and fitting the view first, each
-    // round once with each of BENCH_LOOP_SHEETS (names of STRIP; "none" for none) in force.
-    // The bench reads the web process's processor time when the loop starts and ends.
-    const loopMark = async (at) => {
-      report({ event: 'loop', at });
-      await sleep(300);
-    };
-    if (window.BENCH_FIT_LOOP) await loopMark('start');
-    for (let round = 0; round < (window.BENCH_FIT_LOOP || 0); round += 1) {
-      for (const sheet of window.BENCH_LOOP_SHEETS || ['none']) {
-        await phase(async () => press('放大', 4));
-        const style = document.head.appendChild(Object.assign(document.createElement('style'), { textContent: STRIP[sheet] || '' }));
-        await phase(() => button('适应视图').click(), 'fitloop:' + sheet);
-        style.remove();
-      }
-    }
-    if (window.BENCH_FIT_LOOP) {
-      await loopMark('end');
-      await phase(async () => press('放大', 4));
-    }
     const fit = await phase(() => button('适应视图').click(), 'fit');
     const list = await phase(() => button('列表').click(), 'list');
     button('导图').click();

@@ -29,10 +29,7 @@ the first one is the floor of the ratios.
 
 BENCH_PROFILE=1 tells each phase's longest gap between frames apart into the page's own script and
 the rest (style, layout, paint); "layout" also forces a layout after each task of the page, timed
-apart. BENCH_FIT_LOOP=N first zooms in and fits the view N more times, with each of
-BENCH_LOOP_SHEETS (style sheets of bench/goalmap_shell.js, "none" for none) in turn, and prints
-the web process's processor time per round and, with BENCH_PROFILE, the frames that move the
-view and the frames that admit cards after them, per style sheet."""
+apart."""
 import json
 import os
 import statistics
@@ -43,7 +40,6 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
-from frames_bench import cpu_parts  # noqa: E402
 from tour_bench import Run, start_accessibility_bus  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -55,8 +51,6 @@ FLOORS = os.environ.get("BENCH_FLOORS", "fetch").split(",")
 FLOOR_RATIO_GOAL = 1.3
 STRIP = [name for name in os.environ.get("BENCH_STRIP", "").split(",") if name]
 PROFILE = os.environ.get("BENCH_PROFILE", "")
-FIT_LOOP = os.environ.get("BENCH_FIT_LOOP", "")
-LOOP_SHEETS = [name for name in os.environ.get("BENCH_LOOP_SHEETS", "").split(",") if name]
 
 
 def goals_for(size):
@@ -93,9 +87,7 @@ def page_script(folder, mode, goals, api_base, floor="fetch"):
             source = f.read() + "\n" + source
     globals_ = {"BENCH_ACCOUNT": account(), "BENCH_MODE": mode, "BENCH_GOALS": goals, "BENCH_API_BASE": api_base,
                 "BENCH_FLOOR": floor, **({"BENCH_STRIP": STRIP} if STRIP else {}),
-                **({"BENCH_PROFILE": PROFILE} if mode == "map" and PROFILE else {}),
-                **({"BENCH_FIT_LOOP": int(FIT_LOOP)} if mode == "map" and FIT_LOOP else {}),
-                **({"BENCH_LOOP_SHEETS": LOOP_SHEETS} if mode == "map" and LOOP_SHEETS else {})}
+                **({"BENCH_PROFILE": PROFILE} if mode == "map" and PROFILE else {})}
     path = os.path.join(folder, "goalmap_%s_%s.js" % (mode, floor))
     with open(path, "w", encoding="utf-8") as f:
         f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in globals_.items()) + source)
@@ -109,13 +101,6 @@ def one(shell, script, event):
                    XDG_CACHE_HOME=home + "/cache", XDG_CONFIG_HOME=home + "/config")
         run = Run([shell], env)
         try:
-            if event == "map" and FIT_LOOP:
-                cpu = []
-                for at in ("start", "end"):
-                    run.wait(lambda e, at=at: e["event"] == "loop" and e["at"] == at, timeout=600)
-                    cpu.append(cpu_parts(run.proc.pid)["page"])
-                result = run.wait(lambda e: e["event"] == event, timeout=600)
-                return dict(result, loopCpu=(cpu[1] - cpu[0]) * 1000 / (int(FIT_LOOP) * max(1, len(LOOP_SHEETS))))
             return run.wait(lambda e: e["event"] == event, timeout=600)
         finally:
             run.stop()
@@ -130,46 +115,12 @@ def line(name, goals, round_, m, floors, load):
                m["reopenLayouts"], "shown" if m["overlay"] else "none", load)) + profile_text(m)
 
 
-def loop_stats(loop):
-    """The frames of a fit loop's fits: those that moved the view, and the others with 5 ms of script or more (admitting cards)."""
-    frames = [f for run in loop for f in run["each"]]
-    moves = [f[0] for f in frames if f[3]]
-    busy = [f for f in frames if f[1] >= 5 and not f[3]]
-    gaps = sorted(f[0] for f in busy) or [0]
-    med = lambda i: statistics.median(f[i] for f in busy) if busy else 0
-    return {"move": statistics.median(moves) if moves else 0, "move_max": max(moves or [0]), "admitting": len(busy),
-            "gap": med(0), "js": med(1), "layout": med(2), "p90": gaps[int(len(gaps) * 0.9)], "max": gaps[-1]}
-
-
-def loop_lines(maps):
-    """The fit loop's figures, medians over the rounds."""
-    keys = [key for key in (maps[0].get("profiles") or {}) if key.startswith("fitloop")]
-    rows = []
-    if "loopCpu" in maps[0]:
-        rows.append("            web process CPU per round of the fit loop %5.0f ms" % statistics.median(m["loopCpu"] for m in maps))
-    for key in keys:
-        stats = [loop_stats(m["profiles"][key]) for m in maps]
-        med = lambda name: statistics.median(st[name] for st in stats)
-        rows.append("            %-24s frame moving the view %4.0f ms (longest %4.0f); frames admitting cards %4.0f ms = script %3.0f + rest %3.0f (p90 %4.0f, longest %4.0f)"
-                    % (key, med("move"), max(st["move_max"] for st in stats), med("gap"), med("js"), med("gap") - med("js"), med("p90"), max(st["max"] for st in stats)))
-    return "".join("\n" + row for row in rows)
-
-
 def profile_text(m):
     """With BENCH_PROFILE: each phase's longest gap between frames split into the page's script (of it, layout reads) and the rest."""
-    if not m.get("profiles") and "loopCpu" not in m:
+    if not m.get("profiles"):
         return ""
-    profiles = dict(m.get("profiles") or {})
+    profiles = m["profiles"]
     parts = []
-    if "loopCpu" in m:
-        parts.append("web process CPU per round of the fit loop (zooming in, then fitting the view): %4.0f ms" % m["loopCpu"])
-    for key in [key for key in profiles if key.startswith("fitloop")]:
-        loop = profiles.pop(key)
-        st = loop_stats(loop)
-        parts.append("%s (%d fits): frames that move the view: median %d, max %d; %d frames admitting cards (script >= 5 ms): median gap %4.1f = script %4.1f + forced layout %4.1f + rest %4.1f; "
-                     "p90 %d, max %d; longest per fit: %s"
-                     % (key, len(loop), st["move"], st["move_max"], st["admitting"], st["gap"], st["js"], st["layout"], st["gap"] - st["js"] - st["layout"],
-                        st["p90"], st["max"], " ".join("%d" % run["worst"]["gap"] for run in loop)))
     for name, p in profiles.items():
         w = p["worst"]
         parts.append("%s: longest gap %4.0f = script %4.0f (layout reads %3.0f, %d tasks) + rest %4.0f; in all %d frames, script %5.0f, reads %4.0f"
@@ -221,7 +172,7 @@ def summarise(name, goals, maps, floors):
                          for how, ms in medians.items()),
                med("listAsked"), med("listAnswered"), med("links"), med("inFlight"), med("network"), med("each"), med("registered"), med("warmed"), med("sent"), med("answer"),
                longest, longest / stall_goal, med("first"), med("zoom"), med("fit"), med("list"), med("reopenStall"),
-               med("redrawn"), med("reopen"), med("reopenLayouts"))) + loop_lines(maps) + repaint_lines(maps)
+               med("redrawn"), med("reopen"), med("reopenLayouts"))) + repaint_lines(maps)
 
 
 def main():
