@@ -23,13 +23,14 @@ constexpr const char* kAnswerEvent = "orvane-ipc-answer";
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// Answers are built in a JavaScript context of our own (main thread only);
-// WebKit serialises the value for the page.
+// Every answer travels as the reply's message text, which the bridge script
+// hands on as the answer. A reply value would have to be a JavaScript value of
+// the JavaScript context WebKit keeps for script messages: WebKit reads the
+// value through that context, and it replaces the context after ten idle
+// seconds, so a value made in any other context (or in the one a call came
+// with, answered later) is read across two JavaScript heaps and corrupts them.
 void return_text(WebKitScriptMessageReply* reply, const std::string& text) {
-  static JSCContext* answers = jsc_context_new();
-  JSCValue* value = jsc_value_new_string(answers, text.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+  webkit_script_message_reply_return_error_message(reply, text.c_str());
 }
 
 // What a reply needs on the main thread; released there too.
@@ -235,8 +236,13 @@ std::string bridge_script(const std::string& key, const std::string& origin) {
       answer(JSON.stringify({ error: )JS" + dump(too_large_refusal()) + R"JS( }));
       return;
     }
-    channel.postMessage(key + detail.slice(space + 1)).then(answer,
-      (err) => answer(JSON.stringify({ error: String((err && err.message) || err) })));
+    // The shell answers through the rejection's message (an answer text
+    // always starts with "{"); anything else is WebKit's own.
+    const unanswered = () => answer(JSON.stringify({ error: 'IPC call refused: the shell ended it without an answer' }));
+    channel.postMessage(key + detail.slice(space + 1)).then(unanswered, (err) => {
+      const text = String((err && err.message) || err);
+      answer(text[0] === '{' ? text : JSON.stringify({ error: text }));
+    });
   });
 })();
 )JS";
