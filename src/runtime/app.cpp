@@ -195,7 +195,7 @@ bool guarded(Invocation& call, Handler&& handler) {
 
 }  // namespace
 
-void App::dispatch(Invocation call) {
+void App::dispatch(Invocation& call) {
   const std::string name = call.command;
   if (!context::is_plugin_command(name)) {
     if (!guarded(call, [&] { return invoke_handler_ && invoke_handler_(*this, call); })) {

@@ -90,8 +90,9 @@ class App {
   bool is_app_url(const std::string& url) const;
 
   // Routes one call: application commands to the invoke handler, plugin
-  // commands through the capability check to their plugin. Main thread.
-  void dispatch(Invocation call);
+  // commands through the capability check to their plugin. Main thread. The
+  // arguments stay with the caller, which may free a large value elsewhere.
+  void dispatch(Invocation& call);
 
   // Hands an event to every page that listens to it, or only to the page of
   // the window `target`. Callable from any thread.

@@ -2,8 +2,11 @@
 
 #include <jsc/jsc.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "runtime/app.h"
 #include "runtime/ipc_message.h"
@@ -33,32 +36,68 @@ void return_text(WebKitScriptMessageReply* reply, const std::string& text) {
   webkit_script_message_reply_return_error_message(reply, text.c_str());
 }
 
-// What a reply needs on the main thread; released there too.
+// Calls one page may have waiting for their answers at a time; more are
+// refused at once, so that no page can pile up threads, transfers or queued
+// messages without end.
+constexpr std::size_t kMaxCallsInFlight = 256;
+// Messages up to this size are read on the main thread as they come (a few
+// milliseconds at most); a larger one, and every later one of its page until
+// it has been read, go to the page's reader thread, in order.
+constexpr std::size_t kReadAtOnce = 64 << 10;
+
+std::string too_many_calls_refusal() {
+  return "IPC call refused: the page already waits for " + std::to_string(kMaxCallsInFlight) + " answers";
+}
+
+}  // namespace
+
+// What the bridge keeps for one window. Main thread only, but for the key.
+struct Channel {
+  Channel(App& app, const Window& window)
+      : app(app), label(window.label()), window_id(window.id()), key(random_key()) {}
+
+  // The window, while it still exists.
+  Window* window() const {
+    Window* found = app.window(label);
+    return found && found->id() == window_id ? found : nullptr;
+  }
+
+  App& app;
+  const std::string label;
+  const std::uint64_t window_id;
+  const std::string key;
+  std::size_t in_flight = 0;      // calls taken and not yet answered
+  std::size_t queued = 0;         // messages with the reader, not yet back
+  GThreadPool* reader = nullptr;  // one thread at a time: messages are read in order
+};
+
+namespace {
+
+// One call waiting for its answer: the reply is released on the main thread,
+// where the call also stops counting as in flight.
 struct PendingReply {
-  PendingReply(Window& window, WebKitScriptMessageReply* message_reply)
-      : app(&window.app()),
-        label(window.label()),
-        window_id(window.id()),
-        reply(webkit_script_message_reply_ref(message_reply)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  PendingReply(std::shared_ptr<Channel> channel, WebKitScriptMessageReply* message_reply)
+      : channel(std::move(channel)), reply(webkit_script_message_reply_ref(message_reply)) {
+    ++this->channel->in_flight;
+  }
+  ~PendingReply() {
+    --channel->in_flight;
+    webkit_script_message_reply_unref(reply);
+  }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  App* app;
-  std::string label;
-  std::uint64_t window_id;
+  std::shared_ptr<Channel> channel;
   WebKitScriptMessageReply* reply;
 };
 
 void send_answer(const PendingReply& pending, const Answer& answer) {
-  const Window* window = pending.app->window(pending.label);
-  if (!window || window->id() != pending.window_id) return;  // the web view is gone: drop it
+  if (!pending.channel->window()) return;  // the web view is gone: drop it
   return_text(pending.reply, encode_answer(answer));
 }
 
-Responder make_responder(Window& window, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_shared<PendingReply>(window, reply);
-  return Responder([pending](Answer answer) mutable {
+Responder make_responder(std::shared_ptr<PendingReply> pending) {
+  return Responder([pending = std::move(pending)](Answer answer) mutable {
     // Runs once, on any thread; the answer and the last reference go to the main thread.
     App::on_main([owned = std::move(pending), answer = std::move(answer)] { send_answer(*owned, answer); });
   });
@@ -68,22 +107,71 @@ void refuse(WebKitScriptMessageReply* reply, const std::string& text) {
   return_text(reply, encode_answer({false, nullptr, text}));
 }
 
-// The message as text; none when the page posted anything else. WebKit hands
-// the value over already copied out of the page.
-std::optional<std::string> message_text(JSCValue* message) {
+// The message as text (WebKit's copy of it, made UTF-8); none when the page
+// posted anything else.
+using Text = std::shared_ptr<GBytes>;
+std::optional<Text> message_text(JSCValue* message) {
   if (!jsc_value_is_string(message)) return std::nullopt;
   GBytes* bytes = jsc_value_to_string_as_bytes(message);
   if (!bytes) return std::nullopt;
+  return Text(bytes, g_bytes_unref);
+}
+
+std::string_view view(const Text& text) {
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return text;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+  return {data ? data : "", size};
+}
+
+// Runs a read message's call, or answers its refusal. Main thread. Answers
+// what is left of the message, its arguments, for the caller to free.
+json run(std::shared_ptr<PendingReply> pending, Decoded decoded) {
+  Window* window = pending->channel->window();
+  if (!decoded.call) {
+    if (window) return_text(pending->reply, encode_answer({false, nullptr, decoded.refusal}));
+    return nullptr;
+  }
+  DecodedCall& call = *decoded.call;
+  if (!window) return std::move(call.args);  // the web view went away with its page
+  Invocation invocation{std::move(call.command), std::move(call.args), std::move(call.bytes), window->label(),
+                        window->label(), true, make_responder(std::move(pending)), {}};
+  window->app().dispatch(invocation);
+  return std::move(invocation.args);
+}
+
+// Runs `job` on the channel's reader thread, after every job handed over before it.
+void on_reader(Channel& channel, std::function<void()> job) {
+  if (!channel.reader) {
+    const auto run_job = [](gpointer data, gpointer) {
+      std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
+      (*job)();
+    };
+    channel.reader = g_thread_pool_new(run_job, nullptr, 1, FALSE, nullptr);
+  }
+  g_thread_pool_push(channel.reader, new std::function<void()>(std::move(job)), nullptr);
+}
+
+// Reads the message on the reader thread, runs it on the main thread, and
+// frees it and its arguments on the reader thread again: a large value takes
+// long to free too. The pending reply is only ever released on the main thread.
+void read_later(std::shared_ptr<PendingReply> pending, Text text) {
+  Channel& channel = *pending->channel;
+  ++channel.queued;
+  on_reader(channel, [pending = std::move(pending), text = std::move(text)]() mutable {
+    Decoded decoded = decode_message(view(text), pending->channel->key);
+    text.reset();
+    App::on_main([pending = std::move(pending), decoded = std::move(decoded)]() mutable {
+      const std::shared_ptr<Channel> channel = pending->channel;
+      --channel->queued;
+      json leftover = run(std::move(pending), std::move(decoded));
+      if (channel->reader) on_reader(*channel, [leftover = std::move(leftover)] {});
+    });
+  });
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<Window*>(data);
-  const std::optional<std::string> text = message_text(message);
+  std::optional<Text> text = message_text(message);
   if (!text) {
     refuse(reply, kRefusedSender);
     return TRUE;
@@ -93,14 +181,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     refuse(reply, "IPC call refused: the page is not served by the application");
     return TRUE;
   }
-  Decoded decoded = decode_message(*text, window.ipc_key());
-  if (!decoded.call) {
-    refuse(reply, decoded.refusal);
+  const std::shared_ptr<Channel>& channel = window.ipc_channel();
+  if (channel->in_flight >= kMaxCallsInFlight) {
+    refuse(reply, too_many_calls_refusal());
     return TRUE;
   }
-  DecodedCall& call = *decoded.call;
-  window.app().dispatch(Invocation{std::move(call.command), std::move(call.args), std::move(call.bytes),
-                                   window.label(), window.label(), true, make_responder(window, reply), {}});
+  auto pending = std::make_shared<PendingReply>(channel, reply);
+  if (view(*text).size() <= kReadAtOnce && channel->queued == 0) {
+    run(std::move(pending), decode_message(view(*text), channel->key));
+  } else {
+    read_later(std::move(pending), std::move(*text));
+  }
   return TRUE;
 }
 
@@ -267,22 +358,28 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 
 }  // namespace
 
-void attach(Window& window) {
+std::shared_ptr<Channel> attach(Window& window) {
+  auto channel = std::make_shared<Channel>(window.app(), window);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window.web_view());
   const std::string origin = window.app().context().settings.app_origin;
   add_script(content, door_script(window.label(), window.label(), origin), nullptr, origin);
-  add_script(content, bridge_script(window.ipc_key(), origin), kWorld, origin);
+  add_script(content, bridge_script(channel->key, origin), kWorld, origin);
   // The handler exists only in the bridge's own script world: page and frame
   // scripts cannot post to it at all.
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
                    G_CALLBACK(on_message), &window);
+  return channel;
 }
 
 void detach(Window& window) {
   if (WebKitWebView* view = window.web_view()) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), &window);
   }
+  // Messages still with the reader are read, then dropped: their page is gone.
+  Channel& channel = *window.ipc_channel();
+  if (channel.reader) g_thread_pool_free(channel.reader, FALSE, FALSE);
+  channel.reader = nullptr;
 }
 
 void deliver_event(Window& window, const std::string& event, const json& payload) {

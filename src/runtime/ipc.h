@@ -6,6 +6,7 @@
 // only the bridge can post to the message handler, so no page or frame script
 // can hand the shell an object to convert. Calls arrive as WebKit script
 // messages with a reply.
+#include <memory>
 #include <string>
 
 #include "runtime/invoke.h"
@@ -28,8 +29,12 @@ std::string bridge_script(const std::string& key, const std::string& origin);
 // The text the page's call receives: {"ok": value} or {"error": text}.
 std::string encode_answer(const Answer& answer);
 
+// What the bridge keeps for one window (its key, its calls in flight).
+struct Channel;
+
 // Installs the script and the message handler on the window's web view.
-void attach(Window& window);
+std::shared_ptr<Channel> attach(Window& window);
+// Stops taking the window's messages; its calls in flight are never answered.
 void detach(Window& window);
 
 // Hands an event to the page of this window.

@@ -12,8 +12,13 @@
 
 namespace orvane::runtime::ipc {
 
-// Larger messages are refused before they are read.
-inline constexpr std::size_t kMaxMessageBytes = 64u << 20;
+// Larger messages are refused before they are read. WebKit copies a message
+// and makes it UTF-8 on the main thread, which every window shares, at some
+// milliseconds per MiB. The application's own calls carry a few KiB at most;
+// the largest any command takes is an HTTP bridge request body, whose bytes
+// travel as JSON numbers: 1 MiB of text carries a body of 256 KiB or more,
+// far more than the service's JSON requests.
+inline constexpr std::size_t kMaxMessageBytes = 1u << 20;
 
 // Copying and printing a JSON value recurse once per level: arguments nested
 // deeper than this are refused, so no message can exhaust the main thread's stack.

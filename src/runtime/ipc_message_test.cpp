@@ -45,7 +45,7 @@ TEST(IpcMessage, EveryTextIsACallOrARefusal) {
       {kKey + "5", "IPC call refused: the message is not a JSON object"},
       {kKey + R"({"cmd":5})", "IPC call refused: no command name"},
       {kKey + R"({"cmd":"x","args":)" + deep + "}", "IPC call refused: the arguments nest deeper than 128 levels"},
-      {kKey + std::string(kMaxMessageBytes, ' '), "IPC call refused: the message is larger than 64 MiB"},
+      {kKey + std::string(kMaxMessageBytes, ' '), "IPC call refused: the message is larger than 1 MiB"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(outcome(c.text), c.want) << c.text.substr(0, 80);

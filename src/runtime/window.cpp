@@ -90,7 +90,6 @@ Window::Window(App& app, const WindowConfig& config)
     : app_(app),
       label_(config.label),
       id_(next_window_id()),
-      ipc_key_(ipc::random_key()),
       frameless_resizable_(!config.decorations && config.resizable) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_window_config(window_, config);
@@ -109,7 +108,7 @@ Window::Window(App& app, const WindowConfig& config)
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   apply_rendering_path(app.rendering_path(), settings);
-  ipc::attach(*this);
+  ipc_channel_ = ipc::attach(*this);
 
   // A web view asks for no size at all, and GTK then gives a fixed-size window
   // at least 200 x 200 instead of its default size; a token request avoids that.

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,9 @@
 namespace orvane::runtime {
 
 class App;
+namespace ipc {
+struct Channel;
+}
 
 struct ButtonPress {
   guint button = 0;
@@ -37,7 +41,7 @@ class Window {
   std::uint64_t id() const { return id_; }  // unique for the process's life
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
-  const std::string& ipc_key() const { return ipc_key_; }
+  const std::shared_ptr<ipc::Channel>& ipc_channel() const { return ipc_channel_; }
 
   // Asks for a new size in logical pixels; the window takes it once the X
   // server has answered.
@@ -74,7 +78,7 @@ class Window {
   App& app_;
   std::string label_;
   std::uint64_t id_;
-  std::string ipc_key_;
+  std::shared_ptr<ipc::Channel> ipc_channel_;
   bool frameless_resizable_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -98,7 +98,7 @@
   const forged = {
     channel: typeof (handlers && handlers.orvane_ipc),
     objectTaken: !document.dispatchEvent(objectCall),
-    huge: await call('platform_os', { text: 'x'.repeat(65 * 1024 * 1024) }),
+    huge: await call('platform_os', { text: 'x'.repeat(1024 * 1024 + 1) }),
     after: await call('platform_os'),
   };
   report({ step: 'forged', forged });

@@ -110,7 +110,7 @@ try:
     assert frame["after"] == {"ok": "windows"}, frame
 
     forged = shell.report(where=lambda r: r.get("step") == "forged")["forged"]
-    big = {"error": "IPC call refused: the message is larger than 64 MiB"}
+    big = {"error": "IPC call refused: the message is larger than 1 MiB"}
     assert forged == {"channel": "undefined", "objectTaken": False, "huge": big, "after": {"ok": "windows"}}, forged
 
     nested = shell.report(where=lambda r: r.get("step") == "nested")

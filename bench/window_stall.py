@@ -1,0 +1,91 @@
+"""Runs bench/window_stall_probe.js in each given shell build, taking turns,
+and prints for each large message the longest `platform_os` call of a second
+window while it was sent, beside quiet stretches, with the load average; and
+the processor time the shell's main thread spent in each stretch, which a
+loaded machine stretches less than the wall-clock stall.
+
+Run through bench/window_stall_bench.sh (it builds and starts Xvfb)."""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGE = os.path.join(HERE, "..", "tests", "native", "bridge_page.html")
+GIVE_UP_S = 600  # an older shell may hold its main thread for seconds per message
+
+
+class MainThreadClock:
+    """Samples the processor time of a process's main thread (its schedstat)
+    against the wall clock, so the time spent in a wall-clock stretch can be read."""
+
+    def __init__(self, pid):
+        self.path = "/proc/%d/task/%d/schedstat" % (pid, pid)
+        self.samples = []
+        self.done = threading.Event()
+        threading.Thread(target=self._sample, daemon=True).start()
+
+    def _sample(self):
+        while not self.done.wait(0.005):
+            try:
+                with open(self.path) as f:
+                    self.samples.append((time.time() * 1000, int(f.read().split()[0]) / 1e6))
+            except OSError:
+                return
+
+    def spent(self, start_ms, end_ms):
+        inside = [cpu for wall, cpu in self.samples if start_ms <= wall <= end_ms]
+        return inside[-1] - inside[0] if len(inside) > 1 else 0.0
+
+
+def run_once(shell):
+    with tempfile.TemporaryDirectory(prefix="orvane-bench-", ignore_cleanup_errors=True) as home:
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+                   ORVANE_TEST_SCRIPT=os.path.join(HERE, "window_stall_probe.js"), ORVANE_TEST_PAGE=PAGE,
+                   NO_AT_BRIDGE="1")
+        proc = subprocess.Popen([shell], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        timer = threading.Timer(GIVE_UP_S, proc.kill)
+        timer.start()
+        clock = MainThreadClock(proc.pid)
+        try:
+            for line in proc.stdout:
+                if "ORVANE-BENCH " in line:
+                    result = json.loads(line.split("ORVANE-BENCH ", 1)[1])
+                    for stretch in result["stretches"]:
+                        stretch["cpu"] = clock.spent(stretch["from"], stretch["to"])
+                    return result
+            sys.exit("the shell ended without figures")
+        finally:
+            clock.done.set()
+            timer.cancel()
+            proc.kill()
+            proc.wait()
+
+
+def main():
+    shells = sys.argv[1:]
+    rounds = int(os.environ.get("BENCH_ROUNDS", "3"))
+    results = {shell: [] for shell in shells}
+    for _ in range(rounds):
+        for shell in shells:
+            results[shell].append(run_once(shell))
+            print("  load average %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
+    for shell in shells:
+        runs = results[shell]
+        print("%s (%d rounds): the second window's longest call while the main window sends;"
+              " the main thread's processor time in the stretch" % (shell, rounds))
+        for i, stretch in enumerate(runs[0]["stretches"]):
+            values = [r["stretches"][i]["longest"] for r in runs]
+            cpu = [r["stretches"][i]["cpu"] for r in runs]
+            print("  %-28s longest call median %7.1f ms, max %7.1f ms   main thread median %7.1f ms"
+                  % (stretch["name"], statistics.median(values), max(values), statistics.median(cpu)))
+        for name, answer in runs[0]["answers"].items():
+            print("  answer to %-20s %s" % (name, answer))
+
+
+if __name__ == "__main__":
+    main()
