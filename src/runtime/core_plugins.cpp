@@ -127,11 +127,19 @@ WindowConfig webview_window_config(const Invocation& call, const ScreenExtent& s
 
 namespace {
 
+// The application's windows: the main window and the focus card. Each has a
+// web process of its own, some hundred MiB.
+constexpr std::size_t kMaxWindows = 2;
+
 bool webview_command(App& app, const std::string& command, Invocation& call) {
   if (command != "create_webview_window") return false;
   WindowConfig config = webview_window_config(call, screen_extent());
   if (!valid_window_label(config.label)) throw std::runtime_error("invalid window label: " + config.label);
   if (app.window(config.label)) throw std::runtime_error("a window with label " + config.label + " already exists");
+  if (app.window_labels().size() >= kMaxWindows) {
+    throw std::runtime_error("cannot open window " + config.label + ": the application keeps at most " +
+                             std::to_string(kMaxWindows) + " windows open");
+  }
   // New windows show the application's own pages only.
   if (!app.is_app_url(app.app_url(config.url))) throw std::runtime_error("not an application page: " + config.url);
   app.create_window(config);
