@@ -4,16 +4,21 @@
 // ORVANE_TEST_PAGE (an HTML file) replaces the embedded front end, so a test
 // can drive the bridge from a page of its own; ORVANE_TEST_HTTP_SCOPE (a URL
 // pattern) replaces the HTTP bridge's scope, so that its fetches may reach a
-// loopback server of the test.
+// loopback server of the test. The command `test_hold` is answered only when
+// the process receives SIGUSR2, so a test can keep calls in flight.
 #include <brotli/encode.h>
+#include <glib-unix.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "context/http_scope.h"
+#include "lib/command_dispatcher.h"
 #include "lib/run.h"
 #include "runtime/window.h"
 
@@ -50,11 +55,31 @@ orvane::context::EmbeddedAssets test_page_table(const char* path) {
   return orvane::context::EmbeddedAssets({&entry, 1});
 }
 
+// The calls of `test_hold` not yet answered (main thread).
+std::vector<orvane::runtime::Responder>& held_calls() {
+  static std::vector<orvane::runtime::Responder> held;
+  return held;
+}
+
+bool hold_or_dispatch(orvane::runtime::App& app, orvane::runtime::Invocation& call) {
+  if (call.command != "test_hold") return orvane::command_dispatcher(app, call);
+  held_calls().push_back(call.responder);
+  return true;
+}
+
+gboolean answer_held_calls(gpointer) {
+  for (const auto& responder : held_calls()) responder.resolve("released");
+  held_calls().clear();
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int main() {
   return orvane::run_with([](orvane::runtime::Builder& builder, orvane::context::Context& context) {
     builder.on_window_created(add_test_hooks);
+    builder.invoke_handler(hold_or_dispatch);
+    g_unix_signal_add(SIGUSR2, answer_held_calls, nullptr);
     if (const char* page = std::getenv("ORVANE_TEST_PAGE")) context.assets = test_page_table(page);
     if (const char* pattern = std::getenv("ORVANE_TEST_HTTP_SCOPE")) {
       // Every command of the bridge gets the one pattern; the first scope id is fetch's.
