@@ -1,8 +1,9 @@
 """Runs bench/window_stall_probe.js in each given shell build, taking turns,
 and prints for each large message the longest `platform_os` call of a second
 window while it was sent, beside quiet stretches, with the load average; and
-the processor time the shell's main thread spent in each stretch, which a
-loaded machine stretches less than the wall-clock stall.
+the processor time the shell's main thread spent on each message beyond what
+the pings took (at the quiet stretch's rate), which a loaded machine stretches
+less than the wall-clock stall.
 
 Run through bench/window_stall_bench.sh (it builds and starts Xvfb)."""
 import json
@@ -66,6 +67,11 @@ def run_once(shell):
             proc.wait()
 
 
+def extra_cpu(quiet, busy):
+    rate = quiet["cpu"] / max(quiet["to"] - quiet["from"], 1)
+    return busy["cpu"] - rate * (busy["to"] - busy["from"])
+
+
 def main():
     shells = sys.argv[1:]
     rounds = int(os.environ.get("BENCH_ROUNDS", "3"))
@@ -77,12 +83,15 @@ def main():
     for shell in shells:
         runs = results[shell]
         print("%s (%d rounds): the second window's longest call while the main window sends;"
-              " the main thread's processor time in the stretch" % (shell, rounds))
+              " the main thread's processor time beyond the pings'" % (shell, rounds))
         for i, stretch in enumerate(runs[0]["stretches"]):
             values = [r["stretches"][i]["longest"] for r in runs]
-            cpu = [r["stretches"][i]["cpu"] for r in runs]
-            print("  %-28s longest call median %7.1f ms, max %7.1f ms   main thread median %7.1f ms"
-                  % (stretch["name"], statistics.median(values), max(values), statistics.median(cpu)))
+            # Beyond what the pings alone took in the quiet stretch before, for as long.
+            extra = [extra_cpu(r["stretches"][i - 1], r["stretches"][i]) for r in runs] if i % 2 else None
+            print("  %-28s longest call median %7.1f ms, max %7.1f ms%s"
+                  % (stretch["name"], statistics.median(values), max(values),
+                     "   main thread's extra processor time median %6.1f ms" % statistics.median(extra)
+                     if extra else ""))
         for name, answer in runs[0]["answers"].items():
             print("  answer to %-20s %s" % (name, answer))
 
