@@ -38,10 +38,10 @@ def load():
 
 
 class Service:
-    def __init__(self, executable):
+    def __init__(self, executable, args=()):
         self.dir = tempfile.TemporaryDirectory()
         self.proc = subprocess.Popen(
-            [executable, "--port", "0", "--no-demo", "--db", os.path.join(self.dir.name, "door.sqlite3")],
+            [executable, "--port", "0", "--no-demo", "--db", os.path.join(self.dir.name, "door.sqlite3"), *args],
             stdout=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()
         self.port = int(re.search(r":(\d+)", line.split("http://")[1]).group(1))

@@ -1,6 +1,8 @@
 // The stand-in's request framing, as its event loop reads a request: the head
 // up to the blank line, then a chunked body arriving in two pieces split at an
-// input-chosen point. The two pieces must decode as the whole does.
+// input-chosen point. The two pieces must decode as the whole does. A Range
+// field in the head must ask for one part inside a file of the split byte's
+// size, or for none.
 // Input: one byte for the split, then the request bytes.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_ranges.h"
 #include "request_framing.h"
 
 namespace {
@@ -43,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The forwarded head must itself parse, with the same request.
       const std::string again = parsed.head.forwarded(parsed.head.content_length);
       const standin::HeadParse reparsed = standin::parse_head(again, kMaxBody);
-      if (reparsed.error || reparsed.head.target != parsed.head.target || reparsed.head.method != parsed.head.method)
+      if (reparsed.error || reparsed.head.path != parsed.head.path || reparsed.head.query != parsed.head.query ||
+          reparsed.head.method != parsed.head.method || reparsed.head.closes() != parsed.head.closes())
         std::abort();
+      const uint64_t size = data[0];
+      const standin::FilePart part = standin::requested_part(parsed.head.field("Range"), "", size);
+      if (part.status == 206 && (part.length == 0 || part.offset + part.length > size)) std::abort();
+      if (part.status == 200 && (part.offset != 0 || part.length != 0)) std::abort();
     }
     body = input.substr(*end);
   }

@@ -98,7 +98,7 @@ void register_admin_sounds_routes(Router& router) {
             audio.format->content_type, audio.bytes, now, now);
         return created(load_sound(ctx, ctx.db.last_insert_id()));
       },
-      Access::Admin);
+      Access::Admin, Locking::WholeRequest, kUploadBody);
 
   // The whole editable record, or {enabled} alone.
   router.put(
@@ -138,7 +138,7 @@ void register_admin_sounds_routes(Router& router) {
             timestamp_text(ctx.now()), id);
         return ok(load_sound(ctx, id));
       },
-      Access::Admin);
+      Access::Admin, Locking::WholeRequest, kUploadBody);
 
   router.del(
       "/admin/ambient-sounds/{id}",

@@ -4,22 +4,25 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "byte_ranges.h"
 #include "cors.h"
 #include "json_util.h"
 
@@ -38,16 +41,10 @@ constexpr size_t kReadsPerWake = 16;
 // What a refused client may still send while it reads the refusal (closing
 // with unread bytes would reset the connection, and with it the refusal).
 constexpr size_t kDiscardLimit = 16 * 1024 * 1024;
-
-// Waits for the socket to become writable; false on time-out, error or a closed peer.
-bool wait_writable(int fd, milliseconds limit) {
-  pollfd p{fd, POLLOUT, 0};
-  int n;
-  do {
-    n = ::poll(&p, 1, static_cast<int>(limit.count()));
-  } while (n < 0 && errno == EINTR);
-  return n > 0 && (p.revents & POLLOUT) != 0;
-}
+// Bytes of a file handed to the socket per call, and calls per wake-up, so
+// that one fast reader does not starve the others.
+constexpr size_t kSendSlice = 256 * 1024;
+constexpr size_t kSendsPerWake = 16;
 
 void address_of(const sockaddr_storage& addr, socklen_t len, std::string& ip, int& port) {
   char host[NI_MAXHOST], serv[NI_MAXSERV];
@@ -59,14 +56,13 @@ void address_of(const sockaddr_storage& addr, socklen_t len, std::string& ip, in
 }
 
 // One request already read whole (the forwarded head, then the body), and
-// the connection to answer on.
+// the answer the library writes, kept for the event thread to send.
 class RequestStream final : public httplib::Stream {
  public:
-  RequestStream(int fd, std::string head, const std::string& body, milliseconds write_limit)
-      : fd_(fd), head_(std::move(head)), body_(body), write_limit_(write_limit) {}
+  RequestStream(int fd, std::string head, const std::string& body) : fd_(fd), head_(std::move(head)), body_(body) {}
 
   bool is_readable() const override { return offset_ < head_.size() + body_.size(); }
-  bool is_writable() const override { return wait_writable(fd_, write_limit_); }
+  bool is_writable() const override { return true; }
 
   ssize_t read(char* ptr, size_t size) override {
     const std::string& part = offset_ < head_.size() ? head_ : body_;
@@ -78,14 +74,8 @@ class RequestStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    for (;;) {
-      const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n >= 0 || errno == EINTR) {
-        if (n >= 0) return n;
-        continue;
-      }
-      if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_writable(fd_, write_limit_)) return -1;
-    }
+    written_.append(ptr, size);
+    return static_cast<ssize_t>(size);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -100,12 +90,14 @@ class RequestStream final : public httplib::Stream {
   }
   socket_t socket() const override { return fd_; }
 
+  std::string take_written() { return std::move(written_); }
+
  private:
   int fd_;
   std::string head_;
   const std::string& body_;
-  milliseconds write_limit_;
   size_t offset_ = 0;
+  std::string written_;
 };
 
 std::string reason_phrase(int status) {
@@ -113,30 +105,99 @@ std::string reason_phrase(int status) {
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Error";
   }
 }
 
-// A complete answer that closes the connection, with the cross-origin
-// headers the page needs to read it.
-std::string closing_answer(const Refusal& refusal, const std::string& origin) {
-  std::string body = "{\"detail\":";
-  append_json_string(body, refusal.detail);
-  body += "}";
-  std::string out = "HTTP/1.1 " + std::to_string(refusal.status) + " " + reason_phrase(refusal.status) + "\r\n";
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The head of an answer the server writes itself, with the cross-origin
+// fields the page needs to read it.
+std::string answer_head(int status, const std::string& origin, const Fields& fields, uint64_t length, bool keep,
+                        bool http10) {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
   for (const auto& [name, value] : cors_headers(origin)) out += name + ": " + value + "\r\n";
-  if (refusal.status == 503) out += "Retry-After: 1\r\n";
-  out += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n";
-  return out + body;
+  for (const auto& [name, value] : fields) out += name + ": " + value + "\r\n";
+  out += "Content-Length: " + std::to_string(length) + "\r\n";
+  if (!keep) out += "Connection: close\r\n";
+  else if (http10) out += "Connection: keep-alive\r\n";
+  return out + "\r\n";
+}
+
+std::string detail_body(const std::string& detail) {
+  std::string body = "{\"detail\":";
+  append_json_string(body, detail);
+  return body + "}";
+}
+
+// A complete answer that closes the connection.
+std::string closing_answer(const Refusal& refusal, const std::string& origin) {
+  const std::string body = detail_body(refusal.detail);
+  Fields fields = {{"Content-Type", "application/json"}};
+  if (refusal.status == 503) fields.emplace_back("Retry-After", "1");
+  return answer_head(refusal.status, origin, fields, body.size(), false, false) + body;
+}
+
+// The origin the answer's cross-origin fields are for: none for the test
+// routes, which no web page may drive.
+std::string page_origin(const RequestHead& head) {
+  return head.path.rfind("/__test/", 0) == 0 ? std::string() : head.field("Origin");
+}
+
+// The library keeps an HTTP/1.0 connection open when asked to but does not say
+// so, and such a client closes unless the answer says it too.
+void say_kept_alive(std::string& answer) {
+  const size_t line_end = answer.find("\r\n");
+  if (line_end != std::string::npos) answer.insert(line_end + 2, "Connection: keep-alive\r\n");
 }
 
 }  // namespace
+
+// An answer as the event thread sends it: bytes, then perhaps a part of a
+// file, whose descriptor it closes (counting the download as done) once sent.
+struct HttpServer::Outgoing {
+  std::string bytes;
+  int file = -1;
+  off_t offset = 0;
+  uint64_t left = 0;
+  std::atomic<size_t>* downloads = nullptr;  // counts this answer while its file is open
+  bool keep = false;                         // the connection stays open afterwards
+
+  Outgoing() = default;
+  Outgoing(const Outgoing&) = delete;
+  Outgoing& operator=(const Outgoing&) = delete;
+  Outgoing(Outgoing&& o) noexcept { *this = std::move(o); }
+  Outgoing& operator=(Outgoing&& o) noexcept {
+    if (this != &o) {
+      close_file();
+      bytes = std::move(o.bytes);
+      file = std::exchange(o.file, -1);
+      offset = o.offset;
+      left = o.left;
+      downloads = std::exchange(o.downloads, nullptr);
+      keep = o.keep;
+    }
+    return *this;
+  }
+  ~Outgoing() { close_file(); }
+
+  void close_file() {
+    if (file >= 0) ::close(file);
+    if (downloads) --*downloads;
+    file = -1;
+    downloads = nullptr;
+  }
+};
 
 // The event thread's connections. Each is in one phase at a time, and only
 // the thread that the phase names touches it.
@@ -155,23 +216,34 @@ class HttpServer::EventLoop {
     Waiting,  // kept alive between requests (event thread; idle deadline)
     Reading,  // a request has begun: head, then body (event thread; request deadline)
     Serving,  // a worker handles the complete request (worker; not watched)
+    Sending,  // the answer is being written (event thread; write deadline, from the last progress)
     Closing,  // refused: the answer is out, what still arrives is dropped (event thread; linger)
   };
   struct Peer {
     int fd;
     Phase phase = Phase::Waiting;
     Clock::time_point deadline;
+    bool watched = false;  // in the epoll set
+    // Place among the connections that may give way to a new one (waiting,
+    // reading or closing), oldest first.
+    std::list<Peer*>::iterator in_line;
+    bool lined_up = false;
     std::string input;  // read and not yet part of a request
     std::optional<RequestHead> head;
     std::optional<ChunkedDecoder> chunks;
+    uint64_t max_body = 0;
     std::string body;
     size_t body_reserved = 0;  // counted against the body memory
     size_t served = 0;
     size_t discarded = 0;
+    Outgoing out;
   };
 
-  void watch(int fd, uint32_t events, int op);
+  void watch(Peer& peer, uint32_t events);
+  void unwatch(Peer& peer);
+  void enter(Peer& peer, Phase phase, milliseconds limit);
   void accept_all();
+  bool make_room();
   void read_from(Peer& peer);
   void advance(Peer& peer);
   bool read_head(Peer& peer);
@@ -180,32 +252,57 @@ class HttpServer::EventLoop {
   void release_body(Peer& peer);
   void start_serving(Peer& peer);
   void take_back_served();
+  void write_to(Peer& peer);
+  void answer_sent(Peer& peer);
   void refuse(Peer& peer, const Refusal& refusal);
   void close_peer(Peer& peer);
   void check_deadlines();
+  size_t bulk(size_t reserved) const { return reserved > limits_.small_body ? reserved - limits_.small_body : 0; }
 
   HttpServer& server_;
   const ServerLimits& limits_;
   int epoll_fd_ = -1;
   std::unordered_map<int, std::unique_ptr<Peer>> peers_;
+  std::list<Peer*> line_;
   size_t body_memory_ = 0;  // event thread only: workers hand bodies back through `served_`
+  size_t bulk_memory_ = 0;  // the part of it past each body's small share
   std::unique_ptr<httplib::ThreadPool> workers_;
   std::mutex served_mutex_;
-  std::vector<std::pair<Peer*, bool>> served_;  // connections back from the workers, and whether they stay open
+  std::vector<std::pair<Peer*, Outgoing>> served_;  // connections back from the workers, with their answers
 };
 
-void HttpServer::EventLoop::watch(int fd, uint32_t events, int op) {
+void HttpServer::EventLoop::watch(Peer& peer, uint32_t events) {
   epoll_event ev{};
   ev.events = events;
-  ev.data.fd = fd;
-  epoll_ctl(epoll_fd_, op, fd, &ev);
+  ev.data.fd = peer.fd;
+  epoll_ctl(epoll_fd_, peer.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, peer.fd, &ev);
+  peer.watched = true;
+}
+
+void HttpServer::EventLoop::unwatch(Peer& peer) {
+  if (peer.watched) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, peer.fd, nullptr);
+  peer.watched = false;
+}
+
+// Starts a phase with its deadline; a connection waiting, reading or closing
+// goes to the end of the line of those that may give way.
+void HttpServer::EventLoop::enter(Peer& peer, Phase phase, milliseconds limit) {
+  peer.phase = phase;
+  peer.deadline = Clock::now() + limit;
+  if (peer.lined_up) line_.erase(peer.in_line);
+  peer.lined_up = phase == Phase::Waiting || phase == Phase::Reading || phase == Phase::Closing;
+  if (peer.lined_up) peer.in_line = line_.insert(line_.end(), &peer);
 }
 
 bool HttpServer::EventLoop::run() {
   epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
   if (epoll_fd_ < 0) return false;
-  watch(server_.listen_fd_, EPOLLIN, EPOLL_CTL_ADD);
-  watch(server_.wake_fd_, EPOLLIN, EPOLL_CTL_ADD);
+  for (const int fd : {server_.listen_fd_, server_.wake_fd_}) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
+  }
   workers_ = std::make_unique<httplib::ThreadPool>(limits_.workers);
   auto next_check = Clock::now() + kTick;
   epoll_event events[256];
@@ -222,7 +319,9 @@ bool HttpServer::EventLoop::run() {
         }
         take_back_served();
       } else if (const auto it = peers_.find(fd); it != peers_.end()) {
-        read_from(*it->second);
+        Peer& peer = *it->second;
+        if (peer.phase == Phase::Sending) write_to(peer);
+        else read_from(peer);
       }
     }
     if (Clock::now() >= next_check) {
@@ -239,7 +338,7 @@ void HttpServer::EventLoop::accept_all() {
   for (;;) {
     const int fd = ::accept4(server_.listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // none left (or out of descriptors: the backlog holds the rest)
-    if (peers_.size() >= limits_.max_connections) {
+    if (peers_.size() >= limits_.max_connections && !make_room()) {
       ::close(fd);
       continue;
     }
@@ -247,10 +346,25 @@ void HttpServer::EventLoop::accept_all() {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);  // no Nagle stall between head and body writes
     auto peer = std::make_unique<Peer>();
     peer->fd = fd;
-    peer->deadline = Clock::now() + limits_.idle;
-    watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
+    enter(*peer, Phase::Waiting, limits_.idle);
+    watch(*peer, EPOLLIN | EPOLLRDHUP);
     peers_.emplace(fd, std::move(peer));
   }
+}
+
+// At the cap, the connection that has waited, read or lingered longest gives
+// way: a crowd of half-sent requests cannot keep out one sent whole.
+bool HttpServer::EventLoop::make_room() {
+  if (line_.empty()) return false;
+  Peer& oldest = *line_.front();
+  if (oldest.phase == Phase::Reading) {
+    const std::string answer = closing_answer({503, library_error_detail(503)}, oldest.head ? page_origin(*oldest.head) : "");
+    if (::send(oldest.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+      // Gone or not reading: closed all the same.
+    }
+  }
+  close_peer(oldest);
+  return true;
 }
 
 void HttpServer::EventLoop::read_from(Peer& peer) {
@@ -265,10 +379,7 @@ void HttpServer::EventLoop::read_from(Peer& peer) {
       if (peer.discarded > kDiscardLimit) return close_peer(peer);
       continue;
     }
-    if (peer.phase == Phase::Waiting) {
-      peer.phase = Phase::Reading;
-      peer.deadline = Clock::now() + limits_.request_read;
-    }
+    if (peer.phase == Phase::Waiting) enter(peer, Phase::Reading, limits_.request_read);
     peer.input.append(buffer, static_cast<size_t>(n));
     advance(peer);
     if (peer.phase != Phase::Reading && peer.phase != Phase::Waiting) return;
@@ -284,7 +395,9 @@ void HttpServer::EventLoop::advance(Peer& peer) {
 bool HttpServer::EventLoop::read_head(Peer& peer) {
   const auto end = head_end(peer.input);
   if (!end) {
-    if (peer.input.size() > limits_.max_head) refuse(peer, {431, library_error_detail(431)});
+    const int overlong = overlong_line(peer.input);
+    const int status = overlong ? overlong : 431;
+    if (overlong || peer.input.size() > limits_.max_head) refuse(peer, {status, library_error_detail(status)});
     return false;
   }
   if (*end > limits_.max_head) {
@@ -300,13 +413,20 @@ bool HttpServer::EventLoop::read_head(Peer& peer) {
   }
   const RequestHead& head = *peer.head;
   if (head.framing == BodyFraming::None) return true;
+  peer.max_body = limits_.max_body;
   if (server_.admission_) {
-    if (auto refusal = server_.admission_(head)) {
-      refuse(peer, *refusal);
+    Admission admission = server_.admission_(head);
+    if (admission.refusal) {
+      refuse(peer, *admission.refusal);
       return false;
     }
+    peer.max_body = std::min<uint64_t>(admission.max_body, limits_.max_body);
   }
-  if (head.framing == BodyFraming::Chunked) peer.chunks.emplace(limits_.max_body);
+  if (head.framing == BodyFraming::Length && head.content_length > peer.max_body) {
+    refuse(peer, {413, library_error_detail(413)});
+    return false;
+  }
+  if (head.framing == BodyFraming::Chunked) peer.chunks.emplace(peer.max_body);
   if (head.expects_continue && peer.input.empty()) {
     static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
     if (::send(peer.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
@@ -322,7 +442,7 @@ void HttpServer::EventLoop::read_body(Peer& peer) {
   // Memory is set aside as the body arrives (not as it is announced), growing
   // by doubling up to its declared length or the limit.
   const size_t needed = peer.body.size() + peer.input.size();
-  const size_t most = head.framing == BodyFraming::Length ? head.content_length : limits_.max_body;
+  const size_t most = head.framing == BodyFraming::Length ? head.content_length : peer.max_body;
   if (needed > peer.body_reserved && !reserve_body(peer, std::min(most, std::max(needed, 2 * peer.body_reserved))))
     return;
   if (head.framing == BodyFraming::Length) {
@@ -343,11 +463,13 @@ void HttpServer::EventLoop::read_body(Peer& peer) {
 }
 
 bool HttpServer::EventLoop::reserve_body(Peer& peer, size_t size) {
-  if (body_memory_ - peer.body_reserved + size > limits_.body_memory) {
+  const size_t bulk_after = bulk_memory_ - bulk(peer.body_reserved) + bulk(size);
+  if (body_memory_ - peer.body_reserved + size > limits_.body_memory || bulk_after > limits_.body_memory / 2) {
     refuse(peer, {503, library_error_detail(503)});
     return false;
   }
   body_memory_ += size - peer.body_reserved;
+  bulk_memory_ = bulk_after;
   peer.body_reserved = size;
   peer.body.reserve(size);
   return true;
@@ -355,6 +477,7 @@ bool HttpServer::EventLoop::reserve_body(Peer& peer, size_t size) {
 
 void HttpServer::EventLoop::release_body(Peer& peer) {
   body_memory_ -= peer.body_reserved;
+  bulk_memory_ -= bulk(peer.body_reserved);
   peer.body_reserved = 0;
   std::string().swap(peer.body);
   peer.head.reset();
@@ -362,15 +485,15 @@ void HttpServer::EventLoop::release_body(Peer& peer) {
 }
 
 void HttpServer::EventLoop::start_serving(Peer& peer) {
-  peer.phase = Phase::Serving;
-  watch(peer.fd, 0, EPOLL_CTL_DEL);
+  enter(peer, Phase::Serving, limits_.request_read);
+  unwatch(peer);
   Peer* p = &peer;
   workers_->enqueue([this, p] {
     const bool last = p->served + 1 >= limits_.requests_per_connection;
-    const bool keep = server_.handle(p->fd, *p->head, p->body, last);
+    Outgoing out = server_.answer(p->fd, *p->head, p->body, last);
     {
       std::lock_guard lock(served_mutex_);
-      served_.emplace_back(p, keep);
+      served_.emplace_back(p, std::move(out));
     }
     const uint64_t one = 1;
     if (::write(server_.wake_fd_, &one, sizeof one) < 0) {
@@ -380,46 +503,65 @@ void HttpServer::EventLoop::start_serving(Peer& peer) {
 }
 
 void HttpServer::EventLoop::take_back_served() {
-  std::vector<std::pair<Peer*, bool>> back;
+  std::vector<std::pair<Peer*, Outgoing>> back;
   {
     std::lock_guard lock(served_mutex_);
     back.swap(served_);
   }
-  for (auto [peer, keep] : back) {
+  for (auto& [peer, out] : back) {
     ++peer->served;
     release_body(*peer);
-    if (!keep) {
-      close_peer(*peer);
-      continue;
-    }
-    peer->phase = Phase::Waiting;
-    peer->deadline = Clock::now() + limits_.idle;
-    watch(peer->fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
-    if (!peer->input.empty()) {  // the client sent its next request without waiting
-      peer->phase = Phase::Reading;
-      peer->deadline = Clock::now() + limits_.request_read;
-      advance(*peer);
-    }
+    peer->out = std::move(out);
+    enter(*peer, Phase::Sending, limits_.write);
+    write_to(*peer);
+  }
+}
+
+// Writes what the socket takes now; the rest when it can take more.
+void HttpServer::EventLoop::write_to(Peer& peer) {
+  Outgoing& out = peer.out;
+  for (size_t sends = 0; sends < kSendsPerWake; ++sends) {
+    ssize_t n;
+    if (!out.bytes.empty()) n = ::send(peer.fd, out.bytes.data(), out.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    else if (out.left > 0) n = ::sendfile(peer.fd, out.file, &out.offset, std::min<uint64_t>(out.left, kSendSlice));
+    else return answer_sent(peer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return close_peer(peer);  // the client is gone, or the file ended early
+    if (!out.bytes.empty()) out.bytes.erase(0, static_cast<size_t>(n));
+    else out.left -= static_cast<uint64_t>(n);
+    peer.deadline = Clock::now() + limits_.write;
+  }
+  watch(peer, EPOLLOUT);
+}
+
+void HttpServer::EventLoop::answer_sent(Peer& peer) {
+  const bool keep = peer.out.keep;
+  peer.out = Outgoing();
+  if (!keep) return close_peer(peer);
+  enter(peer, Phase::Waiting, limits_.idle);
+  watch(peer, EPOLLIN | EPOLLRDHUP);
+  if (!peer.input.empty()) {  // the client sent its next request without waiting
+    enter(peer, Phase::Reading, limits_.request_read);
+    advance(peer);
   }
 }
 
 void HttpServer::EventLoop::refuse(Peer& peer, const Refusal& refusal) {
-  const std::string origin = peer.head ? peer.head->field("Origin") : std::string();
-  const bool test_route = peer.head && peer.head->path().rfind("/__test/", 0) == 0;
-  const std::string answer = closing_answer(refusal, test_route ? std::string() : origin);
+  const std::string answer = closing_answer(refusal, peer.head ? page_origin(*peer.head) : std::string());
   if (::send(peer.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
     // The client is gone or not reading: it is closed all the same.
   }
   ::shutdown(peer.fd, SHUT_WR);
   release_body(peer);
   peer.input.clear();
-  peer.phase = Phase::Closing;
-  peer.deadline = Clock::now() + limits_.linger;
+  enter(peer, Phase::Closing, limits_.linger);
 }
 
 void HttpServer::EventLoop::close_peer(Peer& peer) {
   const int fd = peer.fd;
   release_body(peer);
+  if (peer.lined_up) line_.erase(peer.in_line);
   ::close(fd);  // also leaves the epoll set
   peers_.erase(fd);
 }
@@ -431,7 +573,7 @@ void HttpServer::EventLoop::check_deadlines() {
     if (peer->phase != Phase::Serving && peer->deadline <= now) due.push_back(peer.get());
   for (Peer* peer : due) {
     if (peer->phase == Phase::Reading) refuse(*peer, {408, library_error_detail(408)});
-    else close_peer(*peer);
+    else close_peer(*peer);  // also a reader that took nothing of its answer for the write deadline
   }
 }
 
@@ -439,12 +581,14 @@ std::string library_error_detail(int status) {
   switch (status) {
     case 400: return "请求格式不正确";
     case 404: return "接口不存在";
+    case 405: return "接口不支持该请求方法";
     case 408: return "请求超时";
     case 411: return "请求缺少 Content-Length";
     case 413: return "请求体过大";
     case 414: return "请求地址过长";
     case 416: return "请求的范围无效";
     case 431: return "请求头过大";
+    case 501: return "不支持该请求方法";
     case 503: return "服务繁忙，请稍后重试";
     default: return "请求失败";
   }
@@ -457,13 +601,10 @@ HttpServer::HttpServer(ServerLimits limits) : limits_(limits) {
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idle).count());
   set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return HandlerResponse::Unhandled;
-    std::string body = "{\"detail\":";
-    append_json_string(body, library_error_detail(res.status));
-    res.set_content(body + "}", "application/json");
+    res.set_content(detail_body(library_error_detail(res.status)), "application/json");
     return HandlerResponse::Handled;
   }));
 }
-
 HttpServer::~HttpServer() {
   if (listen_fd_ >= 0) ::close(listen_fd_);
   if (wake_fd_ >= 0) ::close(wake_fd_);
@@ -521,11 +662,63 @@ void HttpServer::stop() {
   }
 }
 
-bool HttpServer::handle(int fd, const RequestHead& head, const std::string& body, bool last) {
-  RequestStream stream(fd, head.forwarded(body.size()), body, limits_.write);
+void HttpServer::serve_files(std::string prefix, FileSource source) {
+  files_prefix_ = std::move(prefix);
+  files_ = std::move(source);
+}
+
+HttpServer::Outgoing HttpServer::answer(int fd, const RequestHead& head, const std::string& body, bool last) {
+  if (files_ && head.path.rfind(files_prefix_, 0) == 0) return file_answer(head, last);
+  RequestStream stream(fd, head.forwarded(body.size()), body);
   bool closed = false;
-  const bool written = process_request(stream, last, closed, nullptr);
-  return written && !closed && !last;
+  Outgoing out;
+  out.keep = process_request(stream, last, closed, nullptr) && !closed && !last;
+  out.bytes = stream.take_written();
+  if (out.keep && head.version == "HTTP/1.0") say_kept_alive(out.bytes);
+  return out;
+}
+
+// Sent from the file by the event thread: the file's size costs no memory, and
+// a client reading slowly holds no worker. The number sent at once is bounded.
+HttpServer::Outgoing HttpServer::file_answer(const RequestHead& head, bool last) {
+  Outgoing out;
+  out.keep = !last && !head.closes();
+  const bool http10 = head.version == "HTTP/1.0";
+  const std::string origin = page_origin(head);
+  auto error = [&](int status, Fields fields, std::string body) {
+    if (fields.empty()) fields.emplace_back("Content-Type", "application/json");
+    if (body.empty()) body = detail_body(library_error_detail(status));
+    out.bytes = answer_head(status, origin, fields, body.size(), out.keep, http10);
+    if (head.method != "HEAD") out.bytes += body;
+    return std::move(out);
+  };
+  if (head.method != "GET" && head.method != "HEAD") return error(405, {{"Allow", "GET, HEAD"}}, {});
+  FileReply reply = files_(head);
+  if (reply.fd < 0) return error(reply.status, reply.fields, reply.body);
+  out.file = reply.fd;
+  struct stat st {};
+  if (::fstat(out.file, &st) != 0 || !S_ISREG(st.st_mode)) return error(404, {}, {});
+  if (++downloads_ > limits_.max_downloads) {
+    --downloads_;
+    return error(503, {{"Content-Type", "application/json"}, {"Retry-After", "1"}}, {});
+  }
+  out.downloads = &downloads_;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  const FilePart part = requested_part(head.field("Range"), head.field("If-Range"), size);
+  Fields fields = std::move(reply.fields);
+  fields.emplace_back("Accept-Ranges", "bytes");
+  if (part.status == 416) {
+    out.close_file();
+    return error(416, {{"Content-Type", "application/json"}, {"Content-Range", "bytes */" + std::to_string(size)}}, {});
+  }
+  if (part.status == 206)
+    fields.emplace_back("Content-Range", "bytes " + std::to_string(part.offset) + "-" +
+                                             std::to_string(part.offset + part.length - 1) + "/" + std::to_string(size));
+  const uint64_t length = part.status == 206 ? part.length : size;
+  out.bytes = answer_head(part.status, origin, fields, length, out.keep, http10);
+  out.offset = static_cast<off_t>(part.offset);
+  out.left = head.method == "HEAD" ? 0 : length;
+  return out;
 }
 
 }  // namespace standin

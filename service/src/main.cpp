@@ -11,6 +11,7 @@
 #include "router.h"
 #include "seed.h"
 #include "test_mode.h"
+#include "updates.h"
 
 using namespace standin;
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     if (settings.test_mode) register_test_routes(app, server);
     router.finish();
     server.set_body_admission([&router](const RequestHead& head) { return router.admit_body(head); });
+    server.serve_files(kReleasesPrefix, [&app](const RequestHead& head) { return release_file(app, head); });
   } catch (const std::exception& e) {
     std::cerr << "orvane-standin: " << e.what() << "\n";
     return 1;

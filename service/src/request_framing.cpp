@@ -34,16 +34,88 @@ std::string_view next_line(std::string_view& rest) {
   return line;
 }
 
-bool parse_request_line(std::string_view line, RequestHead& head) {
+// A control character other than a tab: a bare CR, NUL and the like, which
+// some readers take as a line end or a string end and others do not.
+bool has_control(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7f;
+  });
+}
+
+bool is_known_method(std::string_view method) {
+  static constexpr std::string_view kMethods[] = {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+  return std::find(std::begin(kMethods), std::end(kMethods), method) != std::end(kMethods);
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path with its percent escapes decoded; false for a malformed escape or
+// a control character, sent or decoded.
+bool decode_path(std::string_view raw, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '%') {
+      out += raw[i];
+      continue;
+    }
+    if (i + 2 >= raw.size() || hex_digit(raw[i + 1]) < 0 || hex_digit(raw[i + 2]) < 0) return false;
+    out += static_cast<char>(hex_digit(raw[i + 1]) * 16 + hex_digit(raw[i + 2]));
+    i += 2;
+  }
+  return !has_control(out);
+}
+
+// A decoded path as a target again: what would end or split it, or be decoded
+// a second time, escaped.
+std::string encode_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f || c == '%' || c == '?' || c == '#') {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The request line into `head`; 0, or the status to refuse it with.
+int parse_request_line(std::string_view line, RequestHead& head) {
+  if (line.size() > kMaxHeadLine) return 414;
   const size_t first = line.find(' ');
   const size_t last = line.rfind(' ');
-  if (first == std::string_view::npos || first == last) return false;
+  if (has_control(line) || first == std::string_view::npos || first == last) return 400;
   head.method = std::string(line.substr(0, first));
   head.target = std::string(line.substr(first + 1, last - first - 1));
   head.version = std::string(line.substr(last + 1));
-  return !head.method.empty() && std::all_of(head.method.begin(), head.method.end(), is_token_char) &&
-         !head.target.empty() && head.target.find(' ') == std::string::npos &&
-         (head.version == "HTTP/1.1" || head.version == "HTTP/1.0");
+  if (head.method.empty() || !std::all_of(head.method.begin(), head.method.end(), is_token_char) ||
+      head.target.empty() || head.target.find(' ') != std::string::npos ||
+      (head.version != "HTTP/1.1" && head.version != "HTTP/1.0"))
+    return 400;
+  if (!is_known_method(head.method)) return 501;
+  const size_t mark = head.target.find('?');
+  head.query = mark == std::string::npos ? std::string() : head.target.substr(mark);
+  return decode_path(std::string_view(head.target).substr(0, mark), head.path) ? 0 : 400;
+}
+
+// Whether a field's comma-separated options hold `option` (any case).
+bool has_option(std::string_view value, std::string_view option) {
+  while (!value.empty()) {
+    const size_t comma = value.find(',');
+    if (same_name(trim(value.substr(0, comma)), option)) return true;
+    value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
+  }
+  return false;
 }
 
 std::string lower(std::string_view s) {
@@ -106,10 +178,21 @@ std::string RequestHead::field(std::string_view name) const {
   return {};
 }
 
-std::string RequestHead::forwarded(uint64_t body_size) const {
-  std::string out = method + " " + target + " " + version + "\r\n";
+bool RequestHead::closes() const {
+  bool close = false, keep_alive = false;
   for (const auto& [name, value] : fields) {
-    if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding") || same_name(name, "Expect"))
+    if (!same_name(name, "Connection")) continue;
+    close = close || has_option(value, "close");
+    keep_alive = keep_alive || has_option(value, "keep-alive");
+  }
+  return close || (version == "HTTP/1.0" && !keep_alive);
+}
+
+std::string RequestHead::forwarded(uint64_t body_size) const {
+  std::string out = method + " " + encode_path(path) + query + " " + version + "\r\n";
+  for (const auto& [name, value] : fields) {
+    if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding") || same_name(name, "Expect") ||
+        same_name(name, "Connection") || same_name(name, "Range") || same_name(name, "If-Range"))
       continue;
     if (same_name(name, "Accept-Encoding")) {
       if (const auto kept = without_brotli(value)) out += name + ": " + *kept + "\r\n";
@@ -117,6 +200,8 @@ std::string RequestHead::forwarded(uint64_t body_size) const {
     }
     out += name + ": " + value + "\r\n";
   }
+  if (closes()) out += "Connection: close\r\n";
+  else if (version == "HTTP/1.0") out += "Connection: Keep-Alive\r\n";
   return out + "Content-Length: " + std::to_string(body_size) + "\r\n\r\n";
 }
 
@@ -128,13 +213,27 @@ std::optional<size_t> head_end(std::string_view data) {
   return std::nullopt;
 }
 
+int overlong_line(std::string_view data) {
+  const size_t lf = data.rfind('\n');
+  if (lf == std::string_view::npos) return data.size() > kMaxHeadLine + 2 ? 414 : 0;
+  return data.size() - lf - 1 > kMaxHeadLine + 1 ? 431 : 0;
+}
+
 HeadParse parse_head(std::string_view text, uint64_t max_body) {
   // Blank lines before a request are allowed (a client's stray CR LF after a body).
   while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
   HeadParse out;
   RequestHead& head = out.head;
-  if (!parse_request_line(next_line(text), head)) return {{}, 400};
+  if (const int status = parse_request_line(next_line(text), head)) return {{}, status};
   for (std::string_view line = next_line(text); !line.empty(); line = next_line(text)) {
+    if (line.size() > kMaxHeadLine) {
+      out.error = 431;
+      return out;
+    }
+    if (has_control(line)) {
+      out.error = 400;
+      return out;
+    }
     const size_t colon = line.find(':');
     const std::string_view name = line.substr(0, colon == std::string_view::npos ? 0 : colon);
     if (name.empty() || !std::all_of(name.begin(), name.end(), is_token_char)) {  // also folded lines

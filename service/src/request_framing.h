@@ -14,31 +14,48 @@ namespace standin {
 
 enum class BodyFraming { None, Length, Chunked };
 
+// The longest line of a head; a longer request line is a 414, a longer field 431.
+inline constexpr size_t kMaxHeadLine = 8192;
+
 struct RequestHead {
   std::string method;
   std::string target;   // as sent, with the query
+  std::string path;     // the target's path, percent-decoded: what every decision on the request reads
+  std::string query;    // from the '?' on, as sent
   std::string version;  // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> fields;  // values trimmed
   BodyFraming framing = BodyFraming::None;
   uint64_t content_length = 0;  // with BodyFraming::Length
   bool expects_continue = false;
 
-  std::string path() const { return target.substr(0, target.find('?')); }
   // The first value of a field (names compare without case), or "".
   std::string field(std::string_view name) const;
+  // Whether the connection ends with this request's answer: "close" among the
+  // Connection options, or HTTP/1.0 without "keep-alive" (any case).
+  bool closes() const;
   // The head handed on with a body of `body_size` bytes, read whole: the
-  // framing fields replaced by one Content-Length (also 0), no interim-answer request,
-  // and no brotli offer (brotli at the library's quality costs more time than
-  // it saves on these answers; gzip remains).
+  // target with the decoded path (so the routes see the path the door
+  // decided on), the framing fields replaced by one Content-Length (also 0),
+  // no interim-answer request, one Connection field in the spelling the
+  // library reads, no Range (ranges are the file answers' alone) and no
+  // brotli offer (brotli at the library's quality costs more time than it
+  // saves on these answers; gzip remains).
   std::string forwarded(uint64_t body_size) const;
 };
 
 // The end of the head (just past the blank line) in `data`, if it is complete.
 std::optional<size_t> head_end(std::string_view data);
 
+// Whether `data`, a head not yet complete, already has a line too long for
+// one; the status to refuse it with (414 or 431), or 0.
+int overlong_line(std::string_view data);
+
 // Parses a complete head. Refuses (400) a line without a colon, folded lines,
-// differing or non-numeric lengths, a length together with chunks and any
-// transfer coding but chunked; 413 for a declared length over `max_body`; 411
+// control characters (a bare CR, NUL) in a line, a malformed percent escape or
+// a control character in the decoded path, differing or non-numeric lengths,
+// a length together with chunks and any transfer coding but chunked; 501 for
+// a method this service has no use for (TRACE, CONNECT, unknown ones); 414 /
+// 431 for an overlong line; 413 for a declared length over `max_body`; 411
 // for a POST, PUT or PATCH that declares no body at all.
 struct HeadParse {
   RequestHead head;  // as far as it was read

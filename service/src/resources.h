@@ -13,7 +13,7 @@ void register_plans_routes(Router& router);
 void register_notes_routes(Router& router);
 void register_focus_routes(Router& router);
 void register_stats_routes(Router& router);
-void register_updates_routes(Router& router);  // also serves /releases/
+void register_updates_routes(Router& router);
 void register_goals_routes(Router& router);
 void register_goal_links_routes(Router& router);
 void register_wishes_routes(Router& router);

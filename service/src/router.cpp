@@ -86,17 +86,38 @@ void Ctx::parse_body() {
   }
 }
 
-void Router::get(const std::string& p, Handler h, Access a) { add("GET", p, std::move(h), a, Locking::WholeRequest); }
-void Router::post(const std::string& p, Handler h, Access a, Locking l) { add("POST", p, std::move(h), a, l); }
-void Router::put(const std::string& p, Handler h, Access a, Locking l) { add("PUT", p, std::move(h), a, l); }
-void Router::patch(const std::string& p, Handler h, Access a, Locking l) { add("PATCH", p, std::move(h), a, l); }
-void Router::del(const std::string& p, Handler h, Access a, Locking l) { add("DELETE", p, std::move(h), a, l); }
+namespace {
 
-void Router::add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking) {
+// A public route reads at most a public route's body, whatever it is given.
+size_t body_limit(Access access, size_t max_body) {
+  return access == Access::Public ? std::min(max_body, kPublicBody) : max_body;
+}
+
+}  // namespace
+
+void Router::get(const std::string& p, Handler h, Access a) {
+  add("GET", p, std::move(h), a, Locking::WholeRequest, body_limit(a, kJsonBody));
+}
+void Router::post(const std::string& p, Handler h, Access a, Locking l, size_t max_body) {
+  add("POST", p, std::move(h), a, l, body_limit(a, max_body));
+}
+void Router::put(const std::string& p, Handler h, Access a, Locking l, size_t max_body) {
+  add("PUT", p, std::move(h), a, l, body_limit(a, max_body));
+}
+void Router::patch(const std::string& p, Handler h, Access a, Locking l) {
+  add("PATCH", p, std::move(h), a, l, body_limit(a, kJsonBody));
+}
+void Router::del(const std::string& p, Handler h, Access a, Locking l) {
+  add("DELETE", p, std::move(h), a, l, body_limit(a, kJsonBody));
+}
+
+void Router::add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking,
+                 size_t max_body) {
   auto route = std::make_shared<Route>();
   route->handler = std::move(h);
   route->access = access;
   route->locking = locking;
+  route->max_body = max_body;
   const std::string pattern = path_regex(path, route->names);
   patterns_.push_back({method, std::regex(pattern), route});
   auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { dispatch(*route, req, res); };
@@ -142,7 +163,10 @@ void Router::finish() {
   const std::string any_api = std::string(kApiPrefix) + "(/.*)?";
   auto unknown = [this](const httplib::Request& req, httplib::Response& res) {
     if (intercept_for_tests(app_, req, res)) return;
-    write_error(res, 404, library_error_detail(404));
+    const std::string allowed = allowed_methods(req.path);
+    if (allowed.empty()) return write_error(res, 404, library_error_detail(404));
+    res.set_header("Allow", allowed);
+    write_error(res, 405, library_error_detail(405));
   };
   server_.Get(any_api, unknown);
   server_.Post(any_api, unknown);
@@ -154,21 +178,35 @@ void Router::finish() {
   server_.set_post_routing_handler(apply_cors);
 }
 
-std::optional<Refusal> Router::admit_body(const RequestHead& head) {
-  const std::string path = head.path();
+std::string Router::allowed_methods(const std::string& path) const {
+  std::string out;
+  for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+    const bool routed = std::any_of(patterns_.begin(), patterns_.end(), [&](const Pattern& p) {
+      return p.method == method && std::regex_match(path, p.path);
+    });
+    if (!routed) continue;
+    out += (out.empty() ? "" : ", ") + std::string(method);
+    if (std::string_view(method) == "GET") out += ", HEAD";
+  }
+  return out.empty() ? out : out + ", OPTIONS";
+}
+
+Admission Router::admit_body(const RequestHead& head) {
   const auto found = std::find_if(patterns_.begin(), patterns_.end(), [&](const Pattern& p) {
-    return p.method == head.method && std::regex_match(path, p.path);
+    return p.method == head.method && std::regex_match(head.path, p.path);
   });
-  if (found == patterns_.end() || found->route->access == Access::Public) return std::nullopt;
+  if (found == patterns_.end()) return {head.path.rfind(kApiPrefix, 0) == 0 ? kPublicBody : kJsonBody, std::nullopt};
+  const Route& route = *found->route;
+  if (route.access == Access::Public) return {route.max_body, std::nullopt};
   try {
     auto conn = app_.db.acquire();
-    check_access(*conn, found->route->access, head.field("Authorization"), app_.clock.now());
+    check_access(*conn, route.access, head.field("Authorization"), app_.clock.now());
   } catch (const ApiError& e) {
-    return Refusal{e.status, e.what()};
+    return {route.max_body, Refusal{e.status, e.what()}};
   } catch (const std::exception&) {
     // The route's own check answers it, once the request is read.
   }
-  return std::nullopt;
+  return {route.max_body, std::nullopt};
 }
 
 }  // namespace standin

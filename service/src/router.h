@@ -37,6 +37,13 @@ struct User {
 
 enum class Access { Public, SignedIn, Admin };
 
+// The largest body a route reads, checked on the head before any of it is:
+// a public route (sign-in) takes a few hundred bytes, a JSON route some
+// kilobytes of text, an upload a file.
+inline constexpr size_t kPublicBody = 8 * 1024;
+inline constexpr size_t kJsonBody = 1024 * 1024;
+inline constexpr size_t kUploadBody = 64 * 1024 * 1024;
+
 // Who opens the transaction: the router around the whole handler, or the
 // handler itself around its writes only (for slow work before the write, such
 // as checking a password, which must not hold the write lock).
@@ -92,9 +99,9 @@ class Router {
 
   void get(const std::string& path, Handler h, Access access = Access::SignedIn);
   void post(const std::string& path, Handler h, Access access = Access::SignedIn,
-            Locking locking = Locking::WholeRequest);
+            Locking locking = Locking::WholeRequest, size_t max_body = kJsonBody);
   void put(const std::string& path, Handler h, Access access = Access::SignedIn,
-           Locking locking = Locking::WholeRequest);
+           Locking locking = Locking::WholeRequest, size_t max_body = kJsonBody);
   void patch(const std::string& path, Handler h, Access access = Access::SignedIn,
              Locking locking = Locking::WholeRequest);
   void del(const std::string& path, Handler h, Access access = Access::SignedIn,
@@ -108,8 +115,10 @@ class Router {
 
   // Whether a request may send its body, from its head alone: a route that
   // needs a signed-in user refuses one without a valid token (or, for
-  // administrator routes, a non-administrator) before the body is read.
-  std::optional<Refusal> admit_body(const RequestHead& head);
+  // administrator routes, a non-administrator) before the body is read, and
+  // every route takes a body up to its own limit (an API path without a
+  // route for the method: a public route's).
+  Admission admit_body(const RequestHead& head);
 
  private:
   struct Route {
@@ -117,8 +126,12 @@ class Router {
     Handler handler;
     Access access;
     Locking locking;
+    size_t max_body;
   };
-  void add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking);
+  void add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking,
+           size_t max_body);
+  // The methods the path has routes for, as an Allow field lists them ("" for none).
+  std::string allowed_methods(const std::string& path) const;
   void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);
 
   App& app_;

@@ -1,14 +1,12 @@
 #include "updates.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <memory>
 
 #include "resources.h"
 #include "router.h"
+#include "test_mode.h"
 
 namespace standin {
 namespace {
@@ -20,34 +18,20 @@ bool safe_file_name(const std::string& name) {
          std::string::npos;
 }
 
-// An open release file; closed when the last answer reading it is done.
-struct OpenFile {
-  explicit OpenFile(int fd) : fd(fd) {}
-  ~OpenFile() { ::close(fd); }
-  int fd;
-};
+FileReply missing_release() {
+  return {-1, {{"Content-Type", "application/json"}}, 404, json{{"detail", "安装包不存在"}}.dump()};
+}
 
-// Only a regular file directly in the folder is served, never a link out of it.
-void serve_release(App& app, const httplib::Request& req, httplib::Response& res) {
-  if (intercept_for_tests(app, req, res)) return;
-  const std::string name = req.matches[1];
-  if (app.settings.releases_dir.empty() || !safe_file_name(name)) return write_error(res, 404, "安装包不存在");
-  const std::string path = app.settings.releases_dir + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return write_error(res, 404, "安装包不存在");
-  const OpenFile file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return write_error(res, 404, "安装包不存在");
-  // Read whole: the library streams a provider's content only from its own
-  // accept loop, which this server does not run.
-  std::string content(static_cast<size_t>(st.st_size), '\0');
-  for (size_t done = 0; done < content.size();) {
-    const ssize_t got = ::pread(file.fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
-    if (got <= 0) return write_error(res, 404, "安装包不存在");
-    done += static_cast<size_t>(got);
-  }
-  res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-  res.set_content(std::move(content), "application/octet-stream");
+// A test-mode fault set for the path, as the answer it asks for.
+std::optional<FileReply> test_fault(App& app, const RequestHead& head) {
+  httplib::Request req;
+  req.method = head.method;
+  req.target = head.target;
+  req.path = head.path;
+  for (const auto& [name, value] : head.fields) req.headers.emplace(name, value);
+  httplib::Response res;
+  if (!intercept_for_tests(app, req, res)) return std::nullopt;
+  return FileReply{-1, {{"Content-Type", res.get_header_value("Content-Type")}}, res.status, res.body};
 }
 
 }  // namespace
@@ -56,7 +40,7 @@ std::string windows_installer_name(const std::string& version) { return "Orvane_
 std::string android_package_name(const std::string& version) { return "orvane-" + version + ".apk"; }
 
 json app_update_json(const Settings& settings, const std::string& version, const std::string& notes) {
-  const std::string base = settings.base_url() + "/releases/";
+  const std::string base = settings.base_url() + kReleasesPrefix;
   return {{"version", version},
           {"notes", notes},
           {"win_url", base + windows_installer_name(version)},
@@ -69,9 +53,21 @@ void register_updates_routes(Router& router) {
     if (!q.next()) throw ApiError(404, "暂无已发布的版本");
     return ok(app_update_json(ctx.app.settings, q.text(0), q.text(1)));
   });
-  App& app = router.app();
-  router.server().Get(R"(/releases/([^/]+))",
-                      [&app](const httplib::Request& req, httplib::Response& res) { serve_release(app, req, res); });
+}
+
+// Only a regular file directly in the folder is served, never a link out of it.
+FileReply release_file(App& app, const RequestHead& head) {
+  if (auto fault = test_fault(app, head)) return *fault;
+  const std::string name = head.path.substr(std::string_view(kReleasesPrefix).size());
+  if (app.settings.releases_dir.empty() || !safe_file_name(name)) return missing_release();
+  const std::string path = app.settings.releases_dir + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return missing_release();
+  return {fd,
+          {{"Content-Type", "application/octet-stream"},
+           {"Content-Disposition", "attachment; filename=\"" + name + "\""}},
+          200,
+          {}};
 }
 
 }  // namespace standin

@@ -16,6 +16,36 @@ bool is_integral(const json& v) {
   return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15;
 }
 
+// Deeper than any body of this service: an array or object nested past it is
+// refused before it is built (a body of brackets would otherwise build a value
+// many times its own size).
+constexpr size_t kMaxJsonDepth = 64;
+
+// The library's own builder, counting the nesting as it goes.
+class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  using Builder = nlohmann::detail::json_sax_dom_parser<json>;
+  explicit DepthBoundBuilder(json& result) : Builder(result, true) {}
+
+  bool start_object(std::size_t n) { return deeper() && Builder::start_object(n); }
+  bool start_array(std::size_t n) { return deeper() && Builder::start_array(n); }
+  bool end_object() { return shallower() && Builder::end_object(); }
+  bool end_array() { return shallower() && Builder::end_array(); }
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  bool deeper() {
+    too_deep_ = ++depth_ > kMaxJsonDepth;
+    return !too_deep_;
+  }
+  bool shallower() {
+    --depth_;
+    return true;
+  }
+  size_t depth_ = 0;
+  bool too_deep_ = false;
+};
+
 }  // namespace
 
 json ValidationError::detail() const {
@@ -98,11 +128,14 @@ std::string trim(std::string_view s) {
 
 json parse_json_body(const std::string& body) {
   if (body.empty()) invalid({"body"}, "请求体不能为空");
+  json value;
+  DepthBoundBuilder builder(value);
   try {
-    return json::parse(body);
+    if (json::sax_parse(body, &builder)) return value;
   } catch (const json::exception&) {
-    invalid({"body"}, "请求体不是有效的 JSON");
   }
+  if (builder.too_deep()) invalid({"body"}, "请求体嵌套过深");
+  invalid({"body"}, "请求体不是有效的 JSON");
 }
 
 json form_text_fields(const httplib::MultipartFormDataMap& parts, std::initializer_list<const char*> names) {

@@ -3,7 +3,12 @@
 // large, and slow or idle clients never keep a normal one waiting.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,19 +39,38 @@ ServerLimits patient_limits() {
   return limits;
 }
 
+// A file of `size` bytes (each byte its offset modulo 251), removed with the test.
+class TempFile {
+ public:
+  explicit TempFile(size_t size)
+      : path_(std::filesystem::temp_directory_path() / ("door-file-" + std::to_string(::getpid()))) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // A server on a free loopback port with two routes: GET /ping, and POST /echo
-// answering the size of the body it got and its first bytes. Bodies are
-// admitted only with the good token.
+// answering the size of the body it got and its first bytes; and with the
+// file `file` under /files/. Bodies are admitted only with the good token.
 class RunningServer {
  public:
-  explicit RunningServer(ServerLimits limits) : server_(limits) {
+  explicit RunningServer(ServerLimits limits, std::filesystem::path file = {}) : server_(limits) {
     server_.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
     server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::to_string(req.body.size()) + ":" + req.body.substr(0, 16), "text/plain");
     });
-    server_.set_body_admission([](const standin::RequestHead& head) -> std::optional<standin::Refusal> {
-      if (head.field("Authorization") == kGoodToken) return std::nullopt;
-      return standin::Refusal{401, "请先登录"};
+    server_.set_body_admission([](const standin::RequestHead& head) -> standin::Admission {
+      if (head.field("Authorization") == kGoodToken) return {kMaxBody, std::nullopt};
+      return {kMaxBody, standin::Refusal{401, "请先登录"}};
+    });
+    server_.serve_files("/files/", [file](const standin::RequestHead&) {
+      return standin::FileReply{::open(file.c_str(), O_RDONLY | O_CLOEXEC), {{"Content-Type", "application/octet-stream"}}, 404, {}};
     });
     port_ = server_.bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.serve(); });
@@ -86,6 +110,14 @@ TEST(HttpDoor, FramingErrorsAreAnsweredAtOnceAndTheConnectionCloses) {
       {"GET /ping HTTP/1.1\r\nHost x\r\n\r\n", 400},
       {"NONSENSE\r\n\r\n", 400},
       {post_head(std::string("X-Big: ") + std::string(70 * 1024, 'a') + "\r\n"), 431},
+      {post_head(std::string("X-Long-Line: ") + std::string(9000, 'a') + "\r\n"), 431},
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+      {"TRACE /ping HTTP/1.1\r\nHost: x\r\n\r\n", 501},
+      {"FOO /ping HTTP/1.1\r\nHost: x\r\n\r\n", 501},
+      {"GET /ping HTTP/1.1\r\nHost: x\r\nX-Value: a\rb\r\n\r\n", 400},
+      {std::string("GET /ping HTTP/1.1\r\nHost: x\r\nX-Value: a\0b\r\n\r\n", 45), 400},
+      {"GET /p%zzing HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+      {"GET /p%00ing HTTP/1.1\r\nHost: x\r\n\r\n", 400},
   };
   for (const auto& [request, status] : cases) {
     SCOPED_TRACE(request.substr(0, 120));
@@ -241,6 +273,151 @@ TEST(HttpDoor, AnIdleConnectionIsClosedWithoutAnAnswer) {
   EXPECT_EQ(client.read_answer().body, "pong");
   EXPECT_TRUE(client.closed_by_server());
   EXPECT_EQ(client.read_answer().status, 0);
+}
+
+TEST(HttpDoor, Http10KeepsTheConnectionOnlyWhenAskedInAnyCase) {
+  RunningServer server(patient_limits());
+  RawClient kept(server.port());
+  for (int i = 0; i < 2; ++i) {
+    kept.send_text("GET /ping HTTP/1.0\r\nconnection: keep-alive\r\n\r\n");
+    const auto answer = kept.read_answer();
+    EXPECT_EQ(answer.body, "pong");
+    EXPECT_NE(answer.head.find("Connection: keep-alive"), std::string::npos) << answer.head;
+  }
+  RawClient closed(server.port());
+  closed.send_text("GET /ping HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(closed.read_answer().body, "pong");
+  EXPECT_TRUE(closed.closed_by_server());
+  RawClient asked_to_close(server.port());
+  asked_to_close.send_text("GET /ping HTTP/1.1\r\nConnection: Close\r\n\r\n");
+  EXPECT_EQ(asked_to_close.read_answer().body, "pong");
+  EXPECT_TRUE(asked_to_close.closed_by_server());
+}
+
+TEST(HttpDoor, AtTheConnectionCapTheOldestUnfinishedRequestGivesWay) {
+  ServerLimits limits = patient_limits();
+  limits.max_connections = 20;
+  RunningServer server(limits);
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 40; ++i) {
+    stalled.push_back(std::make_unique<RawClient>(server.port()));
+    stalled.back()->send_text("GET /ping HTTP/1.1\r\nHost: x\r\nX-Slow: ");  // a head never finished
+  }
+  for (int i = 0; i < 3; ++i) {
+    RawClient client(server.port());
+    client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.read_answer().body, "pong");
+  }
+  // The first to come gave way first (closed, with a 503 if it had been read
+  // from yet); the last is still open.
+  EXPECT_TRUE(stalled.front()->answer_waiting());
+  EXPECT_NE(stalled.front()->read_answer().status, 200);
+  EXPECT_FALSE(stalled.back()->answer_waiting());
+}
+
+TEST(HttpDoor, LargeBodiesLeaveRoomForSmallOnes) {
+  ServerLimits limits = patient_limits();
+  limits.body_memory = kMaxBody;
+  limits.small_body = 16 * 1024;
+  RunningServer server(limits);
+  // One large body, sent all but its last byte, may not take the whole budget.
+  RawClient large(server.port());
+  large.send_text(post_head("Content-Length: " + std::to_string(kMaxBody) + "\r\n"));
+  const std::string piece(0x4000, 'x');
+  for (size_t sent = 0; sent + piece.size() < kMaxBody && !large.answer_waiting() && large.send_text(piece);)
+    sent += piece.size();
+  EXPECT_EQ(large.read_answer().status, 503);
+  RawClient small(server.port());
+  small.send_text(post_head("Content-Length: 5\r\n") + "hello");
+  EXPECT_EQ(small.read_answer().body, "5:hello");
+}
+
+std::string file_bytes(size_t offset, size_t length) {
+  std::string out(length, '\0');
+  for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>((offset + i) % 251);
+  return out;
+}
+
+TEST(HttpDoor, AFileIsSentWholeOrInTheOneRangeAsked) {
+  constexpr size_t kSize = 300000;
+  const TempFile file(kSize);
+  RunningServer server(patient_limits(), file.path());
+  std::string thousand = "bytes=0-";
+  for (int i = 0; i < 999; ++i) thousand += ",0-";
+  struct Case {
+    std::string range;
+    int status;
+    size_t offset, length;
+  };
+  const std::vector<Case> cases = {
+      {"", 200, 0, kSize},
+      {"bytes=0-3", 206, 0, 4},
+      {"bytes=299990-", 206, 299990, 10},
+      {"bytes=-10", 206, 299990, 10},
+      {"bytes=100-200000000", 206, 100, kSize - 100},
+      {"bytes=0-,0-", 206, 0, kSize},          // overlapping ranges are one
+      {"bytes=10-19, 0-9", 206, 0, 20},        // touching ones too
+      {thousand, 416, 0, 0},                   // not a thousand copies of the file
+      {"bytes=0-1,5-6", 416, 0, 0},            // two separate parts
+      {"bytes=300000-", 416, 0, 0},            // past the end
+      {"bytes=5-1", 416, 0, 0},
+      {"bytes=abc", 416, 0, 0},
+      {"lines=0-3", 200, 0, kSize},            // another unit is ignored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range.substr(0, 40));
+    RawClient client(server.port());
+    client.send_text("GET /files/x HTTP/1.1\r\nHost: x\r\n" + (c.range.empty() ? "" : "Range: " + c.range + "\r\n") +
+                     "\r\n");
+    const auto answer = client.read_answer();
+    const std::string& body = answer.body;
+    ASSERT_EQ(answer.status, c.status) << answer.head;
+    if (c.status == 416) {
+      EXPECT_NE(answer.head.find("Content-Range: bytes */300000"), std::string::npos) << answer.head;
+      continue;
+    }
+    EXPECT_TRUE(body == file_bytes(c.offset, c.length)) << body.size();
+    if (c.status == 206) {
+      EXPECT_NE(answer.head.find("Content-Range: bytes " + std::to_string(c.offset) + "-" +
+                                 std::to_string(c.offset + c.length - 1) + "/300000"),
+                std::string::npos)
+          << answer.head;
+    }
+  }
+  // On a kept connection, the next request is answered after the file.
+  RawClient client(server.port());
+  client.send_text("GET /files/x HTTP/1.1\r\nHost: x\r\nRange: bytes=0-1\r\n\r\nGET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(client.read_answer().status, 206);
+  EXPECT_EQ(client.read_answer().body, "pong");
+  // Only GET and HEAD.
+  RawClient post(server.port());
+  post.send_text(post_head("Content-Length: 0\r\n").replace(5, 5, "/files/x"));
+  const auto refused = post.read_answer();
+  EXPECT_EQ(refused.status, 405);
+  EXPECT_NE(refused.head.find("Allow: GET, HEAD"), std::string::npos) << refused.head;
+}
+
+TEST(HttpDoor, ClientsNotReadingTheirFilesHoldNoWorker) {
+  const TempFile file(8 * 1024 * 1024);
+  ServerLimits limits = patient_limits();  // one worker, no write deadline
+  limits.max_downloads = 4;
+  RunningServer server(limits, file.path());
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.push_back(std::make_unique<RawClient>(server.port()));
+    readers.back()->send_text("GET /files/x HTTP/1.1\r\nHost: x\r\n\r\n");  // and never read
+  }
+  for (int i = 0; i < 3; ++i) {
+    RawClient client(server.port());
+    client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.read_answer().body, "pong");
+  }
+  // Past the bound, a download is turned away until one ends.
+  RawClient fifth(server.port());
+  fifth.send_text("GET /files/x HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto busy = fifth.read_answer();
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_NE(busy.head.find("Retry-After: 1"), std::string::npos);
 }
 
 }  // namespace
