@@ -4,12 +4,27 @@
 // modules at run time (type-only imports are erased). A page loaded on demand by
 // the route table (`import('...')`) is where the folders begin, not an import
 // back into core, so lazy loads are left out of both graphs.
+// Also fails when shipped code imports a folder it may not: core is shared and
+// imports no feature; a feature imports core and only the features it is built on
+// (MAY_IMPORT); nothing shipped imports the tests' own folder, testing.
 // Usage: node scripts/import_cycles.mjs [web folder]
 import { readdirSync, readFileSync, existsSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 
 const web = resolve(process.argv[2] ?? join(dirname(new URL(import.meta.url).pathname), '..', 'web'));
 const FEATURES = ['core', 'today', 'goalmap', 'records', 'analytics', 'admin'];
+/**
+ * The folders each folder's shipped code may import besides its own: the goal map is
+ * built on the home page's plans kit, the "我的" page on both of them.
+ */
+const MAY_IMPORT = {
+  core: [],
+  today: ['core'],
+  goalmap: ['core', 'today'],
+  records: ['core', 'today', 'goalmap'],
+  analytics: ['core'],
+  admin: ['core'],
+};
 /** Static imports and re-exports of our own modules; group 1 is "type" for type-only ones. */
 const IMPORT = /^\s*(?:import|export)\s+(type\s+)?[^'";]*?from\s*['"](\.[^'"]+)['"]|^\s*import\s*['"](\.[^'"]+)['"]/gm;
 
@@ -81,6 +96,13 @@ for (const [file, targets] of modules) {
 }
 
 let failed = false;
+for (const [from, targets] of folders) {
+  for (const to of targets) {
+    if (MAY_IMPORT[from]?.includes(to)) continue;
+    failed = true;
+    console.error(`${from} may not import ${to}: ${witness.get(`${from}>${to}`)}`);
+  }
+}
 for (const cycle of cycles(folders)) {
   failed = true;
   console.error(`folder cycle: ${cycle.join(' -> ')}`);

@@ -2,7 +2,7 @@ import { useCallback, useState, type FormEvent } from 'react';
 import { adminApi, type AppUpdate } from '../core/api';
 import { AsyncState, toastError, toastSuccess } from '../core/ui';
 // The text-button class chc-btn lives in the chart kit's stylesheet.
-import '../analytics/chartKit.css';
+import '../core/ui/chartKit.css';
 import { publishableVersion, publishedAtText, UPDATE_NOTES_MAX, VERSION_REFUSED } from './updates';
 import { useAdminList } from './adminHooks';
 

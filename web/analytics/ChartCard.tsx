@@ -4,7 +4,7 @@ import { InfoHint, PHONE_QUERY, REDUCED_MOTION_QUERY, useCanvasRelease, useMedia
 import { useThemePalette } from '../core/theme';
 import { echarts } from './echarts';
 import { deriveChartTable, hasChartData, type ChartTable, type ScatterTable, type TableUnits } from './chartTable';
-import './chartKit.css';
+import '../core/ui/chartKit.css';
 
 export interface LegendEntry {
   label: string;

@@ -3,8 +3,7 @@
  * statistics, focus sessions, plans and notes. Pure: the page only renders.
  */
 import type { ThemePalette } from '../core/theme';
-import { categoryLabel, parseServerTime } from '../core/utils';
-import { GRADE_LABELS } from '../today/dayRecordRules';
+import { GRADE_LABELS, categoryLabel, parseServerTime } from '../core/utils';
 import { quadrantAxes, quadrantMarkLine, seriesColor } from './chartOptions';
 import type { ScatterTable, TableUnits } from './chartTable';
 import { TOP_CORNERS, categoryAxis, daysBetween, everyCategoryLabelled, grid, heatCells, heatmapOption, valueAxis, type TooltipParam } from './optionParts';

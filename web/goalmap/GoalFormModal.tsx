@@ -1,8 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { goalApi } from '../core/api';
-import { ChipChoice, ColorChips, Field, FormSheet, SelectPicker, Toggle, toastError, toastSuccess } from '../core/ui';
+import { ChipChoice, ColorChips, Field, FormSheet, SelectPicker, Toggle, toastError, toastSuccess, COLOR_PALETTE, DatePicker } from '../core/ui';
 import { addDays, todayLocal } from '../core/utils';
-import { COLOR_PALETTE, DatePicker } from '../today/kit';
 import { GOAL_TYPES, goalTypeMeta, idText, type Goal } from './goals';
 import {
   DATE_RANGE_DAYS,

@@ -1,7 +1,7 @@
 import { startTransition, useCallback, useMemo, useRef, useState } from 'react';
 import { ApiError, goalApi, type Plan, planApi } from '../core/api';
-import { AsyncState, ConfirmModal, PageHeader, PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
-import { AddIconButton, PlanFormModal } from '../today/kit';
+import { AddIconButton, AsyncState, ConfirmModal, PageHeader, PHONE_QUERY, toastError, toastSuccess, useMediaQuery } from '../core/ui';
+import { PlanFormModal } from '../today/kit';
 import { idText, type Goal, type GoalLink } from './goals';
 import { GoalFormModal } from './GoalFormModal';
 import { goalInsight, readHideDone, readView, writeHideDone, writeView, type GoalView } from './goalList';

@@ -11,7 +11,7 @@ import {
   type UpdatePhase,
   type UpdateProgressPayload,
 } from './appUpdate';
-import '../analytics/chartKit.css';
+import '../core/ui/chartKit.css';
 import './records.css';
 
 /** The running version, the latest published one, and its download with progress and installer start. */

@@ -1,7 +1,6 @@
 import { type Countdown, countdownApi } from '../core/api';
-import { ChipChoice, ColorChips, Field, FormSheet, IconChips, Toggle } from '../core/ui';
+import { COLOR_PALETTE, ChipChoice, ColorChips, DatePicker, Field, FormSheet, IconChips, Toggle } from '../core/ui';
 import { addDays, todayLocal, type TextLimit } from '../core/utils';
-import { COLOR_PALETTE, DatePicker } from '../today/kit';
 import {
   COUNTDOWN_DEFAULTS,
   COUNTDOWN_ICONS,

@@ -1,9 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
-import { ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, errorMessage, toastError, toastSuccess } from '../core/ui';
+import { COLOR_PALETTE, ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, errorMessage, toastError, toastSuccess } from '../core/ui';
 import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText, textLimitProblem } from '../core/utils';
 import { UnitInput } from '../goalmap/UnitInput';
-import { COLOR_PALETTE } from '../today/kit';
 import {
   ALL_WEEKDAYS,
   HABIT_ICONS,

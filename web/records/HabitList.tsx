@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import { type Habit, habitApi, todayApi, type TodayHabitItem, type TodayView } from '../core/api';
-import { useLoadSequence } from '../core/ui';
+import { useLoadSequence, SwipeRow, type SwipeAction } from '../core/ui';
 import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
-import { CheckInSheet, SwipeRow, useCheckIn, type SwipeAction } from '../today/kit';
+import { CheckInSheet, useCheckIn } from '../today/kit';
 import { moodByValue } from '../today/dayRecordRules';
 import { HabitFormModal } from './HabitFormModal';
 import { amountText, withCheckIn, withoutCheckIn, type TodayItems } from './habits';

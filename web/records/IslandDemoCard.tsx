@@ -3,7 +3,7 @@ import { invoke } from '../core/shell';
 import { shellErrorText } from './appUpdate';
 import { ensureNotificationPermission, islandClock, protocolLabel } from './island';
 import type { IslandStatus } from '../core/api';
-import '../analytics/chartKit.css';
+import '../core/ui/chartKit.css';
 import './records.css';
 
 const mark = (value: boolean) => (value ? '✓' : '✗');

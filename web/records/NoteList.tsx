@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { type Note, noteApi, type RecordId } from '../core/api';
-import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../core/ui';
+import { AsyncState, ConfirmModal, toastError, toastSuccess, SwipeProvider, SwipeRow, type SwipeAction } from '../core/ui';
 import { relativeDayLabel, truncate } from '../core/utils';
-import { NoteDetail, NoteEditor, SwipeProvider, SwipeRow, editTarget, noteView, type NoteEditTarget, type SwipeAction } from '../today/kit';
+import { NoteDetail, NoteEditor, editTarget, noteView, type NoteEditTarget } from '../today/kit';
 import { rowKeys, TabHeader } from './RecordTab';
 import { useListLoad } from './useRecordTab';
 import { NOTE_TITLE_PREVIEW_LEN, noteDays, notesByDay } from './wishes';

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { sendNotification } from '../core/shell';
 import { shellErrorText } from './appUpdate';
 import { ensureNotificationPermission } from './island';
-import '../analytics/chartKit.css';
+import '../core/ui/chartKit.css';
 import './records.css';
 
 /** Checks, and if needed asks for, the notification permission and posts one test notification. */

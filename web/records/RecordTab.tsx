@@ -1,7 +1,6 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import type { RecordId } from '../core/api';
-import { AsyncState, ConfirmModal } from '../core/ui';
-import { AddIconButton, SwipeProvider, SwipeRow, type SwipeAction } from '../today/kit';
+import { AsyncState, ConfirmModal, AddIconButton, SwipeProvider, SwipeRow, type SwipeAction } from '../core/ui';
 import type { ListState, RecordTabState } from './useRecordTab';
 import './records.css';
 

@@ -1,7 +1,6 @@
 import { type Wish, wishApi } from '../core/api';
 import type { TextLimit } from '../core/utils';
-import { ColorChips, Field, FormSheet } from '../core/ui';
-import { COLOR_PALETTE } from '../today/kit';
+import { COLOR_PALETTE, ColorChips, Field, FormSheet } from '../core/ui';
 import { TextField } from './TextField';
 import { useRecordForm } from './useRecordForm';
 import { wishBody, wishFormError, wishFormFromWish, type WishForm } from './wishes';

@@ -1,6 +1,6 @@
 import type { CheckInResult, FrequencyType, Habit, HabitSchedule, RecordId, ScheduleFields, TodayHabitItem } from '../core/api';
 import { HABIT_CATEGORY_KEYS } from '../core/utils';
-import { COLOR_PALETTE } from '../today/kit';
+import { COLOR_PALETTE } from '../core/ui';
 
 /** The icons a habit may take; the first is the default. */
 export const HABIT_ICONS = ['🌱', '📖', '🏃', '💧', '🧘', '💰', '🔤', '🎸', '😴', '📒', '🎯', '🍅'];

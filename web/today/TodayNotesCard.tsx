@@ -1,5 +1,6 @@
 import { Link } from 'react-router-dom';
-import { AddIconButton, noteView } from './kit';
+import { AddIconButton } from '../core/ui';
+import { noteView } from './kit';
 import type { Note } from '../core/api';
 import { TODAY_NOTES_SHOWN } from './dayRecordRules';
 

@@ -1,6 +1,7 @@
 import { useMemo } from 'react';
 import { useThemePalette } from '../core/theme';
-import { AddIconButton, PlanRow } from './kit';
+import { AddIconButton } from '../core/ui';
+import { PlanRow } from './kit';
 import type { Plan } from '../core/api';
 import { DonutChart } from './DonutChart';
 import { FlipCard, Fold, type CardMode } from './FlipCard';

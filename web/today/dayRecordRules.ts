@@ -1,6 +1,6 @@
-import type { Grade, MoodValue, Note } from '../core/api';
+import type { MoodValue, Note } from '../core/api';
 
-/* How the day's records read and what they may hold: the mood table, grade labels and text limits. */
+/* How the day's records read and what they may hold: the mood table and text limits. */
 
 export interface Mood {
   value: MoodValue;
@@ -23,8 +23,6 @@ export const CHECKIN_SUMMARY_MAX = 200;
 export const TODAY_NOTES_SHOWN = 5;
 /** Note bodies: at most this many code points after trimming. */
 export const NOTE_CONTENT_MAX = 10_000;
-
-export const GRADE_LABELS: Readonly<Record<Grade, string>> = { 1: '低', 2: '中', 3: '高' };
 
 /** The mood whose value equals `value` exactly (a digit text finds nothing), else null. */
 export function moodByValue(value: unknown): Mood | null {

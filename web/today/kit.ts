@@ -3,15 +3,12 @@
  * edits or completes plans, takes check-ins or writes notes.
  */
 export { PlanFormModal } from './plans/PlanFormModal';
-export { DatePicker } from './plans/DatePicker';
-export { AddIconButton, PlusIcon } from './plans/AddIconButton';
 export { PlanCompleteSheet, planItemKey } from './plans/PlanCompleteSheet';
 export type { PlanCompletionValues, PlanCompleteSheetProps } from './plans/PlanCompleteSheet';
 export { usePlanCompletion } from './plans/usePlanCompletion';
 export { loadDraft, saveDraft, clearDraft, DRAFTS_MAX, DRAFTS_STORAGE_KEY } from './plans/drafts';
 export type { CompletionDraft, DraftValues } from './plans/drafts';
 export {
-  COLOR_PALETTE,
   GRADE_OPTIONS,
   PLAN_COMPLETE_TEXTS,
   PLAN_DONE_TEXTS,
@@ -20,8 +17,6 @@ export {
   randomPlanColor,
 } from './plans/planKit';
 export { PlanRow, PLAN_ROW_PREVIEW_LEN } from './plans/PlanRow';
-export { SwipeProvider, SwipeRow, SWIPE_ACTION_WIDTH } from './plans/SwipeRow';
-export type { SwipeAction } from './plans/SwipeRow';
 export { PlansCard } from './plans/PlansCard';
 export { OVERDUE_TEXTS, PLAN_STATUS_FILTERS, UPCOMING_DAYS, planOrder, isOverdue } from './plans/plansList';
 export * from './notes/NoteDetailSheet';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CATEGORY_COLORS } from '../../records/categories';
-import { COLOR_PALETTE } from '../../today/plans/planKit';
+import { COLOR_PALETTE } from './colorPalette';
 import { colorName } from './colorNames';
 
 describe('colorName', () => {

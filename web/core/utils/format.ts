@@ -1,3 +1,4 @@
+import type { Grade } from '../api';
 import { WEEKDAY_CHARS } from './days';
 
 /** Habit categories in display order, with their labels. */
@@ -152,3 +153,6 @@ export function truncate(text: string, n: number): string {
   const codePoints = Array.from(text);
   return codePoints.length <= n ? text : `${codePoints.slice(0, n).join('')}…`;
 }
+
+/** The words of a plan's importance and urgency grades. */
+export const GRADE_LABELS: Readonly<Record<Grade, string>> = { 1: '低', 2: '中', 3: '高' };

@@ -16,6 +16,7 @@ export type { RangeList, ItemsPage, MinutesPage } from './range';
 export { parseServerTime, timeHHMM } from './time';
 export * as format from './format';
 export {
+  GRADE_LABELS,
   HABIT_CATEGORY_KEYS,
   SUMMARY_PREVIEW_LEN,
   categoryLabel,

@@ -4,7 +4,7 @@ import { ChipChoice, ConfirmModal, Field, toastError, toastSuccess } from '../..
 import { addDays, textLimitProblem, wordCount } from '../../core/utils';
 import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX } from '../dayRecordRules';
 import { BottomSheet, useDiscardGuard } from '../plans/BottomSheet';
-import { DatePicker } from '../plans/DatePicker';
+import { DatePicker } from '../../core/ui/DatePicker';
 import { codePointCount, cutCodePoints } from '../plans/planKit';
 import type { NoteEditTarget } from './noteView';
 

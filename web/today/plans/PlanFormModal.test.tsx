@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { type Plan, planApi } from '../../core/api';
-import { DatePicker } from './DatePicker';
+import { DatePicker } from '../../core/ui/DatePicker';
 import { PlanFormModal } from './PlanFormModal';
 import { makePlan } from '../../testing/plans';
 

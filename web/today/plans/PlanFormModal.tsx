@@ -1,17 +1,8 @@
 import { useEffect, useState } from 'react';
 import { type Grade, type Plan, planApi, type PlanChanges, type PlanCreateBody } from '../../core/api';
-import { ChipChoice, ColorChips, ConfirmModal, Field, FormSheet, toastError, toastSuccess } from '../../core/ui';
+import { COLOR_PALETTE, ChipChoice, ColorChips, ConfirmModal, DatePicker, Field, FormSheet, toastError, toastSuccess } from '../../core/ui';
 import { addDays, isOverLimit, textLimitProblem, todayLocal } from '../../core/utils';
-import { DatePicker } from './DatePicker';
-import {
-  COLOR_PALETTE,
-  GRADE_OPTIONS,
-  PLAN_DATE_MAX_AHEAD,
-  PLAN_DATE_MAX_BACK,
-  PLAN_NOTE_MAX,
-  PLAN_TITLE_MAX,
-  randomPlanColor,
-} from './planKit';
+import { GRADE_OPTIONS, PLAN_DATE_MAX_AHEAD, PLAN_DATE_MAX_BACK, PLAN_NOTE_MAX, PLAN_TITLE_MAX, randomPlanColor } from './planKit';
 
 interface PlanFormModalProps {
   open: boolean;

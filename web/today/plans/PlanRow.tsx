@@ -1,6 +1,6 @@
-import { truncate } from '../../core/utils';
+import { GRADE_LABELS, truncate } from '../../core/utils';
 import type { Plan } from '../../core/api';
-import { GRADE_LABELS, moodByValue } from '../dayRecordRules';
+import { moodByValue } from '../dayRecordRules';
 import { PLAN_COMPLETE_TEXTS } from './planKit';
 import '../kit.css';
 

@@ -1,9 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { lastServiceDay, type Plan, planApi } from '../../core/api';
-import { AsyncState, ConfirmModal, toastError, toastSuccess } from '../../core/ui';
+import { AddIconButton, AsyncState, ConfirmModal, toastError, toastSuccess } from '../../core/ui';
 import { RANGE_WINDOW_DAYS, addDays, relativeDayLabel, splitRange, todayLocal } from '../../core/utils';
-import { AddIconButton } from './AddIconButton';
 import { PlanCompleteSheet } from './PlanCompleteSheet';
 import { PlanFormModal } from './PlanFormModal';
 import { PlanRow } from './PlanRow';
@@ -18,7 +17,7 @@ import {
   replacePlan,
   type DayGroup,
 } from './plansList';
-import { SwipeProvider, SwipeRow, type SwipeAction } from './SwipeRow';
+import { SwipeProvider, SwipeRow, type SwipeAction } from '../../core/ui/SwipeRow';
 import { usePlanCompletion } from './usePlanCompletion';
 
 /** Plans of the last days and of the next 30 days, by day, with moving, editing, completing and deleting. */

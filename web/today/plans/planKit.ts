@@ -1,7 +1,4 @@
-import type { ChipOption } from '../../core/ui';
-
-/** Colours a plan can take from this front end, in the order the form offers them. */
-export const COLOR_PALETTE = ['#3E7C6B', '#F3922B', '#5B8DB8', '#A8583F', '#7C6BA8', '#4A5A52'];
+import { COLOR_PALETTE, type ChipOption } from '../../core/ui';
 
 export function randomPlanColor(): string {
   return COLOR_PALETTE[Math.floor(Math.random() * COLOR_PALETTE.length)];

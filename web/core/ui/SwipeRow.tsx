@@ -9,7 +9,7 @@ import {
   type ReactNode,
   type TouchEvent,
 } from 'react';
-import '../kit.css';
+import './SwipeRow.css';
 
 /** Width of one action in the swipe strip, in px; the strip is at least two actions wide. */
 export const SWIPE_ACTION_WIDTH = 50;

@@ -1,4 +1,4 @@
-import '../kit.css';
+import './AddIconButton.css';
 
 export function PlusIcon({ size = 15 }: { size?: number }) {
   return (

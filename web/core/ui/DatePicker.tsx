@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { createPortal } from 'react-dom';
-import { tabbables } from '../../core/ui/focus';
-import { useLayer } from '../../core/ui/layers';
-import { useAnchoredPopup } from '../../core/ui/useAnchoredPopup';
-import { WEEKDAY_CHARS, todayLocal, weekdayLabel } from '../../core/utils';
+import { tabbables } from './focus';
+import { useLayer } from './layers';
+import { useAnchoredPopup } from './useAnchoredPopup';
+import { WEEKDAY_CHARS, todayLocal, weekdayLabel } from '../utils';
 import {
   inRange,
   isAtMax,
@@ -14,7 +14,7 @@ import {
   shiftMonth,
   type YearMonth,
 } from './datePickerModel';
-import '../kit.css';
+import './DatePicker.css';
 
 interface DatePickerProps {
   /** A day text, or the empty text for none. */
