@@ -10,6 +10,9 @@ bash "$ROOT/scripts/build.sh"
 echo "== front-end import graph (no circles between feature folders or modules)"
 node "$ROOT/scripts/import_cycles.mjs"
 
+echo "== front-end lint (the rules of hooks, effect dependencies)"
+(cd "$ROOT/web" && npm run lint --silent)
+
 echo "== front-end unit tests"
 # In a session of their own: where the kernel shares the processor between sessions
 # first (autogroup), busy programs started from the same terminal would otherwise

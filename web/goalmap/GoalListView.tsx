@@ -81,6 +81,7 @@ export function GoalListView({ goals, linksByGoal, openPlans, today, hideDone, s
     initialRect: { width: 0, height: window.innerHeight },
   });
 
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- measured after every render: anything above the list may have moved it; it only sets a top that moved by a pixel or more
   useLayoutEffect(() => {
     const area = contentArea();
     if (!list.current) return;

@@ -103,6 +103,7 @@ export function PlanFormModal({
     setConfirmingPast(false);
     setPastAccepted(false);
     // The form is filled again when it opens or is given another plan, not when today changes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- today is left out on purpose (above)
   }, [open, original]);
 
   const locked = isLockedPlan(original, today);
