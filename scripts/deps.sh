@@ -11,7 +11,7 @@ APT_PACKAGES=(
   nlohmann-json3-dev libnotify-dev libepoxy-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev liblunar-date-dev
   googletest libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy clang-format
   xvfb xauth x11-utils xdotool dbus-x11 imagemagick
   fonts-noto-cjk fonts-noto-color-emoji
   chromium
