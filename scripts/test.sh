@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: front-end unit tests, C++ unit and
-# contract tests, native end-to-end tests of the shell under Xvfb, a short run
-# of each fuzz target, and the browser end-to-end tests against the stand-in
-# service.
+# contract tests (built by gcc, and once more by clang), native end-to-end tests
+# of the shell under Xvfb, a short run of each fuzz target, and the browser
+# end-to-end tests against the stand-in service.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$ROOT/scripts/build.sh"
@@ -26,6 +26,18 @@ done
 
 echo "== C++ and native end-to-end tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j2
+
+echo "== C++ unit and contract tests built by clang"
+# gcc builds everything above; clang (the fuzz targets' compiler) accepts and
+# refuses other things, so every unit is built by it as well: unoptimized and
+# without debug information, the quickest build. Each test program runs whole,
+# once (ctest would start a process, and a service, for every test).
+CLANG_BUILD="$ROOT/build/clang"
+cmake -S "$ROOT" -B "$CLANG_BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
+cmake --build "$CLANG_BUILD" -j"$(nproc)"
+"$CLANG_BUILD/src/orvane_unit_tests" --gtest_brief=1
+"$CLANG_BUILD/service/orvane_standin_contract_tests" --gtest_brief=1
 
 echo "== fuzz targets (a short run of each)"
 bash "$ROOT/fuzz/run.sh" --seconds 20
