@@ -13,6 +13,9 @@
 #include "lib/command_dispatcher.h"
 #include "lib/plugins.h"
 #include "runtime/notification_plugin.h"
+#include "runtime/paths.h"
+#include "runtime/single_instance.h"
+#include "runtime/window.h"
 
 namespace orvane {
 
@@ -74,6 +77,15 @@ int run_with(const std::function<void(runtime::Builder&, context::Context&)>& ex
       .setup([](runtime::App&) { return true; });
 
   context::Context context = context_on_own_thread();
+  const auto folder = runtime::app_data_dir(context.config.identifier);
+  runtime::InstanceClaim instance(context.config.identifier, folder);
+  if (instance.outcome() == runtime::InstanceClaim::Outcome::handed_over) return 0;
+  if (instance.outcome() == runtime::InstanceClaim::Outcome::folder_in_use) {
+    std::fprintf(stderr, "orvane: another instance of the application is running on the data folder %s; "
+                         "this one ends without starting\n", folder->c_str());
+    return 1;
+  }
+  const std::string main_window = context.config.windows.empty() ? "" : context.config.windows.front().label;
   if (extend) extend(builder, context);
   std::unique_ptr<runtime::App> app;
   try {
@@ -81,6 +93,13 @@ int run_with(const std::function<void(runtime::Builder&, context::Context&)>& ex
   } catch (const std::exception& e) {
     fail_start(std::string("building the application failed: ") + e.what());
   }
+  // Starting the application again brings its main window forward.
+  instance.on_activated([&app, main_window] {
+    if (runtime::Window* window = app->window(main_window)) {
+      gtk_widget_show_all(GTK_WIDGET(window->gtk_window()));
+      gtk_window_present(window->gtk_window());
+    }
+  });
   return app->run();
 }
 
