@@ -27,17 +27,20 @@ done
 echo "== C++ and native end-to-end tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j2
 
-echo "== C++ unit and contract tests built by clang"
+echo "== C++ GoogleTest programs built by clang"
 # gcc builds everything above; clang (the fuzz targets' compiler) accepts and
 # refuses other things, so every unit is built by it as well: unoptimized and
-# without debug information, the quickest build. Each test program runs whole,
-# once (ctest would start a process, and a service, for every test).
+# without debug information, the quickest build. Each GoogleTest program runs
+# whole, once (ctest would start a process, and a service, for every test); the
+# native tests drive the shell binary, which the gcc build has already covered.
 CLANG_BUILD="$ROOT/build/clang"
 cmake -S "$ROOT" -B "$CLANG_BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
 cmake --build "$CLANG_BUILD" -j"$(nproc)"
-"$CLANG_BUILD/src/orvane_unit_tests" --gtest_brief=1
-"$CLANG_BUILD/service/orvane_standin_contract_tests" --gtest_brief=1
+for program in src/orvane_unit_tests service/orvane_standin_contract_tests src/http/http_bridge_tests \
+               src/context/context_acl_tests src/updater/updater_tests; do
+  "$CLANG_BUILD/$program" --gtest_brief=1
+done
 
 echo "== fuzz targets (a short run of each)"
 bash "$ROOT/fuzz/run.sh" --seconds 20
