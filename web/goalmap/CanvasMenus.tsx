@@ -1,4 +1,4 @@
-import type { MouseEvent as ReactMouseEvent } from 'react';
+import type { MouseEvent as ReactMouseEvent, ReactNode } from 'react';
 import type { MapEdge } from './graph';
 import type { EdgePopoverState } from './useCanvasMenus';
 
@@ -9,6 +9,28 @@ const keepMenu = (event: ReactMouseEvent) => {
   event.stopPropagation();
 };
 
+/** A box over the canvas at a point of it. */
+function Overlay({ at, className, role, label, children }: {
+  at: { x: number; y: number };
+  className: string;
+  role: 'dialog' | 'menu';
+  label: string;
+  children: ReactNode;
+}) {
+  return (
+    <div
+      className={className}
+      role={role}
+      aria-label={label}
+      style={{ left: at.x, top: at.y }}
+      onClick={stop}
+      onContextMenu={keepMenu}
+    >
+      {children}
+    </div>
+  );
+}
+
 /** Asks before deleting the edge the user clicked. */
 export function EdgePopover({ popover, onDelete, onClose }: {
   popover: EdgePopoverState;
@@ -16,14 +38,7 @@ export function EdgePopover({ popover, onDelete, onClose }: {
   onClose: () => void;
 }) {
   return (
-    <div
-      className="gmf-popover"
-      role="dialog"
-      aria-label="删除连线"
-      style={{ left: popover.x, top: popover.y }}
-      onClick={stop}
-      onContextMenu={keepMenu}
-    >
+    <Overlay at={popover} className="gmf-popover" role="dialog" label="删除连线">
       <span>删除这条连线？</span>
       <div className="gmf-popover__actions">
         <button type="button" className="btn danger sm" onClick={() => onDelete(popover.edge)}>
@@ -33,7 +48,7 @@ export function EdgePopover({ popover, onDelete, onClose }: {
           取消
         </button>
       </div>
-    </div>
+    </Overlay>
   );
 }
 
@@ -51,20 +66,13 @@ export function CanvasMenu({ at, onClose, onCreateGoal, onRelayout }: CanvasMenu
     action();
   };
   return (
-    <div
-      className="gmf-canvas-menu"
-      role="menu"
-      aria-label="画布操作"
-      style={{ left: at.x, top: at.y }}
-      onClick={stop}
-      onContextMenu={keepMenu}
-    >
+    <Overlay at={at} className="gmf-canvas-menu" role="menu" label="画布操作">
       <button type="button" role="menuitem" onClick={choose(onCreateGoal)}>
         新建目标
       </button>
       <button type="button" role="menuitem" onClick={choose(onRelayout)}>
         自动排列
       </button>
-    </div>
+    </Overlay>
   );
 }

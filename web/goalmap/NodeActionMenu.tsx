@@ -34,6 +34,33 @@ function moveAmongItems(event: KeyboardEvent<HTMLElement>) {
 }
 
 /**
+ * One button per item, for the menu and the sheet alike: they differ only in the
+ * class block their buttons' classes are named under and in the menu's item role.
+ */
+function ItemButtons({ items, block, itemRole, onChoose }: {
+  items: MenuItem[];
+  block: 'node-menu' | 'node-menu-sheet';
+  itemRole?: 'menuitem';
+  onChoose: (event: MouseEvent, item: MenuItem) => void;
+}) {
+  return (
+    <>
+      {items.map((item) => (
+        <button
+          key={item.key}
+          type="button"
+          role={itemRole}
+          className={item.danger ? `${block}__item ${block}__item--danger` : `${block}__item`}
+          onClick={(event) => onChoose(event, item)}
+        >
+          {item.label}
+        </button>
+      ))}
+    </>
+  );
+}
+
+/**
  * The actions of a goal, plan or link: a small menu at the pointer, or a bottom
  * sheet on phones. A click of the pointer counts only after a pointer-down that
  * came after the menu opened, so the lift that ends the opening long-press neither
@@ -86,16 +113,7 @@ export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose 
           }}
         >
           <div className="node-menu-sheet__title muted">{title}</div>
-          {items.map((item) => (
-            <button
-              key={item.key}
-              type="button"
-              className={item.danger ? 'node-menu-sheet__item node-menu-sheet__item--danger' : 'node-menu-sheet__item'}
-              onClick={(event) => choose(event, item)}
-            >
-              {item.label}
-            </button>
-          ))}
+          <ItemButtons items={items} block="node-menu-sheet" onChoose={choose} />
           <button type="button" className="node-menu-sheet__cancel muted" onClick={(event) => counts(event) && onClose()}>
             取消
           </button>
@@ -124,17 +142,7 @@ export function NodeActionMenu({ title, kindLabel, mobile, x, y, items, onClose 
         style={{ left: place.left, top: place.top }}
         onKeyDown={moveAmongItems}
       >
-        {items.map((item) => (
-          <button
-            key={item.key}
-            type="button"
-            role="menuitem"
-            className={item.danger ? 'node-menu__item node-menu__item--danger' : 'node-menu__item'}
-            onClick={(event) => choose(event, item)}
-          >
-            {item.label}
-          </button>
-        ))}
+        <ItemButtons items={items} block="node-menu" itemRole="menuitem" onChoose={choose} />
       </div>
     </div>,
     document.body,
