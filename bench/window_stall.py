@@ -6,17 +6,13 @@ the pings took (at the quiet stretch's rate), which a loaded machine stretches
 less than the wall-clock stall.
 
 Run through bench/window_stall_bench.sh (it builds and starts Xvfb)."""
-import json
-import os
 import statistics
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PAGE = os.path.join(HERE, "..", "tests", "native", "bridge_page.html")
+from shell_probe import figures, probe_shell, results_by_shell
+
 GIVE_UP_S = 600  # an older shell may hold its main thread for seconds per message
 
 
@@ -44,27 +40,16 @@ class MainThreadClock:
 
 
 def run_once(shell):
-    with tempfile.TemporaryDirectory(prefix="orvane-bench-", ignore_cleanup_errors=True) as home:
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-                   ORVANE_TEST_SCRIPT=os.path.join(HERE, "window_stall_probe.js"), ORVANE_TEST_PAGE=PAGE,
-                   NO_AT_BRIDGE="1")
-        proc = subprocess.Popen([shell], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        timer = threading.Timer(GIVE_UP_S, proc.kill)
-        timer.start()
+    with probe_shell(shell, "window_stall_probe.js", GIVE_UP_S) as proc:
         clock = MainThreadClock(proc.pid)
         try:
-            for line in proc.stdout:
-                if "ORVANE-BENCH " in line:
-                    result = json.loads(line.split("ORVANE-BENCH ", 1)[1])
-                    for stretch in result["stretches"]:
-                        stretch["cpu"] = clock.spent(stretch["from"], stretch["to"])
-                    return result
+            for result in figures(proc.stdout):
+                for stretch in result["stretches"]:
+                    stretch["cpu"] = clock.spent(stretch["from"], stretch["to"])
+                return result
             sys.exit("the shell ended without figures")
         finally:
             clock.done.set()
-            timer.cancel()
-            proc.kill()
-            proc.wait()
 
 
 def extra_cpu(quiet, busy):
@@ -73,17 +58,9 @@ def extra_cpu(quiet, busy):
 
 
 def main():
-    shells = sys.argv[1:]
-    rounds = int(os.environ.get("BENCH_ROUNDS", "3"))
-    results = {shell: [] for shell in shells}
-    for _ in range(rounds):
-        for shell in shells:
-            results[shell].append(run_once(shell))
-            print("  load average %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
-    for shell in shells:
-        runs = results[shell]
+    for shell, runs in results_by_shell(sys.argv[1:], run_once).items():
         print("%s (%d rounds): the second window's longest call while the main window sends;"
-              " the main thread's processor time beyond the pings'" % (shell, rounds))
+              " the main thread's processor time beyond the pings'" % (shell, len(runs)))
         for i, stretch in enumerate(runs[0]["stretches"]):
             values = [r["stretches"][i]["longest"] for r in runs]
             # Beyond what the pings alone took in the quiet stretch before, for as long.
