@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,9 +20,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -53,18 +53,18 @@ void generate_year(const std::string& db_path) {
     conn->run("INSERT INTO habits (user_id, name, icon, category, created_at) VALUES (?, ?, '🌱', 'custom', ?)", user,
               "习惯 " + std::to_string(h + 1), now);
     const int64_t id = conn->last_insert_id();
-    conn->run(
-        "INSERT INTO habit_schedules (habit_id, frequency_type, target_count, effective_from) VALUES (?, 'daily', 1, ?)",
-        id, day_text(first));
+    conn->run("INSERT INTO habit_schedules (habit_id, frequency_type, target_count, effective_from) VALUES (?, "
+              "'daily', 1, ?)",
+              id, day_text(first));
     for (Day d = first; d <= today; ++d)
       conn->run("INSERT INTO check_ins (habit_id, day, value, mood, created_at, updated_at) VALUES (?, ?, 1, 4, ?, ?)",
                 id, day_text(d), now, now);
   }
   for (int i = 0; i < kPlans; ++i)
-    conn->run(
-        "INSERT INTO plans (user_id, title, plan_date, sort_order, done, created_at, updated_at) VALUES (?, ?, ?, ?, ?, "
-        "?, ?)",
-        user, "计划 " + std::to_string(i), day_text(first + i % 365), i / 365 + 1, i % 3 != 0, now, now);
+    conn->run("INSERT INTO plans (user_id, title, plan_date, sort_order, done, created_at, updated_at) VALUES (?, ?, "
+              "?, ?, ?, "
+              "?, ?)",
+              user, "计划 " + std::to_string(i), day_text(first + i % 365), i / 365 + 1, i % 3 != 0, now, now);
   for (int i = 0; i < kNotes; ++i)
     conn->run(
         "INSERT INTO notes (user_id, content, title, title_auto, mood, note_date, time_hhmm, word_count, created_at, "
@@ -72,10 +72,10 @@ void generate_year(const std::string& db_path) {
         user, day_text(first + i % 365), now, now);
   for (int i = 0; i < kFocus; ++i) {
     const Day d = first + i % 365;
-    conn->run(
-        "INSERT INTO focus_sessions (user_id, planned_minutes, actual_seconds, started_at, started_day, completed, title, "
-        "created_at) VALUES (?, 25, 1500, ?, ?, 1, '自由专注', ?)",
-        user, timestamp_text(d * 86400000 + 3 * 3600000), day_text(d), now);
+    conn->run("INSERT INTO focus_sessions (user_id, planned_minutes, actual_seconds, started_at, started_day, "
+              "completed, title, "
+              "created_at) VALUES (?, 25, 1500, ?, ?, 1, '自由专注', ?)",
+              user, timestamp_text(d * 86400000 + 3 * 3600000), day_text(d), now);
   }
   tx.commit();
 }
@@ -240,7 +240,8 @@ void under_load(int port, const httplib::Headers& auth) {
   auto get_today = [&](httplib::Client& c, int) { return c.Get("/api/v1/today", auth); };
   // Plans far ahead (never overdue), so that GET /today stays as it was.
   auto write_plan = [&](httplib::Client& c, int i) {
-    return c.Post("/api/v1/plans", auth, nlohmann::json{{"title", "压测 " + std::to_string(i)}, {"plan_date", "2099-12-31"}}.dump(),
+    return c.Post("/api/v1/plans", auth,
+                  nlohmann::json{{"title", "压测 " + std::to_string(i)}, {"plan_date", "2099-12-31"}}.dump(),
                   "application/json");
   };
   auto sign_in_storm = [port](const std::atomic<bool>& stop) {
@@ -304,8 +305,8 @@ int main() {
 
   httplib::Client client("127.0.0.1", service.port());
   client.set_keep_alive(true);
-  const auto login = client.Post("/api/v1/auth/login",
-                                 R"({"login": "demo", "password": "orvane-demo-2026"})", "application/json");
+  const auto login =
+      client.Post("/api/v1/auth/login", R"({"login": "demo", "password": "orvane-demo-2026"})", "application/json");
   if (!login || login->status != 200) {
     std::fprintf(stderr, "sign-in failed (the bench uses the default settings)\n");
     return 1;

@@ -18,8 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ipc::Decoded decoded = ipc::decode_message(text, key);
   if (!decoded.call) return 0;
-  const Invocation call{"plugin:window|" + decoded.call->command, std::move(decoded.call->args),
-                        std::move(decoded.call->bytes), "main", "main", true, Responder([](Answer) {}), {}};
+  const Invocation call{"plugin:window|" + decoded.call->command,
+                        std::move(decoded.call->args),
+                        std::move(decoded.call->bytes),
+                        "main",
+                        "main",
+                        true,
+                        Responder([](Answer) {}),
+                        {}};
   const Args args(call);
   for (const char* name : {"label", "seconds", "total", "width", "value", "url", "payload", ""}) {
     const auto decode = [&](auto getter) {

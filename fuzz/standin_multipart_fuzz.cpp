@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line_end == std::string::npos) return 0;
   const std::string boundary = input.substr(0, line_end);
   const std::string body = input.substr(line_end + 1);
-  server.handle("POST /upload HTTP/1.1\r\nHost: localhost\r\nContent-Type: multipart/form-data; boundary=" +
-                boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  server.handle("POST /upload HTTP/1.1\r\nHost: localhost\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   return 0;
 }

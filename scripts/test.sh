@@ -13,6 +13,9 @@ node "$ROOT/scripts/import_cycles.mjs"
 echo "== front-end lint (the rules of hooks, effect dependencies)"
 (cd "$ROOT/web" && npm run lint --silent)
 
+echo "== C++ layout (clang-format with the committed .clang-format)"
+(cd "$ROOT" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror)
+
 echo "== front-end unit tests"
 # In a session of their own: where the kernel shares the processor between sessions
 # first (autogroup), busy programs started from the same terminal would otherwise

@@ -42,11 +42,16 @@ const char* const kSoundSelect =
     "SELECT id, slug, label, icon, hint, sort_order, enabled, credit, filename FROM ambient_sounds ";
 
 json sound_json(const Settings& settings, Query& q) {
-  return {{"id", id_json(q.i64(0))},         {"slug", q.text(1)},
-          {"label", q.text(2)},              {"icon", q.text(3)},
-          {"hint", opt_json(q.opt_text(4))}, {"sort_order", q.i64(5)},
-          {"enabled", q.flag(6)},            {"credit", opt_json(q.opt_text(7))},
-          {"filename", q.text(8)},           {"url", sound_url(settings, q.text(8))}};
+  return {{"id", id_json(q.i64(0))},
+          {"slug", q.text(1)},
+          {"label", q.text(2)},
+          {"icon", q.text(3)},
+          {"hint", opt_json(q.opt_text(4))},
+          {"sort_order", q.i64(5)},
+          {"enabled", q.flag(6)},
+          {"credit", opt_json(q.opt_text(7))},
+          {"filename", q.text(8)},
+          {"url", sound_url(settings, q.text(8))}};
 }
 
 json load_sound(Ctx& ctx, int64_t id) {
@@ -117,10 +122,9 @@ void register_admin_sounds_routes(Router& router) {
         const SoundTexts t = read_texts(in, true);
         const bool enabled = in.boolean("enabled");
         in.finish();
-        ctx.db.run(
-            "UPDATE ambient_sounds SET label = ?, icon = ?, hint = ?, sort_order = ?, enabled = ?, credit = ?, "
-            "updated_at = ? WHERE id = ?",
-            t.label, t.icon, t.hint, t.sort_order, enabled, t.credit, now, id);
+        ctx.db.run("UPDATE ambient_sounds SET label = ?, icon = ?, hint = ?, sort_order = ?, enabled = ?, credit = ?, "
+                   "updated_at = ? WHERE id = ?",
+                   t.label, t.icon, t.hint, t.sort_order, enabled, t.credit, now, id);
         return ok(load_sound(ctx, id));
       },
       Access::Admin);
@@ -132,10 +136,9 @@ void register_admin_sounds_routes(Router& router) {
         const int64_t id = ctx.id_param("id", "背景音");
         const json sound = load_sound(ctx, id);
         const Audio audio = read_audio(ctx.req);
-        ctx.db.run(
-            "UPDATE ambient_sounds SET filename = ?, content_type = ?, audio = ?, updated_at = ? WHERE id = ?",
-            sound["slug"].get<std::string>() + "." + audio.format->extension, audio.format->content_type, audio.bytes,
-            timestamp_text(ctx.now()), id);
+        ctx.db.run("UPDATE ambient_sounds SET filename = ?, content_type = ?, audio = ?, updated_at = ? WHERE id = ?",
+                   sound["slug"].get<std::string>() + "." + audio.format->extension, audio.format->content_type,
+                   audio.bytes, timestamp_text(ctx.now()), id);
         return ok(load_sound(ctx, id));
       },
       Access::Admin, Locking::WholeRequest, kUploadBody);

@@ -20,8 +20,8 @@ std::string to_hex(const unsigned char* bytes, size_t n) {
 
 std::string token_hash(const std::string& token) {
   unsigned char digest[crypto_generichash_BYTES];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                     nullptr, 0);
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
+                     0);
   return to_hex(digest, sizeof digest);
 }
 
@@ -45,8 +45,8 @@ std::optional<std::pair<User, std::string>> find_account(Connection& db, const s
 // sign-ins leaves room for every other request and the service's memory does
 // not grow with the machine's cores.
 constexpr std::ptrdiff_t kMaxPasswordChecks = (256 << 20) / crypto_pwhash_MEMLIMIT_INTERACTIVE;
-std::counting_semaphore<> password_checks(
-    std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 2, 2, kMaxPasswordChecks));
+std::counting_semaphore<> password_checks(std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 2, 2,
+                                                                     kMaxPasswordChecks));
 
 }  // namespace
 
@@ -97,8 +97,7 @@ void register_auth_routes(Router& router) {
         if (!in.has_value("password") || !in.raw("password").is_string() ||
             in.raw("password").get<std::string>().empty())
           in.error("password", "「password」不能为空");
-        else
-          password = in.raw("password").get<std::string>();
+        else password = in.raw("password").get<std::string>();
         in.finish();
         const auto account = find_account(ctx.db, login);
         // The hash is verified even for an unknown login, so both take as long.

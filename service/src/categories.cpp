@@ -2,8 +2,8 @@
 // records. The service keeps the membership; a member whose record is gone no
 // longer counts, and deleting a category unlinks its members and deletes none.
 #include "json_util.h"
-#include "resources.h"
 #include "owned_records.h"
+#include "resources.h"
 #include "router.h"
 
 namespace standin {
@@ -23,7 +23,7 @@ SELECT c.id, c.name, c.note, c.color, c.icon, (
 FROM categories c )SQL";
 
 json category_json(Query& q) {
-  return {{"id", id_json(q.i64(0))},      {"name", q.text(1)},
+  return {{"id", id_json(q.i64(0))},         {"name", q.text(1)},
           {"note", opt_json(q.opt_text(2))}, {"color", opt_json(q.opt_text(3))},
           {"icon", opt_json(q.opt_text(4))}, {"member_count", q.i64(5)}};
 }
@@ -60,9 +60,9 @@ void register_categories_routes(Router& router) {
   router.post("/categories", [](Ctx& ctx) {
     const CategoryBody c = read_category(ctx);
     const std::string now = timestamp_text(ctx.now());
-    ctx.db.run(
-        "INSERT INTO categories (user_id, name, note, color, icon, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        ctx.uid(), c.name, c.note, c.color, c.icon, now, now);
+    ctx.db.run("INSERT INTO categories (user_id, name, note, color, icon, created_at, updated_at) VALUES (?, ?, ?, ?, "
+               "?, ?, ?)",
+               ctx.uid(), c.name, c.note, c.color, c.icon, now, now);
     return created(load_category(ctx, ctx.db.last_insert_id()));
   });
 

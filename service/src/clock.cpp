@@ -1,8 +1,8 @@
 #include "clock.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 

@@ -5,8 +5,8 @@
 
 #include "anniversaries.h"
 #include "json_util.h"
-#include "resources.h"
 #include "owned_records.h"
+#include "resources.h"
 #include "router.h"
 
 namespace standin {
@@ -116,8 +116,8 @@ void register_countdowns_routes(Router& router) {
     ctx.db.run(
         "INSERT INTO countdowns (user_id, title, icon, color, note, target_date, repeat_yearly, lunar, remind_days, "
         "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        ctx.uid(), c.title, c.icon, c.color, c.note, day_text(c.target_date), c.repeat_yearly, c.lunar,
-        c.remind_days, now, now);
+        ctx.uid(), c.title, c.icon, c.color, c.note, day_text(c.target_date), c.repeat_yearly, c.lunar, c.remind_days,
+        now, now);
     return created(load_countdown(ctx, ctx.db.last_insert_id()));
   });
 
@@ -126,11 +126,10 @@ void register_countdowns_routes(Router& router) {
     const int64_t id = ctx.id_param("id", "倒计时");
     load_countdown(ctx, id);
     const Countdown c = read_countdown(ctx);
-    ctx.db.run(
-        "UPDATE countdowns SET title = ?, icon = ?, color = ?, note = ?, target_date = ?, repeat_yearly = ?, "
-        "lunar = ?, remind_days = ?, updated_at = ? WHERE id = ?",
-        c.title, c.icon, c.color, c.note, day_text(c.target_date), c.repeat_yearly, c.lunar, c.remind_days,
-        timestamp_text(ctx.now()), id);
+    ctx.db.run("UPDATE countdowns SET title = ?, icon = ?, color = ?, note = ?, target_date = ?, repeat_yearly = ?, "
+               "lunar = ?, remind_days = ?, updated_at = ? WHERE id = ?",
+               c.title, c.icon, c.color, c.note, day_text(c.target_date), c.repeat_yearly, c.lunar, c.remind_days,
+               timestamp_text(ctx.now()), id);
     return ok(load_countdown(ctx, id));
   });
 

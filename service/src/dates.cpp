@@ -51,8 +51,7 @@ void ymd_from_day(Day z, int& year, unsigned& month, unsigned& mday) {
 
 std::optional<Day> parse_day(std::string_view s) {
   int y, m, d;
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, y) || !digits(s, 5, 2, m) ||
-      !digits(s, 8, 2, d))
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, y) || !digits(s, 5, 2, m) || !digits(s, 8, 2, d))
     return std::nullopt;
   if (y < 1 || m < 1 || m > 12 || d < 1 || static_cast<unsigned>(d) > days_in_month(y, m)) return std::nullopt;
   return days_from_civil(y, m, d);
@@ -91,8 +90,7 @@ std::optional<Millis> parse_timestamp(std::string_view s) {
   if (s.size() < 16 || (s[10] != 'T' && s[10] != 't' && s[10] != ' ')) return std::nullopt;
   const auto day = parse_day(s.substr(0, 10));
   int hh, mm, ss = 0, ms = 0;
-  if (!day || !digits(s, 11, 2, hh) || s[13] != ':' || !digits(s, 14, 2, mm) || hh > 23 || mm > 59)
-    return std::nullopt;
+  if (!day || !digits(s, 11, 2, hh) || s[13] != ':' || !digits(s, 14, 2, mm) || hh > 23 || mm > 59) return std::nullopt;
   size_t pos = 16;
   if (pos < s.size() && s[pos] == ':') {
     if (!digits(s, pos + 1, 2, ss) || ss > 59) return std::nullopt;

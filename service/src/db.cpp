@@ -66,8 +66,8 @@ void Query::bind(int i, std::string_view v) {
 }
 
 Connection::Connection(const std::string& path, WriterTurn* writer_turn) : writer_turn_(writer_turn) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw DbError("cannot open database " + path + ": " + msg);
@@ -108,8 +108,8 @@ Query Connection::prepare(std::string_view sql) {
     return Query(*this, stmt, true);
   }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                         nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+      SQLITE_OK)
     fail("prepare (" + key + ")");
   const bool cacheable = it == cache_.end();
   if (cacheable) cache_.emplace(key, nullptr);
@@ -152,7 +152,8 @@ size_t WriterTurn::waiting() {
 
 Transaction::Transaction(Connection& conn, bool write) : conn_(conn) {
   if (write && conn_.writer_turn()) {
-    if (!conn_.writer_turn()->take(kBusyTimeout)) throw DbBusy("another write held the database for the whole busy timeout");
+    if (!conn_.writer_turn()->take(kBusyTimeout))
+      throw DbBusy("another write held the database for the whole busy timeout");
     holds_turn_ = true;
   }
   try {

@@ -82,7 +82,8 @@ class Query {
   void bind(int i, const char* v) { bind(i, std::string_view(v)); }
   template <class T>
   void bind(int i, const std::optional<T>& v) {
-    if (v) bind(i, *v); else bind(i, nullptr);
+    if (v) bind(i, *v);
+    else bind(i, nullptr);
   }
 
  private:

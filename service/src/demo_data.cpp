@@ -45,8 +45,8 @@ constexpr std::array<DemoHabit, 5> kHabits = {{
     {"记账", "💰", "#E5A50A", "finance", "interval", 1, nullptr, nullptr, 2, 1},
 }};
 
-constexpr std::array<const char*, 8> kCheckInNotes = {"状态不错", nullptr, "有点累，但坚持下来了", nullptr,
-                                                      "比昨天轻松", nullptr, "下雨，在室内完成", nullptr};
+constexpr std::array<const char*, 8> kCheckInNotes = {"状态不错",   nullptr, "有点累，但坚持下来了", nullptr,
+                                                      "比昨天轻松", nullptr, "下雨，在室内完成",     nullptr};
 
 bool asked(const DemoHabit& h, Day first, Day day) {
   if (std::string(h.frequency) == "weekly") {
@@ -64,12 +64,11 @@ void seed_habits(SeedContext& s, Dice& dice) {
     s.db.run("INSERT INTO habits (user_id, name, icon, color, category, created_at) VALUES (?, ?, ?, ?, ?, ?)",
              s.user_id, h.name, h.icon, h.color, h.category, created);
     const int64_t id = s.db.last_insert_id();
-    s.db.run(
-        "INSERT INTO habit_schedules (habit_id, frequency_type, target_count, unit, days_of_week, interval_days, "
-        "effective_from) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        id, h.frequency, h.target, h.unit ? std::optional<std::string>(h.unit) : std::nullopt,
-        h.days_of_week ? std::optional<std::string>(h.days_of_week) : std::nullopt,
-        h.interval_days ? std::optional<int64_t>(h.interval_days) : std::nullopt, day_text(first));
+    s.db.run("INSERT INTO habit_schedules (habit_id, frequency_type, target_count, unit, days_of_week, interval_days, "
+             "effective_from) VALUES (?, ?, ?, ?, ?, ?, ?)",
+             id, h.frequency, h.target, h.unit ? std::optional<std::string>(h.unit) : std::nullopt,
+             h.days_of_week ? std::optional<std::string>(h.days_of_week) : std::nullopt,
+             h.interval_days ? std::optional<int64_t>(h.interval_days) : std::nullopt, day_text(first));
     // Today is left open for most habits so the day has something to do.
     for (Day d = first; d <= s.today; ++d) {
       if (!asked(h, first, d) || dice.roll(10) < h.skip_in_ten) continue;
@@ -77,17 +76,19 @@ void seed_habits(SeedContext& s, Dice& dice) {
       const double value = dice.roll(6) == 0 ? h.target / 2 : h.target;
       const char* note = kCheckInNotes[static_cast<size_t>(dice.roll(kCheckInNotes.size()))];
       const std::string at = timestamp_text(d * 86400000 + (1 + dice.roll(11)) * 3600000);
-      s.db.run(
-          "INSERT INTO check_ins (habit_id, day, value, mood, note, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-          id, day_text(d), value, 2 + dice.roll(4), note ? std::optional<std::string>(note) : std::nullopt, at, at);
+      s.db.run("INSERT INTO check_ins (habit_id, day, value, mood, note, created_at, updated_at) VALUES (?, ?, ?, ?, "
+               "?, ?, ?)",
+               id, day_text(d), value, 2 + dice.roll(4), note ? std::optional<std::string>(note) : std::nullopt, at,
+               at);
     }
   }
 }
 
 constexpr std::array<const char*, 12> kPlanTitles = {
-    "整理本周待办",  "给妈妈打电话", "复盘上周目标",   "去超市采购",   "写项目周报", "预约体检",
-    "读完《原则》第三章", "修自行车",   "准备周会材料", "学 30 分钟英语", "清理邮箱",   "规划周末出行"};
-constexpr std::array<const char*, 4> kSummaries = {"顺利完成", "比预想花了更多时间", "拖了一下，最后搞定", "很有成就感"};
+    "整理本周待办",       "给妈妈打电话", "复盘上周目标", "去超市采购",     "写项目周报", "预约体检",
+    "读完《原则》第三章", "修自行车",     "准备周会材料", "学 30 分钟英语", "清理邮箱",   "规划周末出行"};
+constexpr std::array<const char*, 4> kSummaries = {"顺利完成", "比预想花了更多时间", "拖了一下，最后搞定",
+                                                   "很有成就感"};
 
 void seed_plans(SeedContext& s, Dice& dice) {
   const std::string now = timestamp_text(s.now);
@@ -151,8 +152,7 @@ void seed_focus(SeedContext& s, Dice& dice) {
         "INSERT INTO focus_sessions (user_id, planned_minutes, actual_seconds, started_at, started_day, completed, "
         "habit_id, title, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         s.user_id, planned, actual, timestamp_text(started), day_text(d), completed,
-        for_habit ? s.db.scalar("SELECT id FROM habits WHERE user_id = ? AND name = '阅读'", s.user_id)
-                  : std::nullopt,
+        for_habit ? s.db.scalar("SELECT id FROM habits WHERE user_id = ? AND name = '阅读'", s.user_id) : std::nullopt,
         for_habit ? "阅读" : "深度工作", timestamp_text(started + actual * 1000));
   }
 }

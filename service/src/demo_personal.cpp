@@ -9,9 +9,8 @@ namespace {
 int64_t insert_goal(SeedContext& s, const std::string& title, const std::string& type, std::optional<int64_t> parent,
                     int64_t age_days) {
   const std::string created = timestamp_text(s.now - age_days * 86400000LL);
-  s.db.run(
-      "INSERT INTO goals (user_id, title, goal_type, parent_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
-      s.user_id, title, type, parent, created, created);
+  s.db.run("INSERT INTO goals (user_id, title, goal_type, parent_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
+           s.user_id, title, type, parent, created, created);
   return s.db.last_insert_id();
 }
 
@@ -25,10 +24,9 @@ void link(SeedContext& s, int64_t goal, const char* kind, std::optional<int64_t>
 int64_t insert_countdown(SeedContext& s, const std::string& title, const std::string& icon, Day target, bool yearly,
                          bool lunar, int64_t remind_days) {
   const std::string now = timestamp_text(s.now);
-  s.db.run(
-      "INSERT INTO countdowns (user_id, title, icon, target_date, repeat_yearly, lunar, remind_days, created_at, "
-      "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      s.user_id, title, icon, day_text(target), yearly, lunar, remind_days, now, now);
+  s.db.run("INSERT INTO countdowns (user_id, title, icon, target_date, repeat_yearly, lunar, remind_days, created_at, "
+           "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           s.user_id, title, icon, day_text(target), yearly, lunar, remind_days, now, now);
   return s.db.last_insert_id();
 }
 
@@ -43,8 +41,8 @@ int64_t insert_category(SeedContext& s, const std::string& name, const std::stri
 
 void add_member(SeedContext& s, int64_t category, const char* kind, std::optional<int64_t> entity) {
   if (entity)
-    s.db.run("INSERT OR IGNORE INTO category_members (category_id, entity_kind, entity_id) VALUES (?, ?, ?)",
-             category, kind, *entity);
+    s.db.run("INSERT OR IGNORE INTO category_members (category_id, entity_kind, entity_id) VALUES (?, ?, ?)", category,
+             kind, *entity);
 }
 
 }  // namespace
@@ -59,10 +57,14 @@ void seed_demo_personal_records(SeedContext& s) {
       "SELECT h.id FROM habits h JOIN habit_schedules sc ON sc.habit_id = h.id WHERE h.user_id = ? AND sc.unit = 'km' "
       "AND h.archived_on IS NULL ORDER BY h.id LIMIT 1",
       s.user_id);
-  const auto any_habit = s.db.scalar("SELECT id FROM habits WHERE user_id = ? AND archived_on IS NULL ORDER BY id LIMIT 1", s.user_id);
-  const auto open_plan = s.db.scalar("SELECT id FROM plans WHERE user_id = ? AND done = 0 ORDER BY plan_date DESC, id LIMIT 1", s.user_id);
-  const auto done_plan = s.db.scalar("SELECT id FROM plans WHERE user_id = ? AND done = 1 ORDER BY plan_date DESC, id LIMIT 1", s.user_id);
-  const auto recent_note = s.db.scalar("SELECT id FROM notes WHERE user_id = ? ORDER BY note_date DESC, id LIMIT 1", s.user_id);
+  const auto any_habit =
+      s.db.scalar("SELECT id FROM habits WHERE user_id = ? AND archived_on IS NULL ORDER BY id LIMIT 1", s.user_id);
+  const auto open_plan =
+      s.db.scalar("SELECT id FROM plans WHERE user_id = ? AND done = 0 ORDER BY plan_date DESC, id LIMIT 1", s.user_id);
+  const auto done_plan =
+      s.db.scalar("SELECT id FROM plans WHERE user_id = ? AND done = 1 ORDER BY plan_date DESC, id LIMIT 1", s.user_id);
+  const auto recent_note =
+      s.db.scalar("SELECT id FROM notes WHERE user_id = ? ORDER BY note_date DESC, id LIMIT 1", s.user_id);
 
   // Goals: a rollup root with three sub-goals, and a lunar birthday milestone.
   const int64_t health = insert_goal(s, "今年更健康", "rollup", std::nullopt, 60);

@@ -37,10 +37,14 @@ const char* const kFocusColumns =
     "id, planned_minutes, actual_seconds, started_at, completed, title, habit_id, plan_id, sound";
 
 json focus_row_json(const Query& q) {
-  return {{"id", id_json(q.i64(0))},         {"planned_minutes", q.i64(1)},
-          {"actual_seconds", q.i64(2)},      {"started_at", q.text(3)},
-          {"completed", q.flag(4)},          {"title", q.text(5)},
-          {"habit_id", opt_id_json(q.opt_i64(6))}, {"plan_id", opt_id_json(q.opt_i64(7))},
+  return {{"id", id_json(q.i64(0))},
+          {"planned_minutes", q.i64(1)},
+          {"actual_seconds", q.i64(2)},
+          {"started_at", q.text(3)},
+          {"completed", q.flag(4)},
+          {"title", q.text(5)},
+          {"habit_id", opt_id_json(q.opt_i64(6))},
+          {"plan_id", opt_id_json(q.opt_i64(7))},
           {"sound", opt_json(q.opt_text(8))}};
 }
 
@@ -55,8 +59,7 @@ void register_focus_routes(Router& router) {
     const auto habit_id = in.opt_id("habit_id");
     const auto plan_id = in.opt_id("plan_id");
     const auto title = in.opt_text("title", 100);
-    if (in.ok() && actual > planned * 60)
-      in.error("actual_seconds", "「actual_seconds」不能超过计划时长");
+    if (in.ok() && actual > planned * 60) in.error("actual_seconds", "「actual_seconds」不能超过计划时长");
     if ((habit_id ? 1 : 0) + (plan_id ? 1 : 0) + (title ? 1 : 0) > 1)
       in.error("title", "「habit_id」「plan_id」「title」最多给一个");
     const std::string shown_title = in.ok() ? target_title(ctx, in, habit_id, plan_id, title) : "";

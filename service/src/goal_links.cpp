@@ -20,8 +20,8 @@ struct Resolved {
 Resolved resolve(Connection& db, int64_t user_id, const std::string& kind, int64_t id) {
   Resolved r;
   if (kind == "habit") {
-    Query q = db.query("SELECT name, icon FROM habits WHERE id = ? AND user_id = ? AND archived_on IS NULL", id,
-                       user_id);
+    Query q =
+        db.query("SELECT name, icon FROM habits WHERE id = ? AND user_id = ? AND archived_on IS NULL", id, user_id);
     if ((r.found = q.next())) r.title = q.text(0), r.icon = q.text(1);
   } else if (kind == "plan") {
     Query q = db.query("SELECT title, done, plan_date FROM plans WHERE id = ? AND user_id = ?", id, user_id);
@@ -59,7 +59,6 @@ json link_json(Connection& db, int64_t user_id, Query& link) {
 
 const char* const kLinkColumns = "SELECT id, entity_kind, entity_id, role FROM goal_links ";
 
-
 }  // namespace
 
 json goal_links_json(Connection& db, int64_t user_id, int64_t goal_id) {
@@ -77,12 +76,12 @@ void register_goal_links_routes(Router& router) {
     const std::string kind = in.one_of("entity_kind", {"habit", "plan", "note", "countdown", "focus"});
     const auto entity_id = in.opt_id("entity_id");
     if (!in.has_value("entity_id")) in.error("entity_id", "「entity_id」不能为空");
-    const auto role = in.has_value("role") ? std::optional(in.one_of("role", {"contributes", "related"}))
-                                           : std::nullopt;
+    const auto role =
+        in.has_value("role") ? std::optional(in.one_of("role", {"contributes", "related"})) : std::nullopt;
     in.finish();
     if (!resolve(ctx.db, ctx.uid(), kind, *entity_id).found) throw ApiError(404, "要关联的事项不存在");
-    if (ctx.db.scalar("SELECT 1 FROM goal_links WHERE goal_id = ? AND entity_kind = ? AND entity_id = ?", goal_id,
-                      kind, *entity_id))
+    if (ctx.db.scalar("SELECT 1 FROM goal_links WHERE goal_id = ? AND entity_kind = ? AND entity_id = ?", goal_id, kind,
+                      *entity_id))
       throw ApiError(409, "这个事项已经关联到该目标了");
     ctx.db.run("INSERT INTO goal_links (goal_id, entity_kind, entity_id, role, created_at) VALUES (?, ?, ?, ?, ?)",
                goal_id, kind, *entity_id, role, timestamp_text(ctx.now()));

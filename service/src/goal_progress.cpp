@@ -101,11 +101,10 @@ std::vector<Goal> load_goals(Connection& db, int64_t user_id, std::optional<int6
 
 std::vector<Goal> load_goals_for_state_of(Connection& db, int64_t user_id, int64_t goal_id) {
   // UNION, not UNION ALL: a goal met again (a cycle) is not walked again.
-  Query q = db.query(
-      "WITH RECURSIVE below(id) AS (SELECT id FROM goals WHERE id = ? AND user_id = ? "
-      "UNION SELECT goals.id FROM goals JOIN below ON goals.parent_id = below.id) " +
-          std::string(kGoalColumns) + "WHERE id IN below AND user_id = ? ORDER BY id",
-      goal_id, user_id, user_id);
+  Query q = db.query("WITH RECURSIVE below(id) AS (SELECT id FROM goals WHERE id = ? AND user_id = ? "
+                     "UNION SELECT goals.id FROM goals JOIN below ON goals.parent_id = below.id) " +
+                         std::string(kGoalColumns) + "WHERE id IN below AND user_id = ? ORDER BY id",
+                     goal_id, user_id, user_id);
   return read_goals(q);
 }
 
@@ -139,8 +138,8 @@ std::unordered_map<int64_t, GoalState> goal_states(Connection& db, const Service
     if (g.goal_type == "rollup") {
       s.achieved = s.child_count > 0 && s.children_achieved == s.child_count;
       s.ratio = s.child_count > 0 ? static_cast<double>(s.children_achieved) / static_cast<double>(s.child_count) : 0;
-      s.display = s.child_count > 0 ? std::to_string(s.children_achieved) + "/" + std::to_string(s.child_count)
-                                    : "暂无子目标";
+      s.display =
+          s.child_count > 0 ? std::to_string(s.children_achieved) + "/" + std::to_string(s.child_count) : "暂无子目标";
     }
     visiting.erase(id);
     return states[id] = s;

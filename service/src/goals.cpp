@@ -52,7 +52,6 @@ void check_parent(Ctx& ctx, int64_t goal_id, std::optional<int64_t> parent_id) {
   }
 }
 
-
 // One goal with its links. Only the goals its state needs are read and computed: the
 // page asks for every goal's detail in turn.
 json goal_detail(Ctx& ctx, int64_t id) {
@@ -116,8 +115,7 @@ void register_goals_routes(Router& router) {
     const auto parent_id = in.opt_id("parent_id");
     in.finish();
     check_parent(ctx, id, parent_id);
-    ctx.db.run("UPDATE goals SET parent_id = ?, updated_at = ? WHERE id = ?", parent_id, timestamp_text(ctx.now()),
-               id);
+    ctx.db.run("UPDATE goals SET parent_id = ?, updated_at = ? WHERE id = ?", parent_id, timestamp_text(ctx.now()), id);
     return ok(goal_detail(ctx, id));
   });
 

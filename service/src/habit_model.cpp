@@ -30,29 +30,27 @@ void read_history(Connection& db, std::vector<Habit>& habits, const std::string&
   for (auto& h : habits) by_id[h.id] = &h;
   // `select` reads one table of the history, its rows led by the habit id.
   const auto each_row = [&](const std::string& select, const std::string& order, auto add) {
-    Query q = db.query(select + " JOIN habits h ON h.id = habit_id WHERE " + filter + " ORDER BY habit_id, " + order,
-                       param);
+    Query q =
+        db.query(select + " JOIN habits h ON h.id = habit_id WHERE " + filter + " ORDER BY habit_id, " + order, param);
     while (q.next())
       if (const auto it = by_id.find(q.i64(0)); it != by_id.end()) add(*it->second, q);
   };
-  each_row(
-      "SELECT habit_id, frequency_type, target_count, unit, days_of_week, interval_days, effective_from "
-      "FROM habit_schedules",
-      "effective_from", [](Habit& h, const Query& q) {
-        h.schedules.push_back(Schedule{q.text(1), q.i64(2), q.opt_text(3), parse_days(q.opt_text(4)), q.opt_i64(5),
-                                       parse_day(q.text(6)).value_or(0)});
-      });
+  each_row("SELECT habit_id, frequency_type, target_count, unit, days_of_week, interval_days, effective_from "
+           "FROM habit_schedules",
+           "effective_from", [](Habit& h, const Query& q) {
+             h.schedules.push_back(Schedule{q.text(1), q.i64(2), q.opt_text(3), parse_days(q.opt_text(4)), q.opt_i64(5),
+                                            parse_day(q.text(6)).value_or(0)});
+           });
   each_row("SELECT habit_id, paused_from, resumed_on FROM habit_pauses", "paused_from", [](Habit& h, const Query& q) {
     if (const auto from = parse_day(q.text(1))) h.pauses.push_back(Pause{*from, opt_day_col(q, 2)});
   });
 }
 
-const char* const kHabitColumns =
-    "id, name, icon, color, category, template_id, active, archived_on, created_at";
+const char* const kHabitColumns = "id, name, icon, color, category, template_id, active, archived_on, created_at";
 
 Habit read_habit(const Query& q) {
-  return Habit{q.i64(0), q.text(1), q.text(2), q.opt_text(3), q.text(4), q.opt_i64(5),
-               q.flag(6), opt_day_col(q, 7), q.text(8), {}, {}};
+  return Habit{q.i64(0),  q.text(1), q.text(2), q.opt_text(3), q.text(4), q.opt_i64(5), q.flag(6), opt_day_col(q, 7),
+               q.text(8), {},        {}};
 }
 
 }  // namespace
@@ -101,7 +99,8 @@ bool Habit::required_on(Day day) const {
 }
 
 CheckInValues::CheckInValues(Day from, Day to)
-    : from_(from), values_(static_cast<size_t>(std::max<Day>(0, to - from + 1)), std::numeric_limits<double>::quiet_NaN()) {}
+    : from_(from),
+      values_(static_cast<size_t>(std::max<Day>(0, to - from + 1)), std::numeric_limits<double>::quiet_NaN()) {}
 
 void CheckInValues::set(Day day, double value) {
   if (day >= from_ && day - from_ < static_cast<Day>(values_.size())) values_[static_cast<size_t>(day - from_)] = value;
@@ -250,9 +249,9 @@ std::vector<Habit> load_habits(Connection& db, int64_t user_id, HabitSet set) {
 std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_id) {
   std::vector<Habit> one;
   {
-    Query q = db.query(std::string("SELECT ") + kHabitColumns +
-                           " FROM habits WHERE id = ? AND user_id = ? AND archived_on IS NULL",
-                       habit_id, user_id);
+    Query q = db.query(
+        std::string("SELECT ") + kHabitColumns + " FROM habits WHERE id = ? AND user_id = ? AND archived_on IS NULL",
+        habit_id, user_id);
     if (!q.next()) return std::nullopt;
     one.push_back(read_habit(q));
   }
@@ -262,13 +261,12 @@ std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_i
 }
 
 std::unordered_map<int64_t, CheckInValues> load_check_in_values(Connection& db, int64_t user_id,
-                                                                 const std::vector<Habit>& habits, Day from, Day to) {
+                                                                const std::vector<Habit>& habits, Day from, Day to) {
   std::unordered_map<int64_t, CheckInValues> out;
   for (const auto& h : habits) out.emplace(h.id, CheckInValues(std::max(from, h.first_day()), to));
-  Query q = db.query(
-      "SELECT c.habit_id, c.day, c.value FROM check_ins c JOIN habits h ON h.id = c.habit_id "
-      "WHERE h.user_id = ? AND c.day BETWEEN ? AND ?",
-      user_id, day_text(from), day_text(to));
+  Query q = db.query("SELECT c.habit_id, c.day, c.value FROM check_ins c JOIN habits h ON h.id = c.habit_id "
+                     "WHERE h.user_id = ? AND c.day BETWEEN ? AND ?",
+                     user_id, day_text(from), day_text(to));
   while (q.next()) {
     auto it = out.find(q.i64(0));
     if (it == out.end()) continue;

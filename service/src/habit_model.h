@@ -86,7 +86,7 @@ std::vector<Habit> load_habits(Connection& db, int64_t user_id, HabitSet set);
 std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_id);  // not archived
 // Check-in values of the given habits over [from, to], keyed by habit id.
 std::unordered_map<int64_t, CheckInValues> load_check_in_values(Connection& db, int64_t user_id,
-                                                                 const std::vector<Habit>& habits, Day from, Day to);
+                                                                const std::vector<Habit>& habits, Day from, Day to);
 
 json streak_json(int64_t current);
 // The Habit record of the API (schedule as of today, streak).

@@ -9,8 +9,8 @@
 namespace standin {
 namespace {
 
-const std::initializer_list<const char*> kCategories = {"reading",     "fitness", "health", "mindfulness",
-                                                       "finance",     "learning", "custom"};
+const std::initializer_list<const char*> kCategories = {"reading", "fitness",  "health", "mindfulness",
+                                                        "finance", "learning", "custom"};
 
 // How far a schedule may start before or after today.
 constexpr Day kEarliestStartDays = 3650;
@@ -61,29 +61,26 @@ std::string days_text(const std::vector<int>& days) {
 }
 
 void save_schedule(Connection& db, int64_t habit_id, const Schedule& s) {
-  db.run(
-      "INSERT INTO habit_schedules (habit_id, frequency_type, target_count, unit, days_of_week, interval_days, "
-      "effective_from) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (habit_id, effective_from) DO UPDATE SET "
-      "frequency_type = excluded.frequency_type, target_count = excluded.target_count, unit = excluded.unit, "
-      "days_of_week = excluded.days_of_week, interval_days = excluded.interval_days",
-      habit_id, s.frequency_type, s.target_count, s.unit,
-      s.frequency_type == "weekly" ? std::optional(days_text(s.days_of_week)) : std::nullopt, s.interval_days,
-      day_text(s.effective_from));
+  db.run("INSERT INTO habit_schedules (habit_id, frequency_type, target_count, unit, days_of_week, interval_days, "
+         "effective_from) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (habit_id, effective_from) DO UPDATE SET "
+         "frequency_type = excluded.frequency_type, target_count = excluded.target_count, unit = excluded.unit, "
+         "days_of_week = excluded.days_of_week, interval_days = excluded.interval_days",
+         habit_id, s.frequency_type, s.target_count, s.unit,
+         s.frequency_type == "weekly" ? std::optional(days_text(s.days_of_week)) : std::nullopt, s.interval_days,
+         day_text(s.effective_from));
 }
 
 // A pause begins on its day. Resumed the same day, the pause covers no day;
 // paused again that day, it is open again.
 void pause(Connection& db, int64_t habit_id, Day today) {
-  db.run(
-      "INSERT INTO habit_pauses (habit_id, paused_from) VALUES (?, ?) "
-      "ON CONFLICT (habit_id, paused_from) DO UPDATE SET resumed_on = NULL",
-      habit_id, day_text(today));
+  db.run("INSERT INTO habit_pauses (habit_id, paused_from) VALUES (?, ?) "
+         "ON CONFLICT (habit_id, paused_from) DO UPDATE SET resumed_on = NULL",
+         habit_id, day_text(today));
 }
 
 // The open pause ends: the day of resuming is asked for again.
 void resume(Connection& db, int64_t habit_id, Day today) {
-  db.run("UPDATE habit_pauses SET resumed_on = ? WHERE habit_id = ? AND resumed_on IS NULL", day_text(today),
-         habit_id);
+  db.run("UPDATE habit_pauses SET resumed_on = ? WHERE habit_id = ? AND resumed_on IS NULL", day_text(today), habit_id);
 }
 
 Habit require_habit(Ctx& ctx) {
@@ -92,9 +89,7 @@ Habit require_habit(Ctx& ctx) {
   return *habit;
 }
 
-int64_t streak_of(Ctx& ctx, const Habit& habit) {
-  return current_streak(ctx.db, habit, ctx.today());
-}
+int64_t streak_of(Ctx& ctx, const Habit& habit) { return current_streak(ctx.db, habit, ctx.today()); }
 
 Reply habit_reply(Ctx& ctx, int64_t habit_id, int status) {
   const auto habit = load_habit(ctx.db, ctx.uid(), habit_id);
@@ -133,9 +128,9 @@ void register_habits_routes(Router& router) {
     const auto template_id = in.opt_id("template_id");
     const Schedule schedule = read_schedule_member(in, "schedule", ctx.today());
     in.finish();
-    ctx.db.run(
-        "INSERT INTO habits (user_id, name, icon, color, category, template_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        ctx.uid(), name, icon, color, category, template_id, timestamp_text(ctx.now()));
+    ctx.db.run("INSERT INTO habits (user_id, name, icon, color, category, template_id, created_at) VALUES (?, ?, ?, ?, "
+               "?, ?, ?)",
+               ctx.uid(), name, icon, color, category, template_id, timestamp_text(ctx.now()));
     const int64_t id = ctx.db.last_insert_id();
     save_schedule(ctx.db, id, schedule);
     return habit_reply(ctx, id, 201);
@@ -185,8 +180,8 @@ void register_habits_routes(Router& router) {
         "ON CONFLICT (habit_id, day) DO UPDATE SET value = excluded.value, mood = excluded.mood, "
         "note = excluded.note, updated_at = excluded.updated_at",
         habit.id, day_text(today), value, mood, note, now, now);
-    return ok({{"check_in", check_in_json(habit, today, value, mood, note)},
-               {"streak", streak_json(streak_of(ctx, habit))}});
+    return ok(
+        {{"check_in", check_in_json(habit, today, value, mood, note)}, {"streak", streak_json(streak_of(ctx, habit))}});
   });
 
   router.del("/habits/{id}/check-ins/{day}", [](Ctx& ctx) {

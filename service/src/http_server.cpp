@@ -358,7 +358,8 @@ bool HttpServer::EventLoop::make_room() {
   if (line_.empty()) return false;
   Peer& oldest = *line_.front();
   if (oldest.phase == Phase::Reading) {
-    const std::string answer = closing_answer({503, library_error_detail(503)}, oldest.head ? page_origin(*oldest.head) : "");
+    const std::string answer =
+        closing_answer({503, library_error_detail(503)}, oldest.head ? page_origin(*oldest.head) : "");
     if (::send(oldest.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
       // Gone or not reading: closed all the same.
     }
@@ -713,7 +714,8 @@ HttpServer::Outgoing HttpServer::file_answer(const RequestHead& head, bool last)
   }
   if (part.status == 206)
     fields.emplace_back("Content-Range", "bytes " + std::to_string(part.offset) + "-" +
-                                             std::to_string(part.offset + part.length - 1) + "/" + std::to_string(size));
+                                             std::to_string(part.offset + part.length - 1) + "/" +
+                                             std::to_string(size));
   const uint64_t length = part.status == 206 ? part.length : size;
   out.bytes = answer_head(part.status, origin, fields, length, out.keep, http10);
   out.offset = static_cast<off_t>(part.offset);

@@ -27,8 +27,8 @@ bool is_symbol(char32_t c) {
 }
 
 json one_note(Ctx& ctx, int64_t id) {
-  Query q = ctx.db.query(std::string("SELECT ") + kNoteColumns + " FROM notes WHERE id = ? AND user_id = ?", id,
-                         ctx.uid());
+  Query q =
+      ctx.db.query(std::string("SELECT ") + kNoteColumns + " FROM notes WHERE id = ? AND user_id = ?", id, ctx.uid());
   if (!q.next()) not_found("笔记");
   return note_row_json(q);
 }
@@ -72,9 +72,9 @@ std::string hhmm(const LocalTime& t) {
 const char* const kNoteColumns = "id, content, title, title_auto, mood, note_date, time_hhmm, word_count, source";
 
 json note_row_json(const Query& q) {
-  return {{"id", id_json(q.i64(0))},  {"content", q.text(1)},       {"title", opt_json(q.opt_text(2))},
-          {"title_auto", q.flag(3)},  {"mood", opt_json(q.opt_i64(4))}, {"note_date", q.text(5)},
-          {"time_hhmm", q.text(6)},   {"word_count", q.i64(7)},     {"source", q.text(8)}};
+  return {{"id", id_json(q.i64(0))}, {"content", q.text(1)},           {"title", opt_json(q.opt_text(2))},
+          {"title_auto", q.flag(3)}, {"mood", opt_json(q.opt_i64(4))}, {"note_date", q.text(5)},
+          {"time_hhmm", q.text(6)},  {"word_count", q.i64(7)},         {"source", q.text(8)}};
 }
 
 int64_t word_count(std::string_view s) {
@@ -143,11 +143,10 @@ void register_notes_routes(Router& router) {
     const int64_t id = ctx.id_param("id", "笔记");
     one_note(ctx, id);  // 404 before validating the body
     const NoteBody n = read_note(ctx);
-    ctx.db.run(
-        "UPDATE notes SET content = ?, title = ?, title_auto = ?, mood = ?, note_date = ?, word_count = ?, "
-        "updated_at = ? WHERE id = ?",
-        n.content, n.title ? *n.title : derived_title(n.content), !n.title, n.mood, day_text(n.note_date),
-        word_count(n.content), timestamp_text(ctx.now()), id);
+    ctx.db.run("UPDATE notes SET content = ?, title = ?, title_auto = ?, mood = ?, note_date = ?, word_count = ?, "
+               "updated_at = ? WHERE id = ?",
+               n.content, n.title ? *n.title : derived_title(n.content), !n.title, n.mood, day_text(n.note_date),
+               word_count(n.content), timestamp_text(ctx.now()), id);
     return ok(one_note(ctx, id));
   });
 

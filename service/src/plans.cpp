@@ -21,13 +21,13 @@ struct PlanMember {
   PlanValue kind;
 };
 constexpr PlanMember kPlanMembers[] = {
-    {R"(,"title":)", PlanValue::Text},        {R"(,"note":)", PlanValue::Text},
-    {R"(,"plan_date":)", PlanValue::Text},    {R"(,"sort_order":)", PlanValue::Integer},
-    {R"(,"done":)", PlanValue::Flag},         {R"(,"in_progress":)", PlanValue::Flag},
-    {R"(,"progress":)", PlanValue::Text},     {R"(,"mood":)", PlanValue::Integer},
-    {R"(,"summary":)", PlanValue::Text},      {R"(,"color":)", PlanValue::Text},
+    {R"(,"title":)", PlanValue::Text},         {R"(,"note":)", PlanValue::Text},
+    {R"(,"plan_date":)", PlanValue::Text},     {R"(,"sort_order":)", PlanValue::Integer},
+    {R"(,"done":)", PlanValue::Flag},          {R"(,"in_progress":)", PlanValue::Flag},
+    {R"(,"progress":)", PlanValue::Text},      {R"(,"mood":)", PlanValue::Integer},
+    {R"(,"summary":)", PlanValue::Text},       {R"(,"color":)", PlanValue::Text},
     {R"(,"importance":)", PlanValue::Integer}, {R"(,"urgency":)", PlanValue::Integer},
-    {R"(,"created_at":)", PlanValue::Text},   {R"(,"updated_at":)", PlanValue::Text},
+    {R"(,"created_at":)", PlanValue::Text},    {R"(,"updated_at":)", PlanValue::Text},
 };
 
 void append_plan_value(std::string& out, const Query& q, int col, PlanValue kind) {
@@ -76,8 +76,7 @@ Reply plan_list(Ctx& ctx, const std::string& items) {
 }
 
 int64_t next_sort_order(Connection& db, int64_t user_id, const std::string& day) {
-  return db.scalar("SELECT max(sort_order) FROM plans WHERE user_id = ? AND plan_date = ?", user_id, day)
-             .value_or(0) +
+  return db.scalar("SELECT max(sort_order) FROM plans WHERE user_id = ? AND plan_date = ?", user_id, day).value_or(0) +
          1;
 }
 
@@ -100,8 +99,8 @@ PlanRow load_row(Ctx& ctx, int64_t id) {
       "urgency, done_at FROM plans WHERE id = ? AND user_id = ?",
       id, ctx.uid());
   if (!q.next()) not_found("计划");
-  return {q.text(0),     q.opt_text(1), q.text(2),     q.i64(3),      q.flag(4),     q.flag(5),     q.opt_text(6),
-          q.opt_i64(7),  q.opt_text(8), q.opt_text(9), q.opt_i64(10), q.opt_i64(11), q.opt_text(12)};
+  return {q.text(0),    q.opt_text(1), q.text(2),     q.i64(3),      q.flag(4),     q.flag(5),     q.opt_text(6),
+          q.opt_i64(7), q.opt_text(8), q.opt_text(9), q.opt_i64(10), q.opt_i64(11), q.opt_text(12)};
 }
 
 }  // namespace
@@ -113,9 +112,7 @@ void register_plans_routes(Router& router) {
     return plan_list(ctx, plans_where(ctx.db, ctx.uid(), "plan_date BETWEEN ? AND ?", day_text(start), day_text(end)));
   });
 
-  router.get("/plans/open", [](Ctx& ctx) {
-    return plan_list(ctx, plans_where(ctx.db, ctx.uid(), "done = 0"));
-  });
+  router.get("/plans/open", [](Ctx& ctx) { return plan_list(ctx, plans_where(ctx.db, ctx.uid(), "done = 0")); });
 
   router.get("/plans/{id}", [](Ctx& ctx) { return ok(one_plan(ctx, ctx.id_param("id", "计划"))); });
 

@@ -19,7 +19,7 @@ void register_goal_links_routes(Router& router);
 void register_wishes_routes(Router& router);
 void register_countdowns_routes(Router& router);
 void register_categories_routes(Router& router);
-void register_templates_routes(Router& router);  // also /admin/templates
+void register_templates_routes(Router& router);     // also /admin/templates
 void register_admin_sounds_routes(Router& router);  // also serves /media/sounds/
 void register_admin_updates_routes(Router& router);
 void register_travel_routes_routes(Router& router);  // also /mountains

@@ -25,7 +25,7 @@ struct SeedContext {
 void seed_database(App& app, Connection& db);
 
 // Demo records of each part; each adds its own records for the demo user.
-void seed_demo_records(SeedContext& seed);  // habits, check-ins, plans, notes, focus sessions
+void seed_demo_records(SeedContext& seed);           // habits, check-ins, plans, notes, focus sessions
 void seed_demo_personal_records(SeedContext& seed);  // goals and links, wishes, countdowns, categories
 void seed_demo_routes(SeedContext& seed);            // travel routes
 

@@ -18,8 +18,7 @@ DemoAccount read_account(const json& j, const char* key, DemoAccount current) {
   if (!j.contains(key)) return current;
   const json& a = j.at(key);
   if (!a.is_object()) throw std::runtime_error(std::string("settings: ") + key + " must be an object");
-  for (auto [field, target] : {std::pair{"nickname", &current.nickname},
-                               std::pair{"user_code", &current.user_code},
+  for (auto [field, target] : {std::pair{"nickname", &current.nickname}, std::pair{"user_code", &current.user_code},
                                std::pair{"password", &current.password}}) {
     if (!a.contains(field)) continue;
     if (!a.at(field).is_string() || a.at(field).get<std::string>().empty())

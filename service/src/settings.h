@@ -19,11 +19,11 @@ struct PrePublishedUpdate {
 
 struct Settings {
   std::string host = "127.0.0.1";
-  int port = 8765;              // 0 picks a free port (printed on start)
+  int port = 8765;  // 0 picks a free port (printed on start)
   std::string db_path = "standin.sqlite3";
-  std::string releases_dir;     // empty: /releases/ serves nothing
+  std::string releases_dir;  // empty: /releases/ serves nothing
   bool test_mode = false;
-  bool demo_data = true;        // --no-demo turns the demo records off (accounts stay)
+  bool demo_data = true;  // --no-demo turns the demo records off (accounts stay)
 
   DemoAccount demo_user;
   DemoAccount demo_admin;

@@ -56,8 +56,8 @@ void register_stats_routes(Router& router) {
     const auto period = q.opt_one_of("period", {"day", "week", "month"});
     const auto anchor_day = q.opt_day("anchor");
     q.finish();
-    const PeriodRule& rule = *std::find_if(std::begin(kPeriods), std::end(kPeriods),
-                                           [&](const PeriodRule& r) { return *period == r.name; });
+    const PeriodRule& rule =
+        *std::find_if(std::begin(kPeriods), std::end(kPeriods), [&](const PeriodRule& r) { return *period == r.name; });
     const int64_t limit = q.opt_integer("limit", 1, rule.max_limit).value_or(rule.default_limit);
     q.finish();
 

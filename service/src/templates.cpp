@@ -30,12 +30,18 @@ const char* const kTemplateSelect =
 
 json template_json(Query& q) {
   json days = q.is_null(9) ? json(nullptr) : json::parse(q.text(9));
-  return {{"id", id_json(q.i64(0))},          {"name", q.text(1)},
-          {"category", q.text(2)},            {"icon", q.text(3)},
-          {"frequency_type", q.text(4)},      {"target_count", q.i64(5)},
-          {"unit", opt_json(q.opt_text(6))},  {"description", opt_json(q.opt_text(7))},
-          {"sort_order", q.i64(8)},           {"days_of_week", days},
-          {"interval_days", opt_json(q.opt_i64(10))}, {"is_preset", q.flag(11)}};
+  return {{"id", id_json(q.i64(0))},
+          {"name", q.text(1)},
+          {"category", q.text(2)},
+          {"icon", q.text(3)},
+          {"frequency_type", q.text(4)},
+          {"target_count", q.i64(5)},
+          {"unit", opt_json(q.opt_text(6))},
+          {"description", opt_json(q.opt_text(7))},
+          {"sort_order", q.i64(8)},
+          {"days_of_week", days},
+          {"interval_days", opt_json(q.opt_i64(10))},
+          {"is_preset", q.flag(11)}};
 }
 
 json template_list(Ctx& ctx, const std::string& where) {
@@ -83,12 +89,11 @@ std::optional<std::string> days_json_text(const Template& t) {
 }
 
 int64_t insert_template(Connection& db, const Template& t, const std::string& now) {
-  db.run(
-      "INSERT INTO habit_templates (name, category, icon, frequency_type, target_count, unit, description, "
-      "sort_order, days_of_week, interval_days, is_preset, created_at, updated_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      t.name, t.category, t.icon, t.frequency_type, t.target_count, t.unit, t.description, t.sort_order,
-      days_json_text(t), t.interval_days, t.is_preset, now, now);
+  db.run("INSERT INTO habit_templates (name, category, icon, frequency_type, target_count, unit, description, "
+         "sort_order, days_of_week, interval_days, is_preset, created_at, updated_at) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         t.name, t.category, t.icon, t.frequency_type, t.target_count, t.unit, t.description, t.sort_order,
+         days_json_text(t), t.interval_days, t.is_preset, now, now);
   return db.last_insert_id();
 }
 
@@ -117,7 +122,8 @@ void seed_habit_templates(SeedContext& seed) {
 void register_templates_routes(Router& router) {
   router.get("/habit-templates", [](Ctx& ctx) { return ok(template_list(ctx, "WHERE is_preset = 1")); });
 
-  router.get("/admin/templates", [](Ctx& ctx) { return ok(template_list(ctx, "")); }, Access::Admin);
+  router.get(
+      "/admin/templates", [](Ctx& ctx) { return ok(template_list(ctx, "")); }, Access::Admin);
 
   router.get(
       "/admin/templates/categories",
@@ -143,12 +149,11 @@ void register_templates_routes(Router& router) {
         const int64_t id = ctx.id_param("id", "模板");
         load_template(ctx, id);
         const Template t = read_template(ctx);
-        ctx.db.run(
-            "UPDATE habit_templates SET name = ?, category = ?, icon = ?, frequency_type = ?, target_count = ?, "
-            "unit = ?, description = ?, sort_order = ?, days_of_week = ?, interval_days = ?, is_preset = ?, "
-            "updated_at = ? WHERE id = ?",
-            t.name, t.category, t.icon, t.frequency_type, t.target_count, t.unit, t.description, t.sort_order,
-            days_json_text(t), t.interval_days, t.is_preset, timestamp_text(ctx.now()), id);
+        ctx.db.run("UPDATE habit_templates SET name = ?, category = ?, icon = ?, frequency_type = ?, target_count = ?, "
+                   "unit = ?, description = ?, sort_order = ?, days_of_week = ?, interval_days = ?, is_preset = ?, "
+                   "updated_at = ? WHERE id = ?",
+                   t.name, t.category, t.icon, t.frequency_type, t.target_count, t.unit, t.description, t.sort_order,
+                   days_json_text(t), t.interval_days, t.is_preset, timestamp_text(ctx.now()), id);
         return ok(load_template(ctx, id));
       },
       Access::Admin);

@@ -177,8 +177,7 @@ void register_test_routes(App& app, httplib::Server& server) {
                 if (tz && !app.clock.set_zone(*tz)) in.error("tz", "unknown time zone " + *tz);
                 in.finish();
                 if (in.has("now")) app.clock.set_now(now);
-                answer(res, 200,
-                       {{"now", timestamp_text(app.clock.now())}, {"today", day_text(app.clock.today())}});
+                answer(res, 200, {{"now", timestamp_text(app.clock.now())}, {"today", day_text(app.clock.today())}});
               }));
   server.Post("/__test/faults", control([&app](const httplib::Request& req, httplib::Response& res) {
                 app.test.add_fault(read_fault(parse_json_body(req.body)));

@@ -15,12 +15,12 @@ class App;
 using nlohmann::json;
 
 struct Fault {
-  std::string method;          // "" = any method
-  std::string path;            // exact request path, e.g. /api/v1/today
-  int remaining = 1;           // requests still to be affected
-  std::optional<int> status;   // answer with this status instead of the route
-  json body;                   // JSON body (a text body is sent as text)
-  int delay_ms = 0;            // wait before answering
+  std::string method;         // "" = any method
+  std::string path;           // exact request path, e.g. /api/v1/today
+  int remaining = 1;          // requests still to be affected
+  std::optional<int> status;  // answer with this status instead of the route
+  json body;                  // JSON body (a text body is sent as text)
+  int delay_ms = 0;           // wait before answering
 };
 
 class TestState {

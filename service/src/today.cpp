@@ -21,10 +21,10 @@ struct TodayCheckIn {
 
 std::unordered_map<int64_t, TodayCheckIn> todays_check_ins(Ctx& ctx, Day today) {
   std::unordered_map<int64_t, TodayCheckIn> out;
-  Query q = ctx.db.query(
-      "SELECT c.habit_id, c.value, c.mood, c.note FROM check_ins c JOIN habits h ON h.id = c.habit_id "
-      "WHERE h.user_id = ? AND c.day = ?",
-      ctx.uid(), day_text(today));
+  Query q =
+      ctx.db.query("SELECT c.habit_id, c.value, c.mood, c.note FROM check_ins c JOIN habits h ON h.id = c.habit_id "
+                   "WHERE h.user_id = ? AND c.day = ?",
+                   ctx.uid(), day_text(today));
   while (q.next()) out[q.i64(0)] = {q.real(1), q.opt_i64(2), q.opt_text(3)};
   return out;
 }
@@ -40,20 +40,19 @@ json habit_items(Ctx& ctx, Day today, int64_t& done_count, int64_t& required_cou
     const bool required = h.required_on(today);
     required_count += required ? 1 : 0;
     done_count += required && done ? 1 : 0;
-    items.push_back(
-        {{"habit",
-          {{"id", id_json(h.id)},
-           {"name", h.name},
-           {"icon", h.icon},
-           {"color", opt_json(h.color)},
-           {"streak", streak_json(current_streak(ctx.db, h, today))}}},
-         {"done_today", done},
-         {"required_today", required},
-         {"unit", opt_json(s.unit)},
-         {"target_count", s.target_count},
-         {"current_value", it != checked.end() ? number_json(it->second.value) : json(nullptr)},
-         {"mood", it != checked.end() ? opt_json(it->second.mood) : json(nullptr)},
-         {"note", it != checked.end() ? opt_json(it->second.note) : json(nullptr)}});
+    items.push_back({{"habit",
+                      {{"id", id_json(h.id)},
+                       {"name", h.name},
+                       {"icon", h.icon},
+                       {"color", opt_json(h.color)},
+                       {"streak", streak_json(current_streak(ctx.db, h, today))}}},
+                     {"done_today", done},
+                     {"required_today", required},
+                     {"unit", opt_json(s.unit)},
+                     {"target_count", s.target_count},
+                     {"current_value", it != checked.end() ? number_json(it->second.value) : json(nullptr)},
+                     {"mood", it != checked.end() ? opt_json(it->second.mood) : json(nullptr)},
+                     {"note", it != checked.end() ? opt_json(it->second.note) : json(nullptr)}});
   }
   return items;
 }
@@ -89,19 +88,19 @@ void register_today_routes(Router& router) {
         ctx.uid(), day);
     focus.next();
 
-    const json view = {{"today", day},
-                       {"items", items},
-                       {"done_count", done_count},
-                       {"required_count", required_count},
-                       {"plans_done_count", plans_done},
-                       {"plans_total_count", plans_total},
-                       {"notes", notes},
-                       {"notes_today_count",
-                        ctx.db.scalar("SELECT count(*) FROM notes WHERE user_id = ? AND note_date = ?", ctx.uid(), day)
-                            .value_or(0)},
-                       {"focus_today_minutes", whole_minutes(focus.i64(0))},
-                       {"focus_today_count", focus.i64(1)},
-                       {"focus_today_completed", focus.i64(2)}};
+    const json view = {
+        {"today", day},
+        {"items", items},
+        {"done_count", done_count},
+        {"required_count", required_count},
+        {"plans_done_count", plans_done},
+        {"plans_total_count", plans_total},
+        {"notes", notes},
+        {"notes_today_count",
+         ctx.db.scalar("SELECT count(*) FROM notes WHERE user_id = ? AND note_date = ?", ctx.uid(), day).value_or(0)},
+        {"focus_today_minutes", whole_minutes(focus.i64(0))},
+        {"focus_today_count", focus.i64(1)},
+        {"focus_today_completed", focus.i64(2)}};
     // The plan lists are written as text (every overdue plan can be many).
     std::string out = view.dump();
     out.pop_back();

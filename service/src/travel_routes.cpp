@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "json_util.h"
-#include "resources.h"
 #include "owned_records.h"
+#include "resources.h"
 #include "router.h"
 #include "seed.h"
 
@@ -36,10 +36,14 @@ const std::vector<SharedRoute>& shared_routes() {
         {120.148936, 30.231142, "雷峰塔"}}},
       {"surl.amap.com/5kQoParkRide",
        "cycle",
-       {{116.391646, 39.992901, "奥林匹克森林公园南门"}, {116.396568, 39.993021, "国家体育场"}, {116.387062, 39.940102, "什刹海"}}},
+       {{116.391646, 39.992901, "奥林匹克森林公园南门"},
+        {116.396568, 39.993021, "国家体育场"},
+        {116.387062, 39.940102, "什刹海"}}},
       {"surl.amap.com/8pZrAirportDrive",
        "drive",
-       {{116.378632, 39.865195, "北京南站"}, {116.456012, 39.960412, "三元桥"}, {116.614311, 40.052911, "首都国际机场T3航站楼"}}},
+       {{116.378632, 39.865195, "北京南站"},
+        {116.456012, 39.960412, "三元桥"},
+        {116.614311, 40.052911, "首都国际机场T3航站楼"}}},
   };
   return table;
 }
@@ -65,7 +69,8 @@ double metres_between(const Point& a, const Point& b) {
   constexpr double kEarthRadius = 6371000.0;
   constexpr double kRad = M_PI / 180.0;
   const double dlat = (b.lat - a.lat) * kRad, dlng = (b.lng - a.lng) * kRad;
-  const double h = std::pow(std::sin(dlat / 2), 2) + std::cos(a.lat * kRad) * std::cos(b.lat * kRad) * std::pow(std::sin(dlng / 2), 2);
+  const double h = std::pow(std::sin(dlat / 2), 2) +
+                   std::cos(a.lat * kRad) * std::cos(b.lat * kRad) * std::pow(std::sin(dlng / 2), 2);
   return 2 * kEarthRadius * std::asin(std::sqrt(h));
 }
 
@@ -97,7 +102,9 @@ Track expand(const SharedRoute& route) {
   json vias = json::array();
   for (size_t i = 1; i + 1 < pts.size(); ++i) vias.push_back(keypoint(pts[i]));
   t.keypoints = {{"start", keypoint(pts.front())}, {"end", keypoint(pts.back())}, {"vias", vias}};
-  const double metres_per_second = std::string(route.mode) == "walk" ? 1.3 : std::string(route.mode) == "cycle" ? 4.2 : 11.0;
+  const double metres_per_second = std::string(route.mode) == "walk"    ? 1.3
+                                   : std::string(route.mode) == "cycle" ? 4.2
+                                                                        : 11.0;
   t.distance_m = std::round(t.distance_m);
   t.duration_s = std::round(t.distance_m / metres_per_second);
   return t;
@@ -114,11 +121,10 @@ int64_t insert_route(Connection& db, int64_t user_id, const SharedRoute& shared,
                      std::optional<std::string> name, std::optional<std::string> description, Millis now) {
   const Track t = expand(shared);
   if (!name) name = cut_code_points(shared.points.front().name + " → " + shared.points.back().name, 50);
-  db.run(
-      "INSERT INTO travel_routes (user_id, name, description, mode, distance_m, duration_s, share_url, polyline, "
-      "keypoints, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      user_id, name, description, shared.mode, t.distance_m, t.duration_s, share_url, t.polyline.dump(),
-      t.keypoints.dump(), timestamp_text(now), timestamp_text(now));
+  db.run("INSERT INTO travel_routes (user_id, name, description, mode, distance_m, duration_s, share_url, polyline, "
+         "keypoints, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         user_id, name, description, shared.mode, t.distance_m, t.duration_s, share_url, t.polyline.dump(),
+         t.keypoints.dump(), timestamp_text(now), timestamp_text(now));
   return db.last_insert_id();
 }
 
@@ -158,7 +164,8 @@ void seed_demo_routes(SeedContext& seed) {
 void register_travel_routes_routes(Router& router) {
   router.get("/routes", [](Ctx& ctx) {
     json items = json::array();
-    Query q = ctx.db.query(std::string(kRouteSelect) + "WHERE user_id = ? ORDER BY created_at DESC, id DESC", ctx.uid());
+    Query q =
+        ctx.db.query(std::string(kRouteSelect) + "WHERE user_id = ? ORDER BY created_at DESC, id DESC", ctx.uid());
     while (q.next()) items.push_back(route_json(q));
     return ok({{"items", items}});
   });

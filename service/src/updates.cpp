@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 #include "resources.h"
 #include "router.h"
 #include "test_mode.h"
@@ -63,11 +62,11 @@ FileReply release_file(App& app, const RequestHead& head) {
   const std::string path = app.settings.releases_dir + "/" + name;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return missing_release();
-  return {fd,
-          {{"Content-Type", "application/octet-stream"},
-           {"Content-Disposition", "attachment; filename=\"" + name + "\""}},
-          200,
-          {}};
+  return {
+      fd,
+      {{"Content-Type", "application/octet-stream"}, {"Content-Disposition", "attachment; filename=\"" + name + "\""}},
+      200,
+      {}};
 }
 
 }  // namespace standin

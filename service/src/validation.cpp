@@ -156,9 +156,7 @@ BodyReader::BodyReader(const json& body) : body_(body) {
 bool BodyReader::has(const std::string& name) const { return body_.contains(name); }
 bool BodyReader::has_value(const std::string& name) const { return has(name) && !body_.at(name).is_null(); }
 
-void BodyReader::error(const std::string& name, const std::string& msg) {
-  errors_.push_back({{"body", name}, msg});
-}
+void BodyReader::error(const std::string& name, const std::string& msg) { errors_.push_back({{"body", name}, msg}); }
 
 void BodyReader::finish() const {
   if (!errors_.empty()) throw ValidationError(errors_);
@@ -319,9 +317,7 @@ std::optional<std::string> QueryReader::raw(const std::string& name) const {
   return it->second;
 }
 
-void QueryReader::error(const std::string& name, const std::string& msg) {
-  errors_.push_back({{"query", name}, msg});
-}
+void QueryReader::error(const std::string& name, const std::string& msg) { errors_.push_back({{"query", name}, msg}); }
 
 void QueryReader::finish() const {
   if (!errors_.empty()) throw ValidationError(errors_);
@@ -356,8 +352,7 @@ std::optional<bool> QueryReader::opt_boolean(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<std::string> QueryReader::opt_one_of(const std::string& name,
-                                                   std::initializer_list<const char*> values) {
+std::optional<std::string> QueryReader::opt_one_of(const std::string& name, std::initializer_list<const char*> values) {
   auto v = raw(name);
   if (!v) return std::nullopt;
   for (const char* allowed : values)
@@ -375,8 +370,7 @@ std::pair<Day, Day> read_day_window(QueryReader& q, Day today, Day max_days) {
   const Day s = start.value_or(end ? *end - (max_days - 1) : today - 30);
   const Day e = end.value_or(start ? *start + (max_days - 1) : today + 30);
   if (s > e) invalid({"query", "end"}, "「end」不能早于「start」");
-  if (e - s + 1 > max_days)
-    invalid({"query", "end"}, "查询区间最长 " + std::to_string(max_days) + " 天，请分段查询");
+  if (e - s + 1 > max_days) invalid({"query", "end"}, "查询区间最长 " + std::to_string(max_days) + " 天，请分段查询");
   return {s, e};
 }
 

@@ -41,8 +41,8 @@ class BodyReader {
   // `body` must be a JSON object (checked here: anything else is a 422).
   explicit BodyReader(const json& body);
 
-  bool has(const std::string& name) const;           // present, null included
-  bool has_value(const std::string& name) const;     // present and not null
+  bool has(const std::string& name) const;        // present, null included
+  bool has_value(const std::string& name) const;  // present and not null
 
   // Required text, trimmed, 1..max code points.
   std::string text(const std::string& name, size_t max);

@@ -1,8 +1,8 @@
 // Wishes: things the user would like to do some day. `upgraded_to` (the goal a
 // wish became) is set only by the service.
 #include "json_util.h"
-#include "resources.h"
 #include "owned_records.h"
+#include "resources.h"
 #include "router.h"
 
 namespace standin {

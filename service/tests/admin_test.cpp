@@ -43,8 +43,13 @@ class Admin : public ContractTest {
     return admin->post_raw(path, multipart(parts), std::string("multipart/form-data; boundary=") + kBoundary);
   }
   std::vector<Part> sound_form(const std::string& slug, const Part& file) {
-    return {file,          {"slug", slug, "", ""},   {"label", "雷雨", "", ""}, {"icon", "  ", "", ""},
-            {"hint", "远雷与大雨", "", ""}, {"sort_order", "20", "", ""}, {"credit", "", "", ""}};
+    return {file,
+            {"slug", slug, "", ""},
+            {"label", "雷雨", "", ""},
+            {"icon", "  ", "", ""},
+            {"hint", "远雷与大雨", "", ""},
+            {"sort_order", "20", "", ""},
+            {"credit", "", "", ""}};
   }
   static std::vector<Part> with_text(std::vector<Part> form, const std::string& name, const std::string& text) {
     for (auto& p : form)
@@ -52,20 +57,34 @@ class Admin : public ContractTest {
     return form;
   }
   json template_body(const std::string& name) {
-    return {{"name", name},           {"category", "阅读"}, {"icon", "📚"},       {"frequency_type", "weekly"},
-            {"target_count", 2},      {"unit", "页"},       {"description", nullptr}, {"sort_order", 5},
-            {"days_of_week", {5, 1}}, {"interval_days", nullptr}, {"is_preset", false}};
+    return {{"name", name},
+            {"category", "阅读"},
+            {"icon", "📚"},
+            {"frequency_type", "weekly"},
+            {"target_count", 2},
+            {"unit", "页"},
+            {"description", nullptr},
+            {"sort_order", 5},
+            {"days_of_week", {5, 1}},
+            {"interval_days", nullptr},
+            {"is_preset", false}};
   }
 };
 
 TEST_F(Admin, EveryAdminRouteRefusesOtherUsers) {
   const std::vector<std::pair<std::string, std::string>> routes = {
-      {"GET", "/admin/templates"},          {"GET", "/admin/templates/categories"},
-      {"POST", "/admin/templates"},         {"PUT", "/admin/templates/1"},
-      {"DELETE", "/admin/templates/1"},     {"GET", "/admin/ambient-sounds"},
-      {"POST", "/admin/ambient-sounds"},    {"PUT", "/admin/ambient-sounds/1"},
-      {"POST", "/admin/ambient-sounds/1/file"}, {"DELETE", "/admin/ambient-sounds/1"},
-      {"GET", "/admin/app/updates"},        {"POST", "/admin/app/updates"},
+      {"GET", "/admin/templates"},
+      {"GET", "/admin/templates/categories"},
+      {"POST", "/admin/templates"},
+      {"PUT", "/admin/templates/1"},
+      {"DELETE", "/admin/templates/1"},
+      {"GET", "/admin/ambient-sounds"},
+      {"POST", "/admin/ambient-sounds"},
+      {"PUT", "/admin/ambient-sounds/1"},
+      {"POST", "/admin/ambient-sounds/1/file"},
+      {"DELETE", "/admin/ambient-sounds/1"},
+      {"GET", "/admin/app/updates"},
+      {"POST", "/admin/app/updates"},
   };
   const json body = {{"version", "9.9.9"}, {"notes", ""}};
   for (const auto& [method, path] : routes) {
@@ -120,8 +139,12 @@ TEST_F(Admin, TemplatesListedForUsersAndKeptWhileAHabitUsesThem) {
     expect_invalid(admin->put("/admin/templates/" + id, body), field);
   }
 
-  const Answer habit = user->post("/habits", {{"name", "精读"}, {"category", "reading"}, {"icon", "📚"},
-                                              {"color", nullptr}, {"template_id", id}, {"schedule", nullptr}});
+  const Answer habit = user->post("/habits", {{"name", "精读"},
+                                              {"category", "reading"},
+                                              {"icon", "📚"},
+                                              {"color", nullptr},
+                                              {"template_id", id},
+                                              {"schedule", nullptr}});
   ASSERT_EQ(habit.status, 201) << habit.text;
   const Answer refused = admin->del("/admin/templates/" + id);
   EXPECT_EQ(refused.status, 409);
@@ -176,16 +199,16 @@ TEST_F(Admin, SoundUploadStoresTheAudioUnderItsOwnName) {
 }
 
 TEST_F(Admin, SoundsAreEditedEnabledReplacedAndDeleted) {
-  const Answer made =
-      upload("/admin/ambient-sounds", sound_form("rain", {"file", "first", "rain.mp3", "audio/mpeg"}));
+  const Answer made = upload("/admin/ambient-sounds", sound_form("rain", {"file", "first", "rain.mp3", "audio/mpeg"}));
   ASSERT_EQ(made.status, 201) << made.text;
   const std::string id = made.body["id"], path = "/admin/ambient-sounds/" + made.body["id"].get<std::string>();
 
   ASSERT_EQ(admin->put(path, {{"enabled", false}}).status, 200);
   EXPECT_EQ(admin->get("/admin/ambient-sounds").body[0]["enabled"], false);
   EXPECT_EQ(admin->get("/admin/ambient-sounds").body[0]["label"], "雷雨");  // nothing else changed
-  const Answer edited = admin->put(path, {{"label", "大雨"}, {"icon", ""}, {"hint", nullptr}, {"sort_order", 5},
-                                          {"enabled", true}, {"credit", "CC0"}});
+  const Answer edited = admin->put(
+      path,
+      {{"label", "大雨"}, {"icon", ""}, {"hint", nullptr}, {"sort_order", 5}, {"enabled", true}, {"credit", "CC0"}});
   ASSERT_EQ(edited.status, 200) << edited.text;
   EXPECT_EQ(edited.body["label"], "大雨");
   EXPECT_EQ(edited.body["hint"], nullptr);

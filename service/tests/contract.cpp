@@ -62,7 +62,9 @@ Answer ApiClient::patch(const std::string& p, const json& b) {
   return to_answer(http_->Patch(full(p), headers(), b.dump(), "application/json"));
 }
 Answer ApiClient::del(const std::string& p) { return to_answer(http_->Delete(full(p), headers())); }
-Answer ApiClient::options(const std::string& p, const httplib::Headers& h) { return to_answer(http_->Options(full(p), h)); }
+Answer ApiClient::options(const std::string& p, const httplib::Headers& h) {
+  return to_answer(http_->Options(full(p), h));
+}
 
 SharedService& SharedService::get() {
   static SharedService service;
@@ -74,8 +76,8 @@ SharedService::SharedService() {
   std::ofstream(config) << json{
       {"demo_user", {{"nickname", "小满"}, {"user_code", "demo"}, {"password", kUserPassword}}},
       {"demo_admin", {{"nickname", "管理员"}, {"user_code", "admin"}, {"password", kAdminPassword}}},
-      {"publish_update", nullptr}}
-                               .dump();
+      {"publish_update",
+       nullptr}}.dump();
   process_ = std::make_unique<ServiceProcess>(
       STANDIN_EXECUTABLE, std::vector<std::string>{"--db", db_path(), "--config", config, "--releases",
                                                    dir_.file("releases"), "--test-mode", "--no-demo"});
@@ -127,7 +129,9 @@ std::string ContractTest::create_habit(const json& schedule, const std::string& 
 
 Answer ContractTest::check_in_on(const std::string& day, const std::string& habit_id, double value) {
   Answer a;
-  on_day(day, [&] { a = user->post("/habits/" + habit_id + "/check-ins", {{"value", value}, {"mood", 4}, {"note", nullptr}}); });
+  on_day(day, [&] {
+    a = user->post("/habits/" + habit_id + "/check-ins", {{"value", value}, {"mood", 4}, {"note", nullptr}});
+  });
   EXPECT_EQ(a.status, 200) << a.text;
   return a;
 }

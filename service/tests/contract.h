@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,8 +28,8 @@ inline constexpr const char* kDefaultZone = "Asia/Shanghai";
 
 struct Answer {
   int status = 0;
-  json body;          // parsed JSON, or null for an empty / non-JSON body
-  std::string text;   // the raw body
+  json body;         // parsed JSON, or null for an empty / non-JSON body
+  std::string text;  // the raw body
   httplib::Headers headers;
   std::string header(const std::string& name) const;
 };
@@ -88,9 +88,9 @@ class ContractTest : public ::testing::Test {
   // The demo user's check-in of `value` on `day`.
   Answer check_in_on(const std::string& day, const std::string& habit_id, double value = 1);
 
-  std::unique_ptr<ApiClient> user;    // the demo user, signed in
-  std::unique_ptr<ApiClient> admin;   // the demo administrator, signed in
-  std::unique_ptr<ApiClient> anon;    // no token
+  std::unique_ptr<ApiClient> user;   // the demo user, signed in
+  std::unique_ptr<ApiClient> admin;  // the demo administrator, signed in
+  std::unique_ptr<ApiClient> anon;   // no token
 };
 
 // Asserts a 422 whose first entry names the field in its loc.

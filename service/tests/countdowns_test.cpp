@@ -8,8 +8,8 @@ namespace {
 class PersonalRecords : public ContractTest {
  protected:
   json countdown_body(const std::string& target, bool yearly, bool lunar) {
-    return {{"title", "日子"}, {"icon", "🎂"},          {"color", nullptr},    {"note", nullptr},
-            {"target_date", target}, {"repeat_yearly", yearly}, {"lunar", lunar}, {"remind_days", 7}};
+    return {{"title", "日子"},         {"icon", "🎂"},    {"color", nullptr}, {"note", nullptr}, {"target_date", target},
+            {"repeat_yearly", yearly}, {"lunar", lunar}, {"remind_days", 7}};
   }
 };
 
@@ -112,16 +112,18 @@ TEST_F(PersonalRecords, WishesKeepTheirFieldsAndUpgradedToStaysTheServices) {
 }
 
 TEST_F(PersonalRecords, CategoriesCountNothingWithoutMembers) {
-  expect_invalid(user->post("/categories", {{"name", std::string(51, 'a')}, {"color", nullptr}, {"icon", nullptr},
-                                            {"note", nullptr}}),
+  expect_invalid(user->post("/categories",
+                            {{"name", std::string(51, 'a')}, {"color", nullptr}, {"icon", nullptr}, {"note", nullptr}}),
                  "name");
-  const Answer made = user->post("/categories", {{"name", "健康"}, {"color", "#8C9A5B"}, {"icon", "💪"}, {"note", nullptr}});
+  const Answer made =
+      user->post("/categories", {{"name", "健康"}, {"color", "#8C9A5B"}, {"icon", "💪"}, {"note", nullptr}});
   ASSERT_EQ(made.status, 201) << made.text;
   EXPECT_EQ(made.body["member_count"], 0);
   const std::string id = made.body["id"];
-  ASSERT_EQ(user->patch("/categories/" + id, {{"name", "运动"}, {"color", nullptr}, {"icon", nullptr}, {"note", "跑步"}})
-                .status,
-            200);
+  ASSERT_EQ(
+      user->patch("/categories/" + id, {{"name", "运动"}, {"color", nullptr}, {"icon", nullptr}, {"note", "跑步"}})
+          .status,
+      200);
   const Answer list = user->get("/categories");
   EXPECT_EQ(list.body["total_count"], 1);
   EXPECT_EQ(list.body["items"][0]["name"], "运动");

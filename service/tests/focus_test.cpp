@@ -7,8 +7,11 @@ namespace {
 class Focus : public ContractTest {
  protected:
   json session(json extra = json::object()) {
-    json body = {{"planned_minutes", 25}, {"actual_seconds", 1500}, {"started_at", "2025-03-12T02:00:00.000Z"},
-                 {"completed", true},     {"sound", nullptr}};
+    json body = {{"planned_minutes", 25},
+                 {"actual_seconds", 1500},
+                 {"started_at", "2025-03-12T02:00:00.000Z"},
+                 {"completed", true},
+                 {"sound", nullptr}};
     body.update(extra);
     return body;
   }

@@ -48,7 +48,8 @@ TEST_F(Foundation, AnswersAreGzippedWhenBrotliIsOfferedToo) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"gzip, deflate, br, zstd", "gzip"}, {"br;q=1.0, gzip;q=0.5", "gzip"}, {"br", ""}, {"identity", ""}};
   for (const auto& [offer, coding] : cases) {
-    const auto res = http.Get("/api/v1/goals", {{"Authorization", "Bearer " + user->token()}, {"Accept-Encoding", offer}});
+    const auto res =
+        http.Get("/api/v1/goals", {{"Authorization", "Bearer " + user->token()}, {"Accept-Encoding", offer}});
     ASSERT_TRUE(res) << offer;
     EXPECT_EQ(res->status, 200) << offer;
     EXPECT_EQ(res->get_header_value("Content-Encoding"), coding) << offer;
@@ -111,7 +112,8 @@ TEST_F(Foundation, UnknownApiPathIs404WithDetail) {
   EXPECT_EQ(a.status, 404);
   ASSERT_TRUE(a.body["detail"].is_string());
   const std::string detail = a.body["detail"];
-  EXPECT_TRUE(std::any_of(detail.begin(), detail.end(), [](char c) { return c & 0x80; })) << detail;  // Chinese, as every other
+  EXPECT_TRUE(std::any_of(detail.begin(), detail.end(), [](char c) { return c & 0x80; }))
+      << detail;  // Chinese, as every other
 }
 
 TEST_F(Foundation, RequestsTheServerRefusesBeforeRoutingCarryADetail) {
@@ -138,7 +140,8 @@ TEST_F(Foundation, TestRoutesRefuseWhatAWebPageCanSend) {
       {"a=1", "text/plain"},
       {"--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--x--\r\n", "multipart/form-data; boundary=x"},
   };
-  for (const auto& [body, type] : page_posts) EXPECT_EQ(anon->post_raw("/__test/reset", body, type).status, 415) << type;
+  for (const auto& [body, type] : page_posts)
+    EXPECT_EQ(anon->post_raw("/__test/reset", body, type).status, 415) << type;
   EXPECT_EQ(user->get("/auth/me").status, 200);  // still signed in: nothing was reset
   const Answer preflight =
       anon->options("/__test/reset", {{"Origin", "http://127.0.0.1:5173"}, {"Access-Control-Request-Method", "POST"}});
@@ -154,15 +157,19 @@ TEST_F(Foundation, PreflightAllowsShellAndLoopbackOriginsOnly) {
     std::string origin;
     bool allowed;
   };
-  const std::vector<Case> cases = {{"orvane://localhost", true},       {"http://127.0.0.1:5173", true},
-                                   {"http://localhost:4173", true},    {"http://[::1]:8080", true},
-                                   {"http://localhost", true},         {"https://evil.example", false},
-                                   {"http://127.0.0.1.evil.example", false}, {"null", false}};
+  const std::vector<Case> cases = {{"orvane://localhost", true},
+                                   {"http://127.0.0.1:5173", true},
+                                   {"http://localhost:4173", true},
+                                   {"http://[::1]:8080", true},
+                                   {"http://localhost", true},
+                                   {"https://evil.example", false},
+                                   {"http://127.0.0.1.evil.example", false},
+                                   {"null", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.origin);
     const Answer a = anon->options("/plans/7", {{"Origin", c.origin},
-                                                 {"Access-Control-Request-Method", "PATCH"},
-                                                 {"Access-Control-Request-Headers", "authorization,content-type"}});
+                                                {"Access-Control-Request-Method", "PATCH"},
+                                                {"Access-Control-Request-Headers", "authorization,content-type"}});
     EXPECT_GE(a.status, 200);
     EXPECT_LT(a.status, 300);
     if (!c.allowed) {
@@ -187,10 +194,12 @@ TEST_F(Foundation, ErrorAnswersCarryCorsHeadersToo) {
 }
 
 TEST_F(Foundation, FaultsAnswerTheNextRequestsThenStop) {
-  ASSERT_EQ(anon->post("/__test/faults", {{"method", "GET"}, {"path", "/auth/me"}, {"count", 2}, {"status", 503},
-                                         {"body", "<html>busy</html>"}})
-                .status,
-            204);
+  ASSERT_EQ(
+      anon->post(
+              "/__test/faults",
+              {{"method", "GET"}, {"path", "/auth/me"}, {"count", 2}, {"status", 503}, {"body", "<html>busy</html>"}})
+          .status,
+      204);
   for (int i = 0; i < 2; ++i) {
     const Answer a = user->get("/auth/me");
     EXPECT_EQ(a.status, 503);
@@ -247,8 +256,7 @@ TEST_F(Foundation, ClockRefusesUnknownZoneAndBadInstant) {
 }
 
 TEST_F(Foundation, ReleasesServeOnlyPlainFileNames) {
-  std::filesystem::create_directories(std::filesystem::path(SharedService::get().db_path()).parent_path() /
-                                      "releases");
+  std::filesystem::create_directories(std::filesystem::path(SharedService::get().db_path()).parent_path() / "releases");
   const auto file =
       std::filesystem::path(SharedService::get().db_path()).parent_path() / "releases" / "Orvane_0.2.0_x64-setup.exe";
   std::ofstream(file) << "installer bytes";
@@ -265,8 +273,8 @@ TEST_F(Foundation, ReleasesServeOnlyPlainFileNames) {
 
 TEST_F(Foundation, ASecondServiceCannotTakeAPortInUse) {
   TempDir dir;
-  ServiceProcess second(STANDIN_EXECUTABLE, {"--db", dir.file("other.sqlite3"), "--port",
-                                             std::to_string(SharedService::get().port())});
+  ServiceProcess second(STANDIN_EXECUTABLE,
+                        {"--db", dir.file("other.sqlite3"), "--port", std::to_string(SharedService::get().port())});
   EXPECT_THROW(second.start(), std::runtime_error);
   EXPECT_EQ(user->get("/auth/me").status, 200);
 }

@@ -28,8 +28,9 @@ TEST(GoalStates, OneGoalReadsAsInTheFullList) {
   standin::ServiceClock clock;
   clock.set_now(standin::parse_timestamp("2025-03-12T04:00:00Z"));
   const std::vector<std::pair<const char*, std::vector<Goal>>> cases = {
-      {"tree", {goal(1, "rollup", {}), goal(2, "rollup", 1), goal(3, "milestone", 2, "2025-03-02"),
-                goal(4, "milestone", 1, "2025-04-01"), goal(5, "rollup", {})}},
+      {"tree",
+       {goal(1, "rollup", {}), goal(2, "rollup", 1), goal(3, "milestone", 2, "2025-03-02"),
+        goal(4, "milestone", 1, "2025-04-01"), goal(5, "rollup", {})}},
       // 2 and 3 name each other as parent; the full list enters the cycle at 2, so 3 does
       // not count 2 as achieved there, while a walk that starts at 3 would.
       {"cycle", {goal(1, "rollup", {}), goal(2, "milestone", 3, "2025-03-02"), goal(3, "rollup", 2)}},
@@ -56,21 +57,20 @@ TEST(GoalStates, ADetailReadsTheGoalsBelowIt) {
   standin::Database database(dir.file("goals.sqlite3"));
   database.migrate();
   auto db = database.acquire();
-  db->exec(
-      "INSERT INTO users (id, nickname, user_code, password_hash, created_at) VALUES "
-      "(1, 'a', 'a', 'x', '2025-03-01T00:00:00Z'), (2, 'b', 'b', 'x', '2025-03-01T00:00:00Z');"
-      "INSERT INTO goals (id, user_id, title, goal_type, parent_id, deadline, created_at, updated_at) VALUES "
-      "(1, 1, 'g', 'rollup', NULL, NULL, '2025-03-01T00:00:00Z', ''),"
-      "(2, 1, 'g', 'rollup', 1, NULL, '2025-03-01T00:00:00Z', ''),"
-      "(3, 1, 'g', 'milestone', 2, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
-      "(4, 1, 'g', 'milestone', 1, '2025-04-01', '2025-03-01T00:00:00Z', ''),"
-      "(5, 1, 'g', 'milestone', NULL, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
-      "(6, 1, 'g', 'rollup', 5, NULL, '2025-03-01T00:00:00Z', ''),"
-      "(7, 1, 'g', 'rollup', 6, NULL, '2025-03-01T00:00:00Z', ''),"
-      "(8, 1, 'g', 'milestone', 7, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
-      "(9, 2, 'g', 'rollup', NULL, NULL, '2025-03-01T00:00:00Z', '');"
-      // 5, 6 and 7 form a parent cycle; 8 hangs below it.
-      "UPDATE goals SET parent_id = 7 WHERE id = 5;");
+  db->exec("INSERT INTO users (id, nickname, user_code, password_hash, created_at) VALUES "
+           "(1, 'a', 'a', 'x', '2025-03-01T00:00:00Z'), (2, 'b', 'b', 'x', '2025-03-01T00:00:00Z');"
+           "INSERT INTO goals (id, user_id, title, goal_type, parent_id, deadline, created_at, updated_at) VALUES "
+           "(1, 1, 'g', 'rollup', NULL, NULL, '2025-03-01T00:00:00Z', ''),"
+           "(2, 1, 'g', 'rollup', 1, NULL, '2025-03-01T00:00:00Z', ''),"
+           "(3, 1, 'g', 'milestone', 2, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
+           "(4, 1, 'g', 'milestone', 1, '2025-04-01', '2025-03-01T00:00:00Z', ''),"
+           "(5, 1, 'g', 'milestone', NULL, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
+           "(6, 1, 'g', 'rollup', 5, NULL, '2025-03-01T00:00:00Z', ''),"
+           "(7, 1, 'g', 'rollup', 6, NULL, '2025-03-01T00:00:00Z', ''),"
+           "(8, 1, 'g', 'milestone', 7, '2025-03-02', '2025-03-01T00:00:00Z', ''),"
+           "(9, 2, 'g', 'rollup', NULL, NULL, '2025-03-01T00:00:00Z', '');"
+           // 5, 6 and 7 form a parent cycle; 8 hangs below it.
+           "UPDATE goals SET parent_id = 7 WHERE id = 5;");
   standin::ServiceClock clock;
   clock.set_now(standin::parse_timestamp("2025-03-12T04:00:00Z"));
   const auto all = standin::goal_states(*db, clock, standin::load_goals(*db, 1));

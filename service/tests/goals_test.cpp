@@ -13,8 +13,8 @@ class Goals : public ContractTest {
     return a.body["id"].get<std::string>();
   }
   std::string rollup(const std::string& title, const json& parent = nullptr) {
-    return create_goal({{"title", title}, {"note", nullptr}, {"goal_type", "rollup"}, {"color", nullptr},
-                        {"parent_id", parent}});
+    return create_goal(
+        {{"title", title}, {"note", nullptr}, {"goal_type", "rollup"}, {"color", nullptr}, {"parent_id", parent}});
   }
   json goal(const std::string& id) {
     const Answer a = user->get("/goals/" + id);
@@ -51,8 +51,9 @@ TEST_F(Goals, ParentChangeRefusesSelfUnknownAndCycles) {
   EXPECT_EQ(goal(b)["parent_id"], a);
   EXPECT_EQ(goal(c)["parent_id"], nullptr);
   // The full update refuses a cycle too.
-  const Answer r = user->patch("/goals/" + a, {{"title", "A"}, {"note", nullptr}, {"goal_type", "rollup"},
-                                               {"color", nullptr}, {"parent_id", b}});
+  const Answer r =
+      user->patch("/goals/" + a,
+                  {{"title", "A"}, {"note", nullptr}, {"goal_type", "rollup"}, {"color", nullptr}, {"parent_id", b}});
   EXPECT_EQ(r.status, 422) << r.text;
   EXPECT_EQ(goal(a)["parent_id"], nullptr);
 }
@@ -107,8 +108,11 @@ TEST_F(Goals, BodiesAreCheckedByType) {
   EXPECT_EQ(goal_count(), 0u);
 
   // Members of other types are not kept.
-  const std::string id = create_goal(with({{"goal_type", "metric"}, {"unit", "kg"}, {"target_value", 60.5},
-                                           {"direction", "down"}, {"deadline", "2025-04-01"}}));
+  const std::string id = create_goal(with({{"goal_type", "metric"},
+                                           {"unit", "kg"},
+                                           {"target_value", 60.5},
+                                           {"direction", "down"},
+                                           {"deadline", "2025-04-01"}}));
   const json g = goal(id);
   EXPECT_EQ(g["target_value"], 60.5);
   EXPECT_EQ(g["deadline"], nullptr);
@@ -120,8 +124,12 @@ TEST_F(Goals, BodiesAreCheckedByType) {
 TEST_F(Goals, RollupAndMilestoneProgress) {
   const std::string root = rollup("Root");
   auto milestone = [&](const std::string& deadline) {
-    return create_goal({{"title", "M " + deadline}, {"note", nullptr}, {"goal_type", "milestone"},
-                        {"color", nullptr}, {"parent_id", root}, {"deadline", deadline},
+    return create_goal({{"title", "M " + deadline},
+                        {"note", nullptr},
+                        {"goal_type", "milestone"},
+                        {"color", nullptr},
+                        {"parent_id", root},
+                        {"deadline", deadline},
                         {"deadline_is_lunar", false}});
   };
   const std::string past = milestone("2025-03-01"), today = milestone("2025-03-12"), later = milestone("2025-03-22");
@@ -147,8 +155,12 @@ TEST_F(Goals, RollupAndMilestoneProgress) {
 
 TEST_F(Goals, LunarMilestoneIsAchievedOnEachLunarAnniversary) {
   // 2000-01-26 is the 20th day of the 12th lunar month; in lunar 2024 that is 2025-01-19.
-  const std::string id = create_goal({{"title", "生日"}, {"note", nullptr}, {"goal_type", "milestone"},
-                                      {"color", nullptr}, {"parent_id", nullptr}, {"deadline", "2000-01-26"},
+  const std::string id = create_goal({{"title", "生日"},
+                                      {"note", nullptr},
+                                      {"goal_type", "milestone"},
+                                      {"color", nullptr},
+                                      {"parent_id", nullptr},
+                                      {"deadline", "2000-01-26"},
                                       {"deadline_is_lunar", true}});
   struct Case {
     std::string day, display;
@@ -168,34 +180,48 @@ TEST_F(Goals, LunarMilestoneIsAchievedOnEachLunarAnniversary) {
 
 TEST_F(Goals, CumulativeSumsContributingHabitsSinceStartAndMetricTakesTheLatestValue) {
   auto habit = [&](const std::string& name, const std::string& unit) {
-    return create_habit({{"frequency_type", "daily"}, {"target_count", 1}, {"unit", unit}, {"days_of_week", nullptr},
-                         {"interval_days", nullptr}, {"effective_from", "2025-03-01"}},
+    return create_habit({{"frequency_type", "daily"},
+                         {"target_count", 1},
+                         {"unit", unit},
+                         {"days_of_week", nullptr},
+                         {"interval_days", nullptr},
+                         {"effective_from", "2025-03-01"}},
                         name, "fitness");
   };
   const std::string run = habit("跑步", "km"), walk = habit("散步", "km"), scale = habit("称体重", "kg");
   const std::vector<std::tuple<std::string, std::string, double>> check_ins = {
       {"2025-03-09", run, 100},  // before the start day
-      {"2025-03-10", run, 5},    {"2025-03-10", walk, 7}, {"2025-03-10", scale, 72.5},
-      {"2025-03-11", run, 6.5},  {"2025-03-11", scale, 71}};
+      {"2025-03-10", run, 5},   {"2025-03-10", walk, 7},  {"2025-03-10", scale, 72.5},
+      {"2025-03-11", run, 6.5}, {"2025-03-11", scale, 71}};
   for (const auto& [day, id, value] : check_ins) check_in_on(day, id, value);
-  const std::string distance =
-      create_goal({{"title", "跑 20 km"}, {"note", nullptr}, {"goal_type", "cumulative"}, {"color", nullptr},
-                   {"parent_id", nullptr}, {"unit", "km"}, {"target_value", 20}, {"start_date", "2025-03-10"}});
+  const std::string distance = create_goal({{"title", "跑 20 km"},
+                                            {"note", nullptr},
+                                            {"goal_type", "cumulative"},
+                                            {"color", nullptr},
+                                            {"parent_id", nullptr},
+                                            {"unit", "km"},
+                                            {"target_value", 20},
+                                            {"start_date", "2025-03-10"}});
   ASSERT_EQ(user->post("/goals/" + distance + "/links",
                        {{"entity_kind", "habit"}, {"entity_id", run}, {"role", "contributes"}})
                 .status,
             201);
-  ASSERT_EQ(user->post("/goals/" + distance + "/links",
-                       {{"entity_kind", "habit"}, {"entity_id", walk}, {"role", "related"}})
-                .status,
-            201);
+  ASSERT_EQ(
+      user->post("/goals/" + distance + "/links", {{"entity_kind", "habit"}, {"entity_id", walk}, {"role", "related"}})
+          .status,
+      201);
   const json progress = goal(distance)["progress"];
   EXPECT_EQ(progress["display"], "11.5/20 km");  // 5 + 6.5: not the related walk, not before the start
   EXPECT_DOUBLE_EQ(progress["ratio"].get<double>(), 11.5 / 20);
 
-  const std::string weight =
-      create_goal({{"title", "体重"}, {"note", nullptr}, {"goal_type", "metric"}, {"color", nullptr},
-                   {"parent_id", nullptr}, {"unit", "kg"}, {"target_value", 71}, {"direction", "down"}});
+  const std::string weight = create_goal({{"title", "体重"},
+                                          {"note", nullptr},
+                                          {"goal_type", "metric"},
+                                          {"color", nullptr},
+                                          {"parent_id", nullptr},
+                                          {"unit", "kg"},
+                                          {"target_value", 71},
+                                          {"direction", "down"}});
   EXPECT_EQ(goal(weight)["progress"]["display"], "—/71 kg");
   ASSERT_EQ(user->post("/goals/" + weight + "/links", {{"entity_kind", "habit"}, {"entity_id", scale}}).status, 201);
   const json w = goal(weight);
@@ -205,13 +231,22 @@ TEST_F(Goals, CumulativeSumsContributingHabitsSinceStartAndMetricTakesTheLatestV
 
 TEST_F(Goals, LinksResolveTheirRecordsAndTurnMissingWhenTheRecordGoes) {
   const std::string g = rollup("G");
-  const Answer plan = user->post("/plans", {{"title", "写提纲"}, {"note", nullptr}, {"plan_date", "2025-03-14"},
-                                            {"importance", 2}, {"urgency", 2}, {"color", nullptr}});
+  const Answer plan = user->post("/plans", {{"title", "写提纲"},
+                                            {"note", nullptr},
+                                            {"plan_date", "2025-03-14"},
+                                            {"importance", 2},
+                                            {"urgency", 2},
+                                            {"color", nullptr}});
   ASSERT_EQ(plan.status, 201) << plan.text;
   const std::string plan_id = plan.body["id"];
-  const Answer countdown = user->post("/countdowns", {{"title", "答辩"}, {"icon", "🎓"}, {"color", nullptr},
-                                                      {"note", nullptr}, {"target_date", "2025-06-01"},
-                                                      {"repeat_yearly", false}, {"lunar", false}, {"remind_days", 7}});
+  const Answer countdown = user->post("/countdowns", {{"title", "答辩"},
+                                                      {"icon", "🎓"},
+                                                      {"color", nullptr},
+                                                      {"note", nullptr},
+                                                      {"target_date", "2025-06-01"},
+                                                      {"repeat_yearly", false},
+                                                      {"lunar", false},
+                                                      {"remind_days", 7}});
   ASSERT_EQ(countdown.status, 201) << countdown.text;
   const std::string countdown_id = countdown.body["id"];
 
@@ -222,9 +257,9 @@ TEST_F(Goals, LinksResolveTheirRecordsAndTurnMissingWhenTheRecordGoes) {
   EXPECT_EQ(plan_link.body["entity_done"], false);
   EXPECT_EQ(plan_link.body["entity_date"], "2025-03-14");
   EXPECT_EQ(plan_link.body["missing"], false);
-  const Answer cd_link = user->post("/goals/" + g + "/links", {{"entity_kind", "countdown"},
-                                                               {"entity_id", std::stoll(countdown_id)},
-                                                               {"role", "related"}});
+  const Answer cd_link =
+      user->post("/goals/" + g + "/links",
+                 {{"entity_kind", "countdown"}, {"entity_id", std::stoll(countdown_id)}, {"role", "related"}});
   ASSERT_EQ(cd_link.status, 201) << cd_link.text;
   EXPECT_EQ(cd_link.body["icon"], "🎓");
 

@@ -20,18 +20,16 @@ void write_old_database(const std::string& path, const std::string& password) {
   standin::Connection db(path);
   for (size_t i = 0; i < old; ++i) db.exec(steps[i].sql);
   db.exec("PRAGMA user_version = " + std::to_string(old));
-  db.run(
-      "INSERT INTO users (id, nickname, user_code, password_hash, created_at) VALUES "
-      "(1, '旧', 'old', ?, '2026-02-01T00:00:00Z')",
-      standin::hash_password(password));
-  db.exec(
-      "INSERT INTO habits (id, user_id, name, icon, category, active, paused_since, created_at) VALUES "
-      "(1, 1, '阅读', '📖', 'reading', 0, '2026-02-05', '2026-02-02T00:00:00Z'),"
-      "(2, 1, '跑步', '🏃', 'fitness', 1, NULL, '2026-02-02T00:00:00Z');"
-      "INSERT INTO habit_schedules (habit_id, frequency_type, target_count, effective_from) VALUES "
-      "(1, 'daily', 1, '2026-02-02'), (2, 'daily', 1, '2026-02-02');"
-      "INSERT INTO check_ins (habit_id, day, value, created_at, updated_at) VALUES "
-      "(1, '2026-02-02', 1, '', ''), (1, '2026-02-03', 1, '', ''), (1, '2026-02-04', 1, '', '');");
+  db.run("INSERT INTO users (id, nickname, user_code, password_hash, created_at) VALUES "
+         "(1, '旧', 'old', ?, '2026-02-01T00:00:00Z')",
+         standin::hash_password(password));
+  db.exec("INSERT INTO habits (id, user_id, name, icon, category, active, paused_since, created_at) VALUES "
+          "(1, 1, '阅读', '📖', 'reading', 0, '2026-02-05', '2026-02-02T00:00:00Z'),"
+          "(2, 1, '跑步', '🏃', 'fitness', 1, NULL, '2026-02-02T00:00:00Z');"
+          "INSERT INTO habit_schedules (habit_id, frequency_type, target_count, effective_from) VALUES "
+          "(1, 'daily', 1, '2026-02-02'), (2, 'daily', 1, '2026-02-02');"
+          "INSERT INTO check_ins (habit_id, day, value, created_at, updated_at) VALUES "
+          "(1, '2026-02-02', 1, '', ''), (1, '2026-02-03', 1, '', ''), (1, '2026-02-04', 1, '', '');");
 }
 
 TEST(HabitMigration, APausedHabitKeepsItsPause) {

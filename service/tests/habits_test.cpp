@@ -10,15 +10,15 @@ namespace {
 class Habits : public ContractTest {
  protected:
   json daily(const std::string& from = "2025-03-01", int target = 1, json unit = nullptr) {
-    return {{"frequency_type", "daily"}, {"target_count", target}, {"unit", unit},
+    return {{"frequency_type", "daily"}, {"target_count", target},   {"unit", unit},
             {"days_of_week", nullptr},   {"interval_days", nullptr}, {"effective_from", from}};
   }
   json weekly(json days, const std::string& from = "2025-03-01") {
-    return {{"frequency_type", "weekly"}, {"target_count", 1}, {"unit", nullptr},
+    return {{"frequency_type", "weekly"}, {"target_count", 1},        {"unit", nullptr},
             {"days_of_week", days},       {"interval_days", nullptr}, {"effective_from", from}};
   }
   json every(int n, const std::string& from) {
-    return {{"frequency_type", "interval"}, {"target_count", 1}, {"unit", nullptr},
+    return {{"frequency_type", "interval"}, {"target_count", 1},  {"unit", nullptr},
             {"days_of_week", nullptr},      {"interval_days", n}, {"effective_from", from}};
   }
   // Signs in again in February 2026, where the pause cases are set (the
@@ -45,9 +45,9 @@ TEST_F(Habits, CreateListChangeAndArchive) {
   EXPECT_EQ(list[0]["category"], "reading");
   EXPECT_EQ(list[0]["streak"]["current_streak"], 0);
 
-  ASSERT_EQ(user->patch("/habits/" + id, {{"name", " 精读 "}, {"icon", "📒"}, {"color", "#3E7C6B"}, {"active", false}})
-                .status,
-            200);
+  ASSERT_EQ(
+      user->patch("/habits/" + id, {{"name", " 精读 "}, {"icon", "📒"}, {"color", "#3E7C6B"}, {"active", false}}).status,
+      200);
   list = user->get("/habits?include_inactive=true").body;
   EXPECT_EQ(list[0]["name"], "精读");
   EXPECT_EQ(list[0]["color"], "#3E7C6B");
@@ -62,8 +62,8 @@ TEST_F(Habits, CreateListChangeAndArchive) {
 }
 
 TEST_F(Habits, InvalidBodiesAreRefusedAndChangeNothing) {
-  const json base = {{"name", "阅读"}, {"category", "reading"}, {"icon", "📖"}, {"color", nullptr},
-                     {"template_id", nullptr}, {"schedule", daily()}};
+  const json base = {{"name", "阅读"},   {"category", "reading"},  {"icon", "📖"},
+                     {"color", nullptr}, {"template_id", nullptr}, {"schedule", daily()}};
   std::string emoji80;
   for (int i = 0; i < 80; ++i) emoji80 += "📖";
   struct Case {
@@ -81,7 +81,8 @@ TEST_F(Habits, InvalidBodiesAreRefusedAndChangeNothing) {
       {{{"schedule", {{"frequency_type", "monthly"}, {"target_count", 1}}}}, "frequency_type"},
       {{{"schedule", {{"frequency_type", "daily"}, {"target_count", 0}}}}, "target_count"},
       {{{"schedule", {{"frequency_type", "daily"}, {"target_count", 1.5}}}}, "target_count"},
-      {{{"schedule", {{"frequency_type", "daily"}, {"target_count", 1}, {"unit", "一二三四五六七八九十一二三四五六七八九十一"}}}},
+      {{{"schedule",
+         {{"frequency_type", "daily"}, {"target_count", 1}, {"unit", "一二三四五六七八九十一二三四五六七八九十一"}}}},
        "unit"},
       {{{"schedule", weekly(json::array())}}, "days_of_week"},
       {{{"schedule", weekly({0, 3})}}, "days_of_week"},
@@ -122,8 +123,8 @@ TEST_F(Habits, CheckInMeetsTargetUpsertsAndUndoes) {
   EXPECT_EQ(today_item(id)["current_value"], 10);
 
   a = user->post("/habits/" + id + "/check-ins", {{"value", 20}, {"mood", 5}, {"note", "  读完一章 "}});
-  EXPECT_EQ(a.body["check_in"], json({{"day", "2025-03-12"}, {"value", 20}, {"mood", 5}, {"note", "读完一章"},
-                                      {"target_met", true}}));
+  EXPECT_EQ(a.body["check_in"],
+            json({{"day", "2025-03-12"}, {"value", 20}, {"mood", 5}, {"note", "读完一章"}, {"target_met", true}}));
   EXPECT_EQ(a.body["streak"]["current_streak"], 1);
   const json item = today_item(id);
   EXPECT_EQ(item["done_today"], true);
@@ -164,12 +165,21 @@ TEST_F(Habits, StreakAndRequiredTodayByCadence) {
   // Today is Wednesday 2025-03-12.
   const std::vector<StreakCase> cases = {
       {"daily, yesterday's gap breaks", daily(), {"2025-03-07", "2025-03-09", "2025-03-10", "2025-03-11"}, true, 3, 4},
-      {"weekly Mon/Wed/Fri skips other days", weekly({1, 3, 5}), {"2025-03-05", "2025-03-07", "2025-03-10"}, true, 3, 4},
+      {"weekly Mon/Wed/Fri skips other days",
+       weekly({1, 3, 5}),
+       {"2025-03-05", "2025-03-07", "2025-03-10"},
+       true,
+       3,
+       4},
       {"weekly, not asked today", weekly({1, 2}), {"2025-03-10", "2025-03-11"}, false, 2, 2},
       {"weekly, a missed Monday breaks", weekly({1, 5}), {"2025-03-07"}, false, 0, 0},
       {"every 3 days from 03-03", every(3, "2025-03-03"), {"2025-03-06", "2025-03-09"}, true, 2, 3},
-      {"every 4 days from 03-03: 03-11 asked, today not", every(4, "2025-03-03"), {"2025-03-07", "2025-03-11"}, false,
-       2, 2},
+      {"every 4 days from 03-03: 03-11 asked, today not",
+       every(4, "2025-03-03"),
+       {"2025-03-07", "2025-03-11"},
+       false,
+       2,
+       2},
       {"not started yet", daily("2025-03-13"), {}, false, 0, 0},
   };
   for (const auto& c : cases) {
@@ -186,10 +196,10 @@ TEST_F(Habits, StreakAndRequiredTodayByCadence) {
 
 struct LongRunCase {
   std::string name;
-  json schedule;                  // from 2025-01-01
-  json later_schedule;            // null, or a schedule put on top
+  json schedule;                         // from 2025-01-01
+  json later_schedule;                   // null, or a schedule put on top
   std::map<std::string, double> values;  // check-in values that differ from 2 (0: no check-in)
-  int streak_before;              // today not yet checked in
+  int streak_before;                     // today not yet checked in
 };
 
 TEST_F(Habits, LongRunsEndAtTheNewestMissOrUnmetDay) {
@@ -205,14 +215,26 @@ TEST_F(Habits, LongRunsEndAtTheNewestMissOrUnmetDay) {
       {"daily, a missing day just before yesterday", daily("2025-01-01"), nullptr, {{"2025-03-10", 0}}, 1},
       {"daily, a check-in below the target", daily("2025-01-01", 2), nullptr, {{"2025-01-15", 1}}, 55},
       {"every weekday, a missing day", every_day, nullptr, {{"2025-01-10", 0}}, 60},
-      {"target raised from February: January still counts", daily("2025-01-01"), target_two_from_feb,
-       {{"2025-01-05", 1}}, 70},
-      {"target raised from February, not met on 02-10", daily("2025-01-01"), target_two_from_feb,
-       {{"2025-02-10", 1}}, 29},
-      {"target lowered from February: January's below the old one still breaks", daily("2025-01-01", 2),
-       daily("2025-02-01"), {{"2025-01-20", 1}}, 50},
-      {"fewer days from February: missed days no longer asked", daily("2025-01-01"), mon_wed_fri_from_feb,
-       {{"2025-03-09", 0}, {"2025-02-04", 0}}, 47},
+      {"target raised from February: January still counts",
+       daily("2025-01-01"),
+       target_two_from_feb,
+       {{"2025-01-05", 1}},
+       70},
+      {"target raised from February, not met on 02-10",
+       daily("2025-01-01"),
+       target_two_from_feb,
+       {{"2025-02-10", 1}},
+       29},
+      {"target lowered from February: January's below the old one still breaks",
+       daily("2025-01-01", 2),
+       daily("2025-02-01"),
+       {{"2025-01-20", 1}},
+       50},
+      {"fewer days from February: missed days no longer asked",
+       daily("2025-01-01"),
+       mon_wed_fri_from_feb,
+       {{"2025-03-09", 0}, {"2025-02-04", 0}},
+       47},
   };
   const standin::Day first = *standin::parse_day("2025-01-01"), today = *standin::parse_day("2025-03-12");
   for (const auto& c : cases) {

@@ -1,9 +1,8 @@
 // The HTTP server's door, in process with limits of the test's own: requests
 // are read whole outside the workers, refused at once when malformed or too
 // large, and slow or idle clients never keep a normal one waiting.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -61,7 +60,8 @@ class TempFile {
 class RunningServer {
  public:
   explicit RunningServer(ServerLimits limits, std::filesystem::path file = {}) : server_(limits) {
-    server_.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+    server_.Get("/ping",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
     server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::to_string(req.body.size()) + ":" + req.body.substr(0, 16), "text/plain");
     });
@@ -70,7 +70,8 @@ class RunningServer {
       return {kMaxBody, standin::Refusal{401, "请先登录"}};
     });
     server_.serve_files("/files/", [file](const standin::RequestHead&) {
-      return standin::FileReply{::open(file.c_str(), O_RDONLY | O_CLOEXEC), {{"Content-Type", "application/octet-stream"}}, 404, {}};
+      return standin::FileReply{
+          ::open(file.c_str(), O_RDONLY | O_CLOEXEC), {{"Content-Type", "application/octet-stream"}}, 404, {}};
     });
     port_ = server_.bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.serve(); });
@@ -355,14 +356,14 @@ TEST(HttpDoor, AFileIsSentWholeOrInTheOneRangeAsked) {
       {"bytes=299990-", 206, 299990, 10},
       {"bytes=-10", 206, 299990, 10},
       {"bytes=100-200000000", 206, 100, kSize - 100},
-      {"bytes=0-,0-", 206, 0, kSize},          // overlapping ranges are one
-      {"bytes=10-19, 0-9", 206, 0, 20},        // touching ones too
-      {thousand, 416, 0, 0},                   // not a thousand copies of the file
-      {"bytes=0-1,5-6", 416, 0, 0},            // two separate parts
-      {"bytes=300000-", 416, 0, 0},            // past the end
+      {"bytes=0-,0-", 206, 0, kSize},    // overlapping ranges are one
+      {"bytes=10-19, 0-9", 206, 0, 20},  // touching ones too
+      {thousand, 416, 0, 0},             // not a thousand copies of the file
+      {"bytes=0-1,5-6", 416, 0, 0},      // two separate parts
+      {"bytes=300000-", 416, 0, 0},      // past the end
       {"bytes=5-1", 416, 0, 0},
       {"bytes=abc", 416, 0, 0},
-      {"lines=0-3", 200, 0, kSize},            // another unit is ignored
+      {"lines=0-3", 200, 0, kSize},  // another unit is ignored
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.range.substr(0, 40));

@@ -1,9 +1,9 @@
 // Ids are text in every answer: every member that names a record (`id`, any
 // `*_id`, `upgraded_to`) of every resource's answers, read and written alike,
 // on the demo records, where every kind of record and link exists.
-#include "contract.h"
-
 #include <set>
+
+#include "contract.h"
 
 namespace standin_test {
 namespace {
@@ -34,8 +34,8 @@ class Ids : public ::testing::Test {
                 {"publish_update", {{"version", "0.2.0"}, {"notes", "修复若干问题"}}}}
                .dump();
     service_ = std::make_unique<ServiceProcess>(
-        STANDIN_EXECUTABLE, std::vector<std::string>{"--db", dir_.file("db.sqlite3"), "--config",
-                                                     dir_.file("settings.json")});
+        STANDIN_EXECUTABLE,
+        std::vector<std::string>{"--db", dir_.file("db.sqlite3"), "--config", dir_.file("settings.json")});
     service_->start();
     user_ = std::make_unique<ApiClient>(service_->port());
     user_->sign_in("demo", kUserPassword);
@@ -55,8 +55,12 @@ class Ids : public ::testing::Test {
     httplib::Client http("127.0.0.1", service_->port());
     const httplib::MultipartFormDataItems form = {
         {"file", std::string("ID3\3\0\0\0\0\0\0", 10), "rain.mp3", "audio/mpeg"},
-        {"slug", "rain", "", ""},     {"label", "雨声", "", ""}, {"icon", "🌧", "", ""},
-        {"hint", "", "", ""},         {"sort_order", "1", "", ""}, {"credit", "", "", ""}};
+        {"slug", "rain", "", ""},
+        {"label", "雨声", "", ""},
+        {"icon", "🌧", "", ""},
+        {"hint", "", "", ""},
+        {"sort_order", "1", "", ""},
+        {"credit", "", "", ""}};
     const auto r = http.Post("/api/v1/admin/ambient-sounds", {{"Authorization", "Bearer " + admin_->token()}}, form);
     EXPECT_TRUE(r && r->status == 201) << (r ? r->body : "no answer");
     answers_.emplace_back("POST /admin/ambient-sounds", r ? json::parse(r->body, nullptr, false) : json());
@@ -72,53 +76,86 @@ class Ids : public ::testing::Test {
 TEST_F(Ids, EveryRecordIdOfEveryAnswerIsText) {
   ApiClient& u = *user_;
   ApiClient& a = *admin_;
-  keep("POST /auth/login", ApiClient(service_->port()).post("/auth/login", {{"login", "demo"}, {"password", kUserPassword}}));
+  keep("POST /auth/login",
+       ApiClient(service_->port()).post("/auth/login", {{"login", "demo"}, {"password", kUserPassword}}));
 
   // Writes, with the bodies the client sends.
-  const json plan = keep("POST /plans", u.post("/plans", {{"title", "买书"}, {"note", nullptr}, {"importance", nullptr},
-                                                          {"urgency", nullptr}, {"color", nullptr}}));
+  const json plan = keep(
+      "POST /plans",
+      u.post(
+          "/plans",
+          {{"title", "买书"}, {"note", nullptr}, {"importance", nullptr}, {"urgency", nullptr}, {"color", nullptr}}));
   const std::string plan_id = plan.value("id", "");
   keep("PATCH /plans/{id}", u.patch("/plans/" + plan_id, {{"started", true}}));
   const std::string template_id = u.get("/habit-templates").body.at(0).at("id");
-  const json habit = keep(
-      "POST /habits",
-      u.post("/habits", {{"name", "晨读"}, {"category", "reading"}, {"icon", "📚"}, {"color", nullptr},
-                         {"template_id", template_id},
-                         {"schedule", {{"frequency_type", "daily"}, {"target_count", 1}, {"unit", nullptr},
-                                       {"days_of_week", nullptr}, {"interval_days", nullptr}}}}));
+  const json habit = keep("POST /habits", u.post("/habits", {{"name", "晨读"},
+                                                             {"category", "reading"},
+                                                             {"icon", "📚"},
+                                                             {"color", nullptr},
+                                                             {"template_id", template_id},
+                                                             {"schedule",
+                                                              {{"frequency_type", "daily"},
+                                                               {"target_count", 1},
+                                                               {"unit", nullptr},
+                                                               {"days_of_week", nullptr},
+                                                               {"interval_days", nullptr}}}}));
   const std::string habit_id = habit.value("id", "");
   keep("PATCH /habits/{id}", u.patch("/habits/" + habit_id, {{"name", "晨读"}, {"icon", "📖"}}));
   keep("POST check-in", u.post("/habits/" + habit_id + "/check-ins", {{"value", 1}, {"mood", 3}, {"note", nullptr}}));
-  keep("POST /notes", u.post("/notes", {{"content", "读完一章"}, {"title", nullptr}, {"mood", nullptr}, {"note_date", nullptr}}));
-  keep("POST /focus-sessions",
-       u.post("/focus-sessions", {{"planned_minutes", 25}, {"actual_seconds", 60}, {"started_at", "2025-03-12T01:00:00.000Z"},
-                                  {"completed", false}, {"sound", nullptr}, {"plan_id", plan_id}}));
-  const json goal = keep("POST /goals", u.post("/goals", {{"title", "读十本书"}, {"note", nullptr}, {"goal_type", "rollup"},
-                                                          {"color", nullptr}, {"parent_id", nullptr}}));
+  keep("POST /notes",
+       u.post("/notes", {{"content", "读完一章"}, {"title", nullptr}, {"mood", nullptr}, {"note_date", nullptr}}));
+  keep("POST /focus-sessions", u.post("/focus-sessions", {{"planned_minutes", 25},
+                                                          {"actual_seconds", 60},
+                                                          {"started_at", "2025-03-12T01:00:00.000Z"},
+                                                          {"completed", false},
+                                                          {"sound", nullptr},
+                                                          {"plan_id", plan_id}}));
+  const json goal = keep("POST /goals", u.post("/goals", {{"title", "读十本书"},
+                                                          {"note", nullptr},
+                                                          {"goal_type", "rollup"},
+                                                          {"color", nullptr},
+                                                          {"parent_id", nullptr}}));
   keep("POST /goals/{id}/links", u.post("/goals/" + goal.value("id", "") + "/links",
                                         {{"entity_kind", "plan"}, {"entity_id", plan_id}, {"role", "related"}}));
   keep("POST /wishes", u.post("/wishes", {{"title", "去海边"}, {"note", nullptr}, {"color", nullptr}}));
-  keep("POST /countdowns", u.post("/countdowns", {{"title", "生日"}, {"icon", "🎂"}, {"color", nullptr}, {"note", nullptr},
-                                                  {"target_date", "2025-06-01"}, {"repeat_yearly", true},
-                                                  {"lunar", false}, {"remind_days", 7}}));
-  keep("POST /categories", u.post("/categories", {{"name", "读书"}, {"color", nullptr}, {"icon", nullptr}, {"note", nullptr}}));
-  const json route = keep("POST /routes/import", u.post("/routes/import", {{"share_url", "https://surl.amap.com/5kQoParkRide"},
-                                                                           {"name", nullptr}, {"description", nullptr}}));
-  keep("PUT /routes/{id}", u.put("/routes/" + route.value("id", ""), {{"name", "骑行"}, {"description", nullptr}, {"mode", "cycle"}}));
-  keep("POST /admin/templates",
-       a.post("/admin/templates", {{"name", "跳绳"}, {"category", "运动"}, {"icon", "🪢"}, {"frequency_type", "weekly"},
-                                   {"target_count", 1}, {"unit", nullptr}, {"description", nullptr}, {"sort_order", 100},
-                                   {"days_of_week", {5, 1}}, {"interval_days", nullptr}, {"is_preset", true}}));
+  keep("POST /countdowns", u.post("/countdowns", {{"title", "生日"},
+                                                  {"icon", "🎂"},
+                                                  {"color", nullptr},
+                                                  {"note", nullptr},
+                                                  {"target_date", "2025-06-01"},
+                                                  {"repeat_yearly", true},
+                                                  {"lunar", false},
+                                                  {"remind_days", 7}}));
+  keep("POST /categories",
+       u.post("/categories", {{"name", "读书"}, {"color", nullptr}, {"icon", nullptr}, {"note", nullptr}}));
+  const json route =
+      keep("POST /routes/import",
+           u.post("/routes/import",
+                  {{"share_url", "https://surl.amap.com/5kQoParkRide"}, {"name", nullptr}, {"description", nullptr}}));
+  keep("PUT /routes/{id}",
+       u.put("/routes/" + route.value("id", ""), {{"name", "骑行"}, {"description", nullptr}, {"mode", "cycle"}}));
+  keep("POST /admin/templates", a.post("/admin/templates", {{"name", "跳绳"},
+                                                            {"category", "运动"},
+                                                            {"icon", "🪢"},
+                                                            {"frequency_type", "weekly"},
+                                                            {"target_count", 1},
+                                                            {"unit", nullptr},
+                                                            {"description", nullptr},
+                                                            {"sort_order", 100},
+                                                            {"days_of_week", {5, 1}},
+                                                            {"interval_days", nullptr},
+                                                            {"is_preset", true}}));
   const json sound = upload_sound();
   keep("PUT /admin/ambient-sounds/{id}", a.put("/admin/ambient-sounds/" + sound.value("id", ""), {{"enabled", false}}));
   keep("POST /admin/app/updates", a.post("/admin/app/updates", {{"version", "0.3.0"}, {"notes", ""}}));
 
   // Reads: every list, and every record read one by one.
-  for (const char* path : {"/auth/me", "/today", "/plans", "/plans/open", "/habits", "/habit-templates", "/stats?period=week",
-                           "/focus-sessions", "/notes?days=30", "/categories", "/goals", "/wishes", "/countdowns", "/routes",
-                           "/app/updates/latest"})
+  for (const char* path : {"/auth/me", "/today", "/plans", "/plans/open", "/habits", "/habit-templates",
+                           "/stats?period=week", "/focus-sessions", "/notes?days=30", "/categories", "/goals",
+                           "/wishes", "/countdowns", "/routes", "/app/updates/latest"})
     keep(std::string("GET ") + path, u.get(path));
-  for (const auto& g : u.get("/goals").body["items"]) keep("GET /goals/{id}", u.get("/goals/" + g["id"].get<std::string>()));
+  for (const auto& g : u.get("/goals").body["items"])
+    keep("GET /goals/{id}", u.get("/goals/" + g["id"].get<std::string>()));
   keep("GET /plans/{id}", u.get("/plans/" + plan_id));
   keep("GET /routes/{id}", u.get("/routes/" + route.value("id", "")));
   for (const char* path : {"/admin/templates", "/admin/ambient-sounds", "/admin/app/updates"})

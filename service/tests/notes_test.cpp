@@ -7,8 +7,8 @@ namespace {
 class Notes : public ContractTest {};
 
 TEST_F(Notes, ServiceDerivesTitleWordCountAndTime) {
-  Answer a = user->post("/notes", {{"content", "  你好，world!\n第二行 "}, {"title", nullptr}, {"mood", 4},
-                                   {"note_date", nullptr}});
+  Answer a = user->post(
+      "/notes", {{"content", "  你好，world!\n第二行 "}, {"title", nullptr}, {"mood", 4}, {"note_date", nullptr}});
   ASSERT_EQ(a.status, 201) << a.text;
   EXPECT_EQ(a.body["content"], "你好，world!\n第二行");
   EXPECT_EQ(a.body["title"], "你好，world!");
@@ -18,8 +18,9 @@ TEST_F(Notes, ServiceDerivesTitleWordCountAndTime) {
   EXPECT_EQ(a.body["time_hhmm"], "12:00");  // Shanghai time of the fixed clock
   const std::string id = a.body["id"];
 
-  a = user->patch("/notes/" + id, {{"content", "3.14 🙂\uFE0F"}, {"title", "圆周率"}, {"mood", nullptr},
-                                   {"note_date", "2025-03-10"}});
+  a = user->patch(
+      "/notes/" + id,
+      {{"content", "3.14 🙂\uFE0F"}, {"title", "圆周率"}, {"mood", nullptr}, {"note_date", "2025-03-10"}});
   ASSERT_EQ(a.status, 200) << a.text;
   EXPECT_EQ(a.body["title"], "圆周率");
   EXPECT_EQ(a.body["title_auto"], false);
@@ -72,7 +73,8 @@ TEST_F(Notes, RecentDaysAndRanges) {
   ASSERT_EQ(a.status, 200);
   EXPECT_EQ(a.body["items"].size(), 2u);
   EXPECT_FALSE(a.body.contains("total_count"));
-  for (const char* bad : {"/notes?days=0", "/notes?days=abc", "/notes?start=2025-03-01", "/notes?start=2025-03-05&end=2025-03-01"}) {
+  for (const char* bad :
+       {"/notes?days=0", "/notes?days=abc", "/notes?start=2025-03-01", "/notes?start=2025-03-05&end=2025-03-01"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(user->get(bad).status, 422);
   }

@@ -15,7 +15,10 @@ class Plans : public ContractTest {
 };
 
 TEST_F(Plans, CreateChoosesTodayAndAppendsWithinTheDay) {
-  const json first = create({{"title", "\u00A0写周报 \u2003"}, {"note", nullptr}, {"importance", 3}, {"urgency", nullptr},
+  const json first = create({{"title", "\u00A0写周报 \u2003"},
+                             {"note", nullptr},
+                             {"importance", 3},
+                             {"urgency", nullptr},
                              {"color", "#E5A50A"}});
   EXPECT_EQ(first["title"], "写周报");
   EXPECT_EQ(first["plan_date"], "2025-03-12");
@@ -54,10 +57,10 @@ TEST_F(Plans, InvalidBodiesAreRefusedAndChangeNothing) {
 
   const std::string id = create({{"title", "读书"}})["id"];
   const std::vector<Case> changes = {
-      {{{"title", " "}}, "title"},       {{{"done", "yes"}}, "done"},   {{{"started", 1}}, "started"},
-      {{{"mood", 0}}, "mood"},           {{{"plan_date", ""}}, "plan_date"},
-      {{{"summary", std::string(501, 's')}}, "summary"},            {{{"progress", 7}}, "progress"},
-      {{{"done", true}, {"mood", 9}}, "mood"},
+      {{{"title", " "}}, "title"},        {{{"done", "yes"}}, "done"},
+      {{{"started", 1}}, "started"},      {{{"mood", 0}}, "mood"},
+      {{{"plan_date", ""}}, "plan_date"}, {{{"summary", std::string(501, 's')}}, "summary"},
+      {{{"progress", 7}}, "progress"},    {{{"done", true}, {"mood", 9}}, "mood"},
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.body.dump());
@@ -133,7 +136,14 @@ TEST_F(Plans, ListsWrittenAsTextKeepEveryCharacter) {
   // Plan lists are written as JSON text by hand: every character that needs an
   // escape must come back as it was sent.
   const std::vector<std::string> notes = {
-      "说 \"好\"", "C:\\路径\\", "第一行\r\n第二行", "a\tb", "a\x07" "b\x1f" "c", "😀 ✓ «»",
+      "说 \"好\"",
+      "C:\\路径\\",
+      "第一行\r\n第二行",
+      "a\tb",
+      "a\x07"
+      "b\x1f"
+      "c",
+      "😀 ✓ «»",
   };
   for (const auto& note : notes) create({{"title", "转义"}, {"note", note}});
   const json today = user->get("/today").body;

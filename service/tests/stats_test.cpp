@@ -12,13 +12,11 @@ class Stats : public ContractTest {
     ContractTest::SetUp();
     const std::string a = create_habit(
         {{"frequency_type", "daily"}, {"target_count", 1}, {"effective_from", "2025-03-03"}}, "跑步", "fitness");
-    const std::string b = create_habit({{"frequency_type", "weekly"},
-                                        {"target_count", 1},
-                                        {"days_of_week", {1, 3}},
-                                        {"effective_from", "2025-03-03"}},
-                                       "阅读", "reading");
-    for (const char* d : {"2025-03-03", "2025-03-04", "2025-03-05", "2025-03-07", "2025-03-10", "2025-03-11",
-                          "2025-03-12"})
+    const std::string b = create_habit(
+        {{"frequency_type", "weekly"}, {"target_count", 1}, {"days_of_week", {1, 3}}, {"effective_from", "2025-03-03"}},
+        "阅读", "reading");
+    for (const char* d :
+         {"2025-03-03", "2025-03-04", "2025-03-05", "2025-03-07", "2025-03-10", "2025-03-11", "2025-03-12"})
       check_in_on(d, a);
     for (const char* d : {"2025-03-03", "2025-03-10", "2025-03-12"}) check_in_on(d, b);
   }
@@ -36,7 +34,8 @@ TEST_F(Stats, WeeksNewestFirstWithSummary) {
   EXPECT_EQ(current["done"], 5);
   EXPECT_EQ(current["rate"], 100.0);
   ASSERT_EQ(current["days"].size(), 3u) << "days after the anchor are left out";
-  EXPECT_EQ(current["days"][0], json({{"date", "2025-03-10"}, {"weekday", 1}, {"required", 2}, {"done", 2}, {"rate", 100.0}}));
+  EXPECT_EQ(current["days"][0],
+            json({{"date", "2025-03-10"}, {"weekday", 1}, {"required", 2}, {"done", 2}, {"rate", 100.0}}));
   ASSERT_EQ(current["habits"].size(), 2u);
   EXPECT_EQ(current["habits"][0]["category"], "fitness");
   EXPECT_EQ(current["habits"][0]["required"], 3);

@@ -8,8 +8,8 @@ class Today : public ContractTest {};
 
 TEST_F(Today, CountsHabitsPlansNotesAndFocusOfTheServiceDay) {
   const json daily = {{"frequency_type", "daily"}, {"target_count", 1}, {"effective_from", "2025-03-01"}};
-  const json mondays = {{"frequency_type", "weekly"}, {"target_count", 1}, {"days_of_week", {1}},
-                        {"effective_from", "2025-03-01"}};
+  const json mondays = {
+      {"frequency_type", "weekly"}, {"target_count", 1}, {"days_of_week", {1}}, {"effective_from", "2025-03-01"}};
   const std::string done_habit = create_habit(daily, "喝水", "health");
   const std::string open_habit = create_habit(daily, "读书");
   const std::string monday_habit = create_habit(mondays, "周一复盘");

@@ -69,15 +69,16 @@ TEST_F(TravelRoutes, ListNewestFirstEditAndDelete) {
   EXPECT_EQ(list.body["items"][0]["id"], newer);
   EXPECT_EQ(list.body["items"][1]["name"], "湖边");
 
-  const Answer saved = user->put("/routes/" + older, {{"name", "西湖夜走"}, {"description", "带上相机"}, {"mode", "cycle"}});
+  const Answer saved =
+      user->put("/routes/" + older, {{"name", "西湖夜走"}, {"description", "带上相机"}, {"mode", "cycle"}});
   ASSERT_EQ(saved.status, 200) << saved.text;
   EXPECT_EQ(saved.body["mode"], "cycle");
   EXPECT_EQ(saved.body["description"], "带上相机");
   expect_invalid(user->put("/routes/" + older, {{"name", " "}, {"description", nullptr}, {"mode", "walk"}}), "name");
   expect_invalid(user->put("/routes/" + older, {{"name", "x"}, {"description", nullptr}, {"mode", "fly"}}), "mode");
-  expect_invalid(user->put("/routes/" + older, {{"name", std::string(51, 'x')}, {"description", nullptr},
-                                                {"mode", "walk"}}),
-                 "name");
+  expect_invalid(
+      user->put("/routes/" + older, {{"name", std::string(51, 'x')}, {"description", nullptr}, {"mode", "walk"}}),
+      "name");
 
   EXPECT_EQ(user->del("/routes/" + older).status, 204);
   EXPECT_EQ(user->del("/routes/" + older).status, 404);

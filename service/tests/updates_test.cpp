@@ -16,9 +16,10 @@ TEST_F(Updates, PrePublishedVersionLinksToTheServicesOwnReleases) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("releases"));
   std::ofstream(dir.file("releases/Orvane_0.2.0_x64-setup.exe")) << std::string(5000, 'x');
-  std::ofstream(dir.file("settings.json")) << json{{"demo_user", {{"password", kUserPassword}}},
-                                                   {"publish_update", {{"version", "0.2.0"}, {"notes", "修复若干问题"}}}}
-                                                  .dump();
+  std::ofstream(dir.file("settings.json"))
+      << json{{"demo_user", {{"password", kUserPassword}}},
+              {"publish_update", {{"version", "0.2.0"}, {"notes", "修复若干问题"}}}}
+             .dump();
   ServiceProcess service(STANDIN_EXECUTABLE, {"--db", dir.file("db.sqlite3"), "--config", dir.file("settings.json"),
                                               "--releases", dir.file("releases"), "--no-demo"});
   service.start();

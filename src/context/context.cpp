@@ -53,8 +53,8 @@ Context generate_context(EmbeddedAssets assets) {
 
   // The permission tables and the URL scope are resolved here, once, before any
   // window exists; they are read-only afterwards.
-  return Context{std::move(config), package, build_settings(), assets, &Capability::instance(),
-                 &HttpCommandScopes::application()};
+  return Context{
+      std::move(config), package, build_settings(), assets, &Capability::instance(), &HttpCommandScopes::application()};
 }
 
 }  // namespace orvane::context

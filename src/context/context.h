@@ -14,8 +14,8 @@
 namespace orvane::context {
 
 struct BuildConfig {
-  std::string dev_url;          // kept as data; pages always come from the embedded files
-  std::string frontend_dist;    // where the build takes the embedded files from
+  std::string dev_url;        // kept as data; pages always come from the embedded files
+  std::string frontend_dist;  // where the build takes the embedded files from
 };
 
 struct SecurityConfig {
@@ -56,7 +56,7 @@ struct Context {
   PackageInfo package;
   BuildSettings settings;
   EmbeddedAssets assets;
-  const Capability* capability;         // which plugin commands each window may call
+  const Capability* capability;          // which plugin commands each window may call
   const HttpCommandScopes* http_scopes;  // the HTTP bridge's URL scope, by scope id
 };
 

@@ -17,28 +17,28 @@
 namespace orvane::http {
 
 struct CookieLimits {
-    std::size_t per_domain = 180;
-    std::size_t total = 3000;
+  std::size_t per_domain = 180;
+  std::size_t total = 3000;
 };
 
 class CookieSelection {
-public:
-    // `now`: seconds since the epoch, for telling expired cookies.
-    CookieSelection(CookieLimits limits, std::int64_t now);
+ public:
+  // `now`: seconds since the epoch, for telling expired cookies.
+  CookieSelection(CookieLimits limits, std::int64_t now);
 
-    // One line, older cookies first. Comments, blank or malformed lines and
-    // expired cookies are passed over.
-    void add(std::string_view line);
-    // The cookies within the bound, each domain's oldest first.
-    std::vector<std::string> kept();
+  // One line, older cookies first. Comments, blank or malformed lines and
+  // expired cookies are passed over.
+  void add(std::string_view line);
+  // The cookies within the bound, each domain's oldest first.
+  std::vector<std::string> kept();
 
-private:
-    void trim();
+ private:
+  void trim();
 
-    const CookieLimits limits_;
-    const std::int64_t now_;
-    std::map<std::string, std::deque<std::string>> by_domain_;
-    std::size_t count_ = 0;
+  const CookieLimits limits_;
+  const std::int64_t now_;
+  std::map<std::string, std::deque<std::string>> by_domain_;
+  std::size_t count_ = 0;
 };
 
 // The same cookie with an expiry in the past: handed to libcurl it replaces

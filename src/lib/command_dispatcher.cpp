@@ -39,9 +39,8 @@ void update_download(runtime::App& app, Invocation call) {
   const Args args(call);
   const std::string url = args.string("url");
   const auto total = args.optional_u64("total");
-  const auto result = installer(app).download(url, total, [&app](const updater::Progress& progress) {
-    app.emit(updater::kProgressEvent, progress.to_json());
-  });
+  const auto result = installer(app).download(
+      url, total, [&app](const updater::Progress& progress) { app.emit(updater::kProgressEvent, progress.to_json()); });
   if (result.ok) {
     call.responder.resolve(result.path);
   } else {

@@ -41,8 +41,14 @@ class WithoutVariable {
 // The answer to one application command.
 Answer answer_of(runtime::App& app, const std::string& command, json args) {
   auto answered = std::make_shared<std::promise<Answer>>();
-  Invocation call{command, std::move(args), std::nullopt, "main", "main", true,
-                  runtime::Responder([answered](Answer a) { answered->set_value(std::move(a)); }), {}};
+  Invocation call{command,
+                  std::move(args),
+                  std::nullopt,
+                  "main",
+                  "main",
+                  true,
+                  runtime::Responder([answered](Answer a) { answered->set_value(std::move(a)); }),
+                  {}};
   EXPECT_TRUE(command_dispatcher(app, call)) << command;
   return answered->get_future().get();
 }

@@ -50,12 +50,12 @@ runtime::Plugin http_plugin() {
     if (!*bridge) return false;
     (*bridge)->call(command, call.args, call.scope_ids, call.window_label,
                     [responder = call.responder](http::Reply reply) {
-      if (reply.ok) {
-        responder.resolve(std::move(reply.value));
-      } else {
-        responder.reject(std::move(reply.error));
-      }
-    });
+                      if (reply.ok) {
+                        responder.resolve(std::move(reply.value));
+                      } else {
+                        responder.reject(std::move(reply.error));
+                      }
+                    });
     return true;
   };
   // A window's page owns the exchanges it made: they end with it.

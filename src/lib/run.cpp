@@ -81,8 +81,10 @@ int run_with(const std::function<void(runtime::Builder&, context::Context&)>& ex
   runtime::InstanceClaim instance(context.config.identifier, folder);
   if (instance.outcome() == runtime::InstanceClaim::Outcome::handed_over) return 0;
   if (instance.outcome() == runtime::InstanceClaim::Outcome::folder_in_use) {
-    std::fprintf(stderr, "orvane: another instance of the application is running on the data folder %s; "
-                         "this one ends without starting\n", folder->c_str());
+    std::fprintf(stderr,
+                 "orvane: another instance of the application is running on the data folder %s; "
+                 "this one ends without starting\n",
+                 folder->c_str());
     return 1;
   }
   const std::string main_window = context.config.windows.empty() ? "" : context.config.windows.front().label;

@@ -1,13 +1,13 @@
 #include "lib/widget_token.h"
 
-#include "http/private_files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "http/private_files.h"
 
 namespace orvane {
 

@@ -22,8 +22,8 @@ std::string scheme_of(const std::string& origin) { return origin.substr(0, origi
 
 void finish_with_asset(WebKitURISchemeRequest* request, AssetResponse response) {
   auto* body = new std::string(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
@@ -148,7 +148,8 @@ void App::exit(int code) {
 }
 
 Window& App::create_window(const WindowConfig& config) {
-  if (windows_.count(config.label)) throw std::invalid_argument("a window with label " + config.label + " already exists");
+  if (windows_.count(config.label))
+    throw std::invalid_argument("a window with label " + config.label + " already exists");
   auto window = std::make_unique<Window>(*this, config);
   Window& ref = *window;
   windows_.emplace(config.label, std::move(window));

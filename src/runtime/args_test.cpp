@@ -31,9 +31,15 @@ std::string error_of(const Invocation& c, const std::function<void(const Args&)>
 
 TEST(Args, DecodingTable) {
   const auto seconds = [](const Args& a) { a.u32("seconds"); };
-  const auto label = [](const Args& a) { a.u32("seconds"); a.optional_string("label"); };
+  const auto label = [](const Args& a) {
+    a.u32("seconds");
+    a.optional_string("label");
+  };
   const auto token = [](const Args& a) { a.string("token"); };
-  const auto download = [](const Args& a) { a.string("url"); a.optional_u64("total"); };
+  const auto download = [](const Args& a) {
+    a.string("url");
+    a.optional_u64("total");
+  };
   const std::string prefix_seconds = "invalid args `seconds` for command `island_start`: ";
   struct Case {
     const char* what;
@@ -66,11 +72,13 @@ TEST(Args, DecodingTable) {
        "invalid args `label` for command `island_start`: invalid type: integer `7`, expected a string"},
       {"string wrong type", call("widget_token_write", {{"token", 5}}), token,
        "invalid args `token` for command `widget_token_write`: invalid type: integer `5`, expected a string"},
-      {"bytes payload", [] {
+      {"bytes payload",
+       [] {
          auto c = call("widget_token_write", json::object());
          c.bytes = "raw";
          return c;
-       }(), token,
+       }(),
+       token,
        "invalid args `token` for command `widget_token_write`: command widget_token_write expected a value for key "
        "token but the IPC call used a bytes payload"},
       {"u64 null", call("update_download", {{"url", "https://x/y"}, {"total", nullptr}}), download, ""},

@@ -74,8 +74,8 @@ bool window_command(App& app, const std::string& command, Invocation& call) {
     gint width = 0, height = 0;
     gtk_window_get_size(gtk, &width, &height);
     const double scale = window.scale_factor();
-    call.responder.resolve(json{{"width", static_cast<int>(width * scale)},
-                                {"height", static_cast<int>(height * scale)}});
+    call.responder.resolve(
+        json{{"width", static_cast<int>(width * scale)}, {"height", static_cast<int>(height * scale)}});
   } else if (command == "scale_factor") {
     call.responder.resolve(window.scale_factor());
   } else if (command == "set_size") {

@@ -44,9 +44,9 @@ class Responder {
 };
 
 struct Invocation {
-  std::string command;                     // "platform_os", "plugin:window|close", ...
-  json args = json::object();              // the JSON arguments the page sent
-  std::optional<std::string> bytes;        // set when the page sent a raw-bytes payload
+  std::string command;               // "platform_os", "plugin:window|close", ...
+  json args = json::object();        // the JSON arguments the page sent
+  std::optional<std::string> bytes;  // set when the page sent a raw-bytes payload
   std::string window_label;
   std::string webview_label;
   bool local = false;  // the calling page was served from the application's own origin

@@ -133,8 +133,14 @@ json run(std::shared_ptr<PendingReply> pending, Decoded decoded) {
   }
   DecodedCall& call = *decoded.call;
   if (!window) return std::move(call.args);  // the web view went away with its page
-  Invocation invocation{std::move(call.command), std::move(call.args), std::move(call.bytes), window->label(),
-                        window->label(), true, make_responder(std::move(pending)), {}};
+  Invocation invocation{std::move(call.command),
+                        std::move(call.args),
+                        std::move(call.bytes),
+                        window->label(),
+                        window->label(),
+                        true,
+                        make_responder(std::move(pending)),
+                        {}};
   window->app().dispatch(invocation);
   return std::move(invocation.args);
 }
@@ -212,6 +218,8 @@ std::string encode_answer(const Answer& answer) {
   return answer.ok ? dump(json{{"ok", answer.value}}) : dump(json{{"error", answer.error}});
 }
 
+// The page scripts below are JavaScript inside raw strings: kept as written.
+// clang-format off
 std::string door_script(const std::string& window_label, const std::string& webview_label,
                         const std::string& origin) {
   return R"JS((() => {
@@ -338,6 +346,7 @@ std::string bridge_script(const std::string& key, const std::string& origin) {
 })();
 )JS";
 }
+// clang-format on
 
 namespace {
 
@@ -349,9 +358,9 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   const char* allow[] = {pattern.c_str(), nullptr};
   const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   const auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, allow, nullptr)
-            : webkit_user_script_new(source.c_str(), frames, time, allow, nullptr);
+  WebKitUserScript* script = world
+                                 ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, allow, nullptr)
+                                 : webkit_user_script_new(source.c_str(), frames, time, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }

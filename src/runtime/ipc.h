@@ -22,8 +22,7 @@ namespace orvane::runtime::ipc {
 std::string random_key();
 
 // The page's door for one window (page's world) and the bridge (its own world).
-std::string door_script(const std::string& window_label, const std::string& webview_label,
-                        const std::string& origin);
+std::string door_script(const std::string& window_label, const std::string& webview_label, const std::string& origin);
 std::string bridge_script(const std::string& key, const std::string& origin);
 
 // The text the page's call receives: {"ok": value} or {"error": text}.

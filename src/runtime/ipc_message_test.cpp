@@ -12,7 +12,8 @@ const std::string kKey = "0123456789abcdef0123456789abcdef";
 std::string outcome(const std::string& text) {
   const Decoded decoded = decode_message(text, kKey);
   if (!decoded.call) return decoded.refusal;
-  return decoded.call->command + " " + decoded.call->args.dump() + (decoded.call->bytes ? " " + *decoded.call->bytes : "");
+  return decoded.call->command + " " + decoded.call->args.dump() +
+         (decoded.call->bytes ? " " + *decoded.call->bytes : "");
 }
 
 }  // namespace
@@ -31,7 +32,9 @@ TEST(IpcMessage, EveryTextIsACallOrARefusal) {
       {kKey + R"({"cmd":"upload","bytes":"aGk="})", "upload {} hi"},
       {"", sender},
       {R"({"cmd":"platform_os","args":{}})", sender},
-      {"0123456789abcdef0123456789abcdeX" R"({"cmd":"platform_os"})", sender},
+      {"0123456789abcdef0123456789abcdeX"
+       R"({"cmd":"platform_os"})",
+       sender},
       {kKey.substr(0, 31), sender},
       {kKey + R"({"n":1e400})", "IPC call refused: a number in the arguments is out of range"},
       {kKey + R"({"cmd":"x","args":{"n":-1e400}})", "IPC call refused: a number in the arguments is out of range"},

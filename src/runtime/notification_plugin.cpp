@@ -14,7 +14,7 @@ std::mutex notify_lock;  // libnotify keeps global state
 
 // Shows one notification; the error text when the service refuses or is absent.
 std::optional<std::string> show(const std::string& app_name, const std::string& title,
-                                 const std::optional<std::string>& body) {
+                                const std::optional<std::string>& body) {
   std::lock_guard lock(notify_lock);
   if (!notify_is_initted() && !notify_init(app_name.c_str())) return "cannot reach the notification service";
   NotifyNotification* notification = notify_notification_new(title.c_str(), body ? body->c_str() : nullptr, nullptr);

@@ -23,8 +23,8 @@ bool is_software_renderer(const std::string& renderer);
 
 // The facts the choice rests on; injectable for tests.
 struct GraphicsFacts {
-  std::function<const char*(const char*)> env;  // getenv
-  std::function<bool()> has_gpu_device;         // a DRM render node or a GPU driver's device
+  std::function<const char*(const char*)> env;              // getenv
+  std::function<bool()> has_gpu_device;                     // a DRM render node or a GPU driver's device
   std::function<std::optional<std::string>()> gl_renderer;  // nothing: no GL at all
 };
 GraphicsFacts machine_graphics();

@@ -49,9 +49,11 @@ TEST(ChooseRenderingPath, FromTheMachinesGraphics) {
       {"a GPU device but GL fails", {{}, true, std::nullopt}, RenderingPath::software},
       {"a GPU device driven by llvmpipe", {{}, true, "llvmpipe (LLVM 15.0.6, 256 bits)"}, RenderingPath::software},
       {"hardware GL", {{}, true, "Mesa Intel(R) UHD Graphics 620"}, RenderingPath::webkit_default},
-      {"user turned compositing off", {{{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}, false, std::nullopt},
+      {"user turned compositing off",
+       {{{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}, false, std::nullopt},
        RenderingPath::webkit_default},
-      {"user forced compositing", {{{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}}, false, std::nullopt},
+      {"user forced compositing",
+       {{{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}}, false, std::nullopt},
        RenderingPath::webkit_default},
   };
   for (auto& c : cases) EXPECT_EQ(choose_rendering_path(c.machine.facts()), c.expected) << c.what;

@@ -63,7 +63,7 @@ std::string content_type_for(std::string_view path, std::string_view body) {
 }
 
 std::variant<AssetResponse, AssetNotFound> serve_asset(const context::EmbeddedAssets& assets, std::string_view url,
-                                                        std::string_view origin) {
+                                                       std::string_view origin) {
   std::string path = request_path(url, origin);
   if (path.empty()) {
     path = "index.html";

@@ -9,7 +9,7 @@
 namespace orvane::runtime {
 
 struct AssetResponse {
-  std::string key;           // the table key that answered ("/index.html" for client routes)
+  std::string key;  // the table key that answered ("/index.html" for client routes)
   std::string content_type;
   std::string body;
 };
@@ -24,7 +24,7 @@ std::string request_path(std::string_view url, std::string_view origin);
 
 // Looks the request up: the path, PATH.html, PATH/index.html, then index.html.
 std::variant<AssetResponse, AssetNotFound> serve_asset(const context::EmbeddedAssets& assets, std::string_view url,
-                                                        std::string_view origin);
+                                                       std::string_view origin);
 
 // Content type from the requested path's extension; paths without one get the
 // type their content sniffs as.

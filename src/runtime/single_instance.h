@@ -15,34 +15,34 @@
 namespace orvane::runtime {
 
 class InstanceClaim {
-public:
-    enum class Outcome {
-        first,          // this process runs the application
-        handed_over,    // the running instance was asked to come forward
-        folder_in_use,  // another process holds the folder's lock
-    };
+ public:
+  enum class Outcome {
+    first,          // this process runs the application
+    handed_over,    // the running instance was asked to come forward
+    folder_in_use,  // another process holds the folder's lock
+  };
 
-    // `folder`: the data folder; none keeps nothing on disk, and any number
-    // of such instances may run.
-    InstanceClaim(const std::string& identifier, const std::optional<std::filesystem::path>& folder);
-    // Lets the next instance run.
-    ~InstanceClaim();
-    InstanceClaim(const InstanceClaim&) = delete;
-    InstanceClaim& operator=(const InstanceClaim&) = delete;
+  // `folder`: the data folder; none keeps nothing on disk, and any number
+  // of such instances may run.
+  InstanceClaim(const std::string& identifier, const std::optional<std::filesystem::path>& folder);
+  // Lets the next instance run.
+  ~InstanceClaim();
+  InstanceClaim(const InstanceClaim&) = delete;
+  InstanceClaim& operator=(const InstanceClaim&) = delete;
 
-    Outcome outcome() const { return outcome_; }
-    // The first instance: `activated` runs on the main thread each time another
-    // launch hands over.
-    void on_activated(std::function<void()> activated) { activated_ = std::move(activated); }
+  Outcome outcome() const { return outcome_; }
+  // The first instance: `activated` runs on the main thread each time another
+  // launch hands over.
+  void on_activated(std::function<void()> activated) { activated_ = std::move(activated); }
 
-private:
-    bool hand_over_if_running(const std::string& name);
-    static void on_activate(GApplication*, gpointer self);
+ private:
+  bool hand_over_if_running(const std::string& name);
+  static void on_activate(GApplication*, gpointer self);
 
-    GApplication* application_ = nullptr;
-    int lock_ = -1;
-    Outcome outcome_ = Outcome::first;
-    std::function<void()> activated_;
+  GApplication* application_ = nullptr;
+  int lock_ = -1;
+  Outcome outcome_ = Outcome::first;
+  std::function<void()> activated_;
 };
 
 }  // namespace orvane::runtime

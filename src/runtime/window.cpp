@@ -96,8 +96,8 @@ Window::Window(App& app, const WindowConfig& config)
   set_always_on_top(config.always_on_top);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                       "user-content-manager", content, nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", content, nullptr));
   g_object_unref(content);
   if (config.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
@@ -152,8 +152,8 @@ void Window::resize(int width, int height) {
 void Window::center() {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
-  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
-                                : gdk_display_get_primary_monitor(display);
+  GdkMonitor* monitor =
+      surface ? gdk_display_get_monitor_at_window(display, surface) : gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return;
   GdkRectangle area;
@@ -234,10 +234,10 @@ gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
     window->last_width_ = event->width;
     window->last_height_ = event->height;
     const double scale = window->scale_factor();
-    window->app_.emit("window-resized",
-                      json{{"width", static_cast<int>(event->width * scale)},
-                           {"height", static_cast<int>(event->height * scale)}},
-                      window->label_);
+    window->app_.emit(
+        "window-resized",
+        json{{"width", static_cast<int>(event->width * scale)}, {"height", static_cast<int>(event->height * scale)}},
+        window->label_);
   }
   return FALSE;
 }
@@ -254,8 +254,8 @@ void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer sel
   // A page that is no page of ours took the window (about:blank a script
   // navigated to; other origins never get this far): the window goes back to
   // the application's page it showed.
-  webkit_web_view_load_uri(window->view_, window->app_uri_.empty() ? window->first_url_.c_str()
-                                                                   : window->app_uri_.c_str());
+  webkit_web_view_load_uri(window->view_,
+                           window->app_uri_.empty() ? window->first_url_.c_str() : window->app_uri_.c_str());
 }
 
 gboolean Window::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self) {
@@ -285,8 +285,7 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
     // (Sub-frames, such as an embedded map, may show other origins.)
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (webkit_response_policy_decision_is_main_frame_main_resource(response) && uri &&
-        !window->app_.is_app_url(uri)) {
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) && uri && !window->app_.is_app_url(uri)) {
       open_in_browser(uri);
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -320,8 +319,7 @@ void Window::reload_page() {
 void Window::show_crash_message() {
   if (crash_message_) return;
   const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
-  crash_message_ =
-      gtk_message_dialog_new(window_, flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "页面接连意外停止");
+  crash_message_ = gtk_message_dialog_new(window_, flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "页面接连意外停止");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(crash_message_),
                                            "窗口的页面在短时间内两次意外停止运行。");
   gtk_window_set_title(GTK_WINDOW(crash_message_), gtk_window_get_title(window_));

@@ -88,7 +88,7 @@ class Window {
   std::optional<std::pair<int, int>> requested_size_;  // asked for by resize(), not yet configured
   std::optional<ButtonPress> last_press_;
   std::string first_url_;
-  std::string app_uri_;  // the application's page the main frame last showed
+  std::string app_uri_;               // the application's page the main frame last showed
   std::optional<gint64> last_crash_;  // monotonic time of the web process's last unexpected end
   GtkWidget* crash_message_ = nullptr;
 };

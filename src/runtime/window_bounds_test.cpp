@@ -53,8 +53,7 @@ TEST(WindowBounds, SizesAndPositionsTable) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"smallest and the screen", call("plugin:window|set_size", {{"width", 100}, {"height", 1080}}), set_size(1),
-       ""},
+      {"smallest and the screen", call("plugin:window|set_size", {{"width", 100}, {"height", 1080}}), set_size(1), ""},
       {"a pixel below the smallest", call("plugin:window|set_size", {{"width", 99}, {"height", 600}}), set_size(1),
        width + "integer `99`" + widths},
       {"a fraction of a pixel", call("plugin:window|set_size", {{"width", 1.5}, {"height", 600}}), set_size(1),
@@ -63,15 +62,14 @@ TEST(WindowBounds, SizesAndPositionsTable) {
        width + "integer `0`" + widths},
       {"negative", call("plugin:window|set_size", {{"width", -800}, {"height", 600}}), set_size(1),
        width + "integer `-800`" + widths},
-      {"a pixel wider than the screen", call("plugin:window|set_size", {{"width", 1921}, {"height", 600}}),
-       set_size(1), width + "integer `1921`" + widths},
+      {"a pixel wider than the screen", call("plugin:window|set_size", {{"width", 1921}, {"height", 600}}), set_size(1),
+       width + "integer `1921`" + widths},
       {"16384 square", call("plugin:window|set_size", {{"width", 16384}, {"height", 16384}}), set_size(1),
        width + "integer `16384`" + widths},
       {"1e308", call("plugin:window|set_size", {{"width", 1e308}, {"height", 600}}), set_size(1),
        width + "floating point `1e+308`" + widths},
-      {"height checked against the screen's height",
-       call("plugin:window|set_size", {{"width", 800}, {"height", 1081}}), set_size(1),
-       "invalid args `height` for command `set_size`: invalid value: integer `1081`" + heights},
+      {"height checked against the screen's height", call("plugin:window|set_size", {{"width", 800}, {"height", 1081}}),
+       set_size(1), "invalid args `height` for command `set_size`: invalid value: integer `1081`" + heights},
       {"physical within bounds at scale 2", call("plugin:window|set_size", {{"width", 3840}, {"height", 200}}),
        set_size(2), ""},
       {"physical beyond bounds at scale 2", call("plugin:window|set_size", {{"width", 3842}, {"height", 600}}),
@@ -84,15 +82,14 @@ TEST(WindowBounds, SizesAndPositionsTable) {
        call("plugin:webview|create_webview_window", {{"label", "card"}, {"width", 224}, {"height", 134}, {"x", -20}}),
        created, ""},
       {"new window 16384 square",
-       call("plugin:webview|create_webview_window", {{"label", "card"}, {"width", 16384}, {"height", 16384}}),
-       created, "invalid args `width` for command `create_webview_window`: invalid value: integer `16384`" + widths},
+       call("plugin:webview|create_webview_window", {{"label", "card"}, {"width", 16384}, {"height", 16384}}), created,
+       "invalid args `width` for command `create_webview_window`: invalid value: integer `16384`" + widths},
       {"new window too low",
        call("plugin:webview|create_webview_window", {{"label", "card"}, {"width", 300}, {"height", 20}}), created,
        "invalid args `height` for command `create_webview_window`: invalid value: integer `20`" + heights},
-      {"new window far off",
-       call("plugin:webview|create_webview_window", {{"label", "card"}, {"x", 1e9}, {"y", 0}}), created,
-       "invalid args `x` for command `create_webview_window`: invalid value: floating point `1000000000.0`" +
-           position},
+      {"new window far off", call("plugin:webview|create_webview_window", {{"label", "card"}, {"x", 1e9}, {"y", 0}}),
+       created,
+       "invalid args `x` for command `create_webview_window`: invalid value: floating point `1000000000.0`" + position},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.call, c.decode), c.error) << c.what;
 }
