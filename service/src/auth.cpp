@@ -68,7 +68,7 @@ bool verify_password(const std::string& hash, const std::string& password) {
 std::string issue_token(Connection& db, int64_t user_id, Millis now, int ttl_days) {
   unsigned char raw[32];
   randombytes_buf(raw, sizeof raw);
-  const std::string token = to_hex(raw, sizeof raw);
+  std::string token = to_hex(raw, sizeof raw);
   const Millis expires = now + static_cast<Millis>(ttl_days) * 86400000;
   db.run("DELETE FROM tokens WHERE expires_at <= ?", timestamp_text(now));
   db.run("INSERT INTO tokens (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)", token_hash(token),

@@ -1,5 +1,6 @@
 #pragma once
 // Small JSON helpers shared by the resources. Ids are text in every answer.
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,7 +28,7 @@ inline json number_json(double v) {
 // Percent rounded to one decimal; 0 when nothing was required.
 inline double percent(int64_t part, int64_t whole) {
   if (whole <= 0) return 0.0;
-  const auto tenths = static_cast<int64_t>((part * 1000.0) / whole + 0.5);
+  const auto tenths = std::llround(part * 1000.0 / whole);
   return static_cast<double>(tenths) / 10.0;
 }
 
