@@ -296,6 +296,50 @@ const settled = (page, from = null) =>
   );
 const viewTransform = (page) => page.locator('.react-flow__viewport').evaluate((element) => element.style.transform);
 
+/** The cards the canvas's edge cuts (partly in view), by text, and how many stand whole in view. */
+const cutByCanvas = (page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector('.gmf-canvas').getBoundingClientRect();
+    const view = { whole: 0, cut: [] };
+    for (const node of document.querySelectorAll('.react-flow__node')) {
+      const card = node.getBoundingClientRect();
+      const shows = card.left < canvas.right && card.right > canvas.left && card.top < canvas.bottom && card.bottom > canvas.top;
+      if (!shows) continue;
+      const inside =
+        card.left >= canvas.left - 0.5 && card.right <= canvas.right + 0.5 && card.top >= canvas.top - 0.5 && card.bottom <= canvas.bottom + 0.5;
+      if (inside) view.whole += 1;
+      else view.cut.push(node.textContent);
+    }
+    return view;
+  });
+
+/** The first view of the map, and the view "适应视图" moves to, leave no card cut by the canvas's edge. */
+async function assertNoCardCut(page, env, size, cards) {
+  await page.setViewportSize(size);
+  await page.goto(`${env.site}/goal-map`);
+  await page.waitForFunction(() => !document.querySelector('.gmf-overlay') && document.querySelector('.react-flow__node-goal'));
+  await settled(page);
+  const where = `${cards} goals at ${size.width}x${size.height}`;
+  const first = await cutByCanvas(page);
+  assert.deepEqual(first.cut, [], `cards cut in the first view, ${where}`);
+  assert.ok(first.whole > 0, `a whole card in the first view, ${where}`);
+  await page.getByRole('button', { name: '适应视图' }).click();
+  await settled(page);
+  await until(async () => !(await page.locator('.react-flow__node .gmf-card[aria-hidden]').count()), 'every card in view drawn');
+  const fitted = await cutByCanvas(page);
+  assert.deepEqual(fitted.cut, [], `cards cut after 适应视图, ${where}`);
+  assert.ok(fitted.whole > 0, `a whole card after 适应视图, ${where}`);
+}
+
+test('goal map: the first view and 适应视图 cut no card at the canvas edge, the demo map and 105 goals, wide and narrow', async ({ page, env }) => {
+  const sizes = [{ width: 1280, height: 800 }, { width: 375, height: 740 }];
+  await openSignedIn(page, env, '/');
+  for (const size of sizes) await assertNoCardCut(page, env, size, 5);
+  const goals = await growMap(page, env, 20, 4);
+  assert.equal(goals.length, 105);
+  for (const size of sizes) await assertNoCardCut(page, env, size, 105);
+});
+
 test('goal map: a large map draws the cards in view; an edge to a card not drawn yet already ends where that card stands', async ({ page, env }) => {
   await openSignedIn(page, env, '/');
   const goals = await growMap(page, env, 7, 8);

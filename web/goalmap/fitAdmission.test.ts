@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { framesByHand as frames } from '../core/testing';
 import { cardsComingIntoView, createAdmission, fitAllViewport, hiddenCopies, hideWaiting, shownRect } from './fitAdmission';
 import { createMountSlices } from './mountSlices';
+import { cutCards } from './uncutView';
 
 const card = (id: string, x: number, y: number): Node => ({ id, position: { x, y }, data: {}, measured: { width: 100, height: 50 } });
 
@@ -24,6 +25,31 @@ describe('cardsComingIntoView', () => {
     const zoomedIn = shownRect({ x: 0, y: 0, zoom: 2 }, 600, 400);
     const fitted = fitAllViewport(nodes, 600, 400, 0.15, 2);
     expect(cardsComingIntoView(nodes, zoomedIn, shownRect(fitted, 600, 400))).toEqual(['c', 'b']);
+  });
+});
+
+describe('fitAllViewport', () => {
+  const boxes = (nodes: Node[]) => nodes.map((node) => ({ ...node.position, width: 100, height: 50 }));
+
+  it('shows every card when they fit at the least zoom', () => {
+    const nodes = [card('a', 0, 0), card('b', 2000, 1000)];
+    const fitted = fitAllViewport(nodes, 600, 400, 0.15, 2);
+    expect(fitted.zoom).toBeGreaterThan(0.15);
+    expect(cutCards(boxes(nodes), fitted, 600, 400)).toBe(0);
+  });
+
+  it('shows the top left corner of a map too large, cutting no card, below the top strip, at most a quarter of the canvas from it', () => {
+    // A column 80 cards tall, 100 apart: at zoom 0.15, centred, its cards stand across the top and bottom edges.
+    const nodes = Array.from({ length: 80 }, (_, at) => card(`c${at}`, 40, 30 + at * 100));
+    const fitted = fitAllViewport(nodes, 600, 400, 0.15, 2, 40);
+    expect(cutCards(boxes(nodes), fitted, 600, 400)).toBe(0);
+    expect(fitted.zoom).toBeGreaterThanOrEqual(0.15);
+    expect(fitted.zoom).toBeLessThan(0.3);
+    const [dx, dy] = [fitted.x - (24 - 40 * fitted.zoom), fitted.y - (40 + 24 - 30 * fitted.zoom)];
+    expect(dx).toBeGreaterThanOrEqual(0);
+    expect(dx).toBeLessThanOrEqual(600 / 4);
+    expect(dy).toBeGreaterThanOrEqual(0);
+    expect(dy).toBeLessThanOrEqual(400 / 4);
   });
 });
 

@@ -1,33 +1,39 @@
 import { getNodesBounds, getViewportForBounds, type Edge, type Node, type Viewport } from '@xyflow/react';
+import type { MapRect } from './layout';
 import type { createMountSlices } from './mountSlices';
-
-/** A rectangle on the map, in the map's own units. */
-export interface MapRect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
+import { cutCards, uncutViewport, zoomsFrom } from './uncutView';
+import { MOST_BLANK, cornerAt } from './viewportFit';
 
 /** The part of the map a viewport shows on a canvas of the given size. */
 export function shownRect(viewport: Viewport, width: number, height: number): MapRect {
   return { x: -viewport.x / viewport.zoom, y: -viewport.y / viewport.zoom, width: width / viewport.zoom, height: height / viewport.zoom };
 }
 
-/** The viewport "Fit View" moves to: every card, with a margin of 5 % of the canvas. */
-export function fitAllViewport(nodes: Node[], width: number, height: number, minZoom: number, maxZoom: number): Viewport {
-  return getViewportForBounds(getNodesBounds(nodes), width, height, minZoom, maxZoom, '5%');
+const boxOf = (node: Node): MapRect => ({
+  x: node.position.x,
+  y: node.position.y,
+  width: node.measured?.width ?? node.width ?? 0,
+  height: node.measured?.height ?? node.height ?? 0,
+});
+
+/**
+ * The viewport "Fit View" moves to: every card, with a margin of 5 % of the canvas. A map
+ * too large for that at the least zoom shows its top left corner instead, below the `top`
+ * strip, at the least zoom whose right and bottom edges fall between cards, with a blank
+ * strip at the left and top where that takes one: centred, its four edges would cut cards.
+ */
+export function fitAllViewport(nodes: Node[], width: number, height: number, minZoom: number, maxZoom: number, top = 0): Viewport {
+  const bounds = getNodesBounds(nodes);
+  const all = getViewportForBounds(bounds, width, height, minZoom, maxZoom, '5%');
+  const cards = nodes.map(boxOf);
+  if (!cutCards(cards, all, width, height)) return all;
+  const corner = cornerAt({ minX: bounds.x, minY: bounds.y }, top);
+  return uncutViewport(cards, width, height, corner, zoomsFrom(minZoom, minZoom, maxZoom), MOST_BLANK) ?? corner(minZoom);
 }
 
 const overlaps = (node: Node, rect: MapRect) => {
-  const width = node.measured?.width ?? node.width ?? 0;
-  const height = node.measured?.height ?? node.height ?? 0;
-  return (
-    node.position.x < rect.x + rect.width &&
-    node.position.x + width > rect.x &&
-    node.position.y < rect.y + rect.height &&
-    node.position.y + height > rect.y
-  );
+  const box = boxOf(node);
+  return box.x < rect.x + rect.width && box.x + box.width > rect.x && box.y < rect.y + rect.height && box.y + box.height > rect.y;
 };
 
 /**

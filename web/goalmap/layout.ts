@@ -16,6 +16,13 @@ export interface Size {
   width: number;
   height: number;
 }
+/** A rectangle on the map, in the map's own units. */
+export interface MapRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
 export interface Bounds {
   minX: number;
   minY: number;
@@ -72,6 +79,14 @@ export function layoutBounds(nodes: readonly LayoutNode[], positions: ReadonlyMa
     maxY = Math.max(maxY, at.y + size.height);
   }
   return minX === Infinity ? null : { minX, minY, maxX, maxY };
+}
+
+/** The boxes of the nodes that have a position, sized by their kind. */
+export function cardBoxes(nodes: readonly LayoutNode[], positions: ReadonlyMap<string, Point>): MapRect[] {
+  return nodes.flatMap((node) => {
+    const at = positions.get(node.id);
+    return at ? [{ x: at.x, y: at.y, ...nodeSize(node.type) }] : [];
+  });
 }
 
 export const positionsOf = (nodes: readonly LayoutNode[]): PositionMap =>

@@ -1,6 +1,6 @@
 import { BLOCK_GAP, MARGIN, NODE_SIZE, ROW_GAP, STACK_GAP, clamp, nodeSize } from './layout';
 import type { LayoutEdge, LayoutNode, PositionMap } from './layout';
-import { MIN_STACKED_ZOOM } from './viewportFit';
+import { READABLE_ZOOM } from './viewportFit';
 
 /** The stacked layout of narrow screens: trees in columns, a few to a row. */
 
@@ -49,7 +49,7 @@ const WIDEST_CARD = Math.max(...Object.values(NODE_SIZE).map((size) => size.widt
  */
 export function blocksPerRow(canvasWidth: number): number {
   if (!(canvasWidth > 0)) return MAX_BLOCKS_PER_ROW;
-  const room = (canvasWidth - 2 * MARGIN) / MIN_STACKED_ZOOM;
+  const room = (canvasWidth - 2 * MARGIN) / READABLE_ZOOM;
   return clamp(Math.floor((room + BLOCK_GAP) / (WIDEST_CARD + BLOCK_GAP)), 1, MAX_BLOCKS_PER_ROW);
 }
 

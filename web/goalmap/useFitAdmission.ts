@@ -1,4 +1,4 @@
-import type { Edge, ReactFlowInstance } from '@xyflow/react';
+import type { Edge, ReactFlowInstance, Viewport } from '@xyflow/react';
 import { useEffect, useMemo, useState } from 'react';
 import { cardsComingIntoView, createAdmission, fitAllViewport, hiddenCopies, hideWaiting, shownRect } from './fitAdmission';
 import { CARDS_PER_FRAME, createMountSlices } from './mountSlices';
@@ -33,7 +33,7 @@ export function useFitAdmission(
   instance: ReactFlowInstance<CanvasNode, Edge> | null,
   nodes: CanvasNode[],
   edges: Edge[],
-  size: () => { width: number; height: number },
+  size: () => { width: number; height: number; top?: number },
 ): FitAdmission {
   const drawsOnlyVisible = nodes.length > DRAW_EVERY_CARD_UP_TO;
   const [waiting, setWaiting] = useState(NONE_WAITING);
@@ -42,20 +42,18 @@ export function useFitAdmission(
     return createAdmission(createMountSlices(CARDS_PER_FRAME, nextFrame), nextFrame, setWaiting);
   });
   useEffect(() => () => admission.stop(), [admission]);
-  const [fitAsked, setFitAsked] = useState(0);
+  const [fitTo, setFitTo] = useState<Viewport | null>(null);
   const fitView = () => {
-    const { width, height } = size();
-    if (!instance) return;
-    if (drawsOnlyVisible && width && height) {
-      const before = shownRect(instance.getViewport(), width, height);
-      const after = shownRect(fitAllViewport(nodes, width, height, MIN_ZOOM, MAX_ZOOM), width, height);
-      admission.hide(cardsComingIntoView(nodes, before, after));
-    }
-    setFitAsked((asked) => asked + 1);
+    const { width, height, top } = size();
+    if (!instance || !width || !height) return;
+    const to = fitAllViewport(nodes, width, height, MIN_ZOOM, MAX_ZOOM, top);
+    if (drawsOnlyVisible) admission.hide(cardsComingIntoView(nodes, shownRect(instance.getViewport(), width, height), shownRect(to, width, height)));
+    setFitTo(to);
   };
+  // The view moves in the render after the one that hid the cards coming into it.
   useEffect(() => {
-    if (fitAsked) void instance?.fitView({ includeHiddenNodes: true });
-  }, [fitAsked, instance]);
+    if (fitTo) void instance?.setViewport(fitTo);
+  }, [fitTo, instance]);
 
   const [hidden] = useState(hiddenCopies);
   const drawn = useMemo(() => hideWaiting(nodes, edges, waiting, hidden), [nodes, edges, waiting, hidden]);

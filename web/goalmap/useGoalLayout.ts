@@ -8,10 +8,12 @@ import {
   applyPositions,
   hasDonePlan,
   hideDoneFilter,
+  cardBoxes,
   layoutBounds,
   positionsOf,
   type Bounds,
   type Direction,
+  type MapRect,
   type PositionMap,
 } from './layout';
 import { graphSignature, layoutCache, layoutCacheKey } from './layoutCache';
@@ -24,7 +26,8 @@ import { nextLayoutStep, type LayoutMemory } from './layoutDecision';
 export type CanvasNode = GraphNode & Partial<CardFrame> & { selected?: boolean; dragging?: boolean };
 
 interface LayoutState extends LayoutMemory {
-  bounds: { bounds: Bounds; direction: Direction } | null;
+  /** The last full layout's bounds and cards' boxes, which the fit shows. */
+  bounds: { bounds: Bounds; cards: MapRect[]; direction: Direction } | null;
   fitted: boolean;
   /** The newest graph of the shape whose layered answer is awaited. */
   awaitedGraph: { nodes: GraphNode[]; edges: GraphEdge[] } | null;
@@ -192,7 +195,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       const before = shown.current;
       show(graph, positions);
       const bounds = layoutBounds(graph.nodes, positions);
-      st.bounds = bounds ? { bounds, direction } : null;
+      st.bounds = bounds ? { bounds, cards: cardBoxes(graph.nodes, positions), direction } : null;
       setFitRequest((count) => count + 1);
       // The view stays where the user left it, but a card new to the map (a goal just
       // created, or one created elsewhere) may be laid out far outside it: on a phone the
@@ -269,7 +272,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
     const { setViewport, size } = targetRef.current;
     const { width, height, top, left } = size();
     if (!setViewport || !width || !height || !st.bounds || st.bounds.direction !== st.seenDirection) return false;
-    setViewport(fitViewport(st.bounds.bounds, width, height, st.bounds.direction, top, left));
+    setViewport(fitViewport(st.bounds.cards, st.bounds.bounds, width, height, st.bounds.direction, top, left));
     st.fitted = true;
     return true;
   }, []);
@@ -300,7 +303,7 @@ export function useGoalLayout<E extends GraphEdge>(input: GoalLayoutInput & { ed
       if (!stillShown()) return;
       layoutCache.set(key, positions);
       const bounds = layoutBounds(startNodes, positions);
-      st.bounds = bounds ? { bounds, direction: layoutDirection } : null;
+      st.bounds = bounds ? { bounds, cards: cardBoxes(startNodes, positions), direction: layoutDirection } : null;
       setNodes((current) => applyPositions(current, positions));
       st.fitted = false;
       setFailure(null);
