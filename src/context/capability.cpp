@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "context/command_name.h"
+
 namespace orvane::context {
 namespace {
 
@@ -261,8 +263,6 @@ std::string plugin_of_manifest(std::string_view manifest_name) {
   return std::string(manifest_name);
 }
 
-bool is_plugin_command(std::string_view full_name) { return full_name.starts_with("plugin:"); }
-
 bool glob_match(std::string_view pattern, std::string_view text) {
   std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
@@ -295,7 +295,7 @@ Capability::Capability() : manifests_(build_manifests()) {
     expand(manifests_, grant.manifest, grant.permission, [&](const PermissionManifest& m, const std::string& command) {
       ResolvedCommand entry{std::nullopt, windows, {}};
       if (grant.scoped) entry.scope_id = next_scope_id++;
-      CommandKey key{"plugin:" + plugin_of_manifest(m.name) + "|" + command, ExecutionContext::local};
+      CommandKey key{plugin_command_name(plugin_of_manifest(m.name), command), ExecutionContext::local};
       allowed_[key].push_back(std::move(entry));
     });
   }

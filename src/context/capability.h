@@ -46,10 +46,6 @@ struct CheckResult {
 // The plugin name of a manifest in command names: "core:window" -> "window".
 std::string plugin_of_manifest(std::string_view manifest_name);
 
-// True for "plugin:<plugin>|<command>" names; every other name is an
-// application command and bypasses the check.
-bool is_plugin_command(std::string_view full_name);
-
 // Whole-text glob match: '*' any run of characters, '?' one character.
 bool glob_match(std::string_view pattern, std::string_view text);
 

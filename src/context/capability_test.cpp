@@ -97,6 +97,10 @@ TEST(Capability, AdmitsOnlyTheGrantedCommandsFromLocalPagesOfTheTwoWindows) {
       {"plugin:window|Toggle_maximize", "main", true, false},
       {"plugin:window|toggle-maximize", "main", true, false},
       {"platform_os", "main", true, false},
+      // malformed plugin names reach the check, which admits none
+      {"plugin:window|close|", "main", true, false},
+      {"plugin:|close", "main", true, false},
+      {"plugin:", "main", true, false},
   };
   for (const Call& call : calls) {
     auto result = Capability::instance().check(call.command, call.window, call.window, call.local);
@@ -116,12 +120,6 @@ TEST(Capability, ACommandGrantedTwiceIsAdmittedOnce) {
   auto result = cap.check("plugin:event|listen", "main", "main", true);
   EXPECT_TRUE(result.admitted);
   EXPECT_TRUE(result.scope_ids.empty());
-}
-
-TEST(Capability, TellsPluginCommandsFromApplicationCommands) {
-  EXPECT_TRUE(is_plugin_command("plugin:window|close"));
-  EXPECT_FALSE(is_plugin_command("platform_os"));
-  EXPECT_FALSE(is_plugin_command("Plugin:window|close"));
 }
 
 TEST(GlobMatch, MatchesTheWholeText) {

@@ -59,36 +59,43 @@ void update_install(runtime::App& app, Invocation& call) {
   app.exit(0);
 }
 
+void island_start(runtime::App&, Invocation& call) {
+  const Args args(call);
+  args.u32("seconds");
+  args.optional_string("label");
+  call.responder.reject(kIslandRefusal);
+}
+
+void island_refusal(runtime::App&, Invocation& call) { call.responder.reject(kIslandRefusal); }
+
+// Runs on a worker thread; argument errors are answered from there too.
+void update_download_later(runtime::App& app, Invocation& call) {
+  runtime::App::spawn([&app, call]() mutable {
+    try {
+      update_download(app, call);
+    } catch (const std::exception& e) {
+      call.responder.reject(e.what());
+    }
+  });
+}
+
 }  // namespace
 
+const runtime::CommandTable& application_commands() {
+  static const runtime::CommandTable table = {
+      {"platform_os", [](runtime::App&, Invocation& call) { call.responder.resolve("windows"); }},
+      {"widget_token_write", widget_token_write},
+      {"island_start", island_start},
+      {"island_stop", island_refusal},
+      {"island_status", island_refusal},
+      {"update_download", update_download_later},
+      {"update_install", update_install},
+  };
+  return table;
+}
+
 bool command_dispatcher(runtime::App& app, Invocation& call) {
-  const std::string& name = call.command;
-  if (name == "platform_os") {
-    call.responder.resolve("windows");
-  } else if (name == "widget_token_write") {
-    widget_token_write(app, call);
-  } else if (name == "island_start") {
-    const Args args(call);
-    args.u32("seconds");
-    args.optional_string("label");
-    call.responder.reject(kIslandRefusal);
-  } else if (name == "island_stop" || name == "island_status") {
-    call.responder.reject(kIslandRefusal);
-  } else if (name == "update_download") {
-    // Runs on a worker thread; argument errors are answered from there too.
-    runtime::App::spawn([&app, call]() mutable {
-      try {
-        update_download(app, call);
-      } catch (const std::exception& e) {
-        call.responder.reject(e.what());
-      }
-    });
-  } else if (name == "update_install") {
-    update_install(app, call);
-  } else {
-    return false;
-  }
-  return true;
+  return runtime::run_command(application_commands(), call.command, app, call);
 }
 
 }  // namespace orvane

@@ -3,8 +3,11 @@
 
 namespace orvane {
 
-// The application's invoke handler: answers the seven application commands;
-// false for any other name.
+// The application's own commands (names without the "plugin:" prefix).
+const runtime::CommandTable& application_commands();
+
+// The application's invoke handler: answers the commands of the table; false
+// for any other name.
 bool command_dispatcher(runtime::App& app, runtime::Invocation& call);
 
 }  // namespace orvane

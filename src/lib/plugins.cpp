@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "http/http_bridge.h"
+#include "runtime/notification_plugin.h"
 #include "runtime/paths.h"
 
 namespace orvane {
@@ -33,6 +34,30 @@ void sweep_idle_exchanges(const BridgeSlot& bridge) {
       [](gpointer data) { delete static_cast<std::weak_ptr<BridgeSlot::element_type>*>(data); });
 }
 
+// The bridge's commands; it tells them apart and answers them itself.
+runtime::CommandTable bridge_commands(const BridgeSlot& bridge) {
+  runtime::CommandTable commands;
+  for (const char* command : {"fetch", "fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"}) {
+    commands.emplace(command, [bridge, command](runtime::App&, runtime::Invocation& call) {
+      if (!*bridge) throw std::runtime_error("the HTTP bridge is not set up");
+      (*bridge)->call(command, call.args, call.scope_ids, call.window_label,
+                      [responder = call.responder](http::Reply reply) {
+                        if (reply.ok) {
+                          responder.resolve(std::move(reply.value));
+                        } else {
+                          responder.reject(std::move(reply.error));
+                        }
+                      });
+    });
+  }
+  return commands;
+}
+
+// Plugins of the application itself: no commands, no state; setup reports success.
+runtime::Plugin empty_plugin(const char* name) {
+  return {name, [](runtime::App&) { return true; }, {}};
+}
+
 }  // namespace
 
 runtime::Plugin http_plugin() {
@@ -46,27 +71,15 @@ runtime::Plugin http_plugin() {
     sweep_idle_exchanges(bridge);
     return true;
   };
-  auto handle = [bridge](runtime::App&, const std::string& command, runtime::Invocation& call) {
-    if (!*bridge) return false;
-    (*bridge)->call(command, call.args, call.scope_ids, call.window_label,
-                    [responder = call.responder](http::Reply reply) {
-                      if (reply.ok) {
-                        responder.resolve(std::move(reply.value));
-                      } else {
-                        responder.reject(std::move(reply.error));
-                      }
-                    });
-    return true;
-  };
   // A window's page owns the exchanges it made: they end with it.
   auto page_ended = [bridge](runtime::App&, const std::string& window_label) {
     if (*bridge) (*bridge)->end_page(window_label);
   };
-  return {"http", setup, handle, page_ended};
+  return {"http", setup, bridge_commands(bridge), page_ended};
 }
 
-runtime::Plugin empty_plugin(const char* name) {
-  return {name, [](runtime::App&) { return true; }, nullptr};
+std::vector<runtime::Plugin> application_plugins() {
+  return {http_plugin(), runtime::notification_plugin(), empty_plugin("updater"), empty_plugin("island")};
 }
 
 }  // namespace orvane

@@ -5,7 +5,7 @@ namespace orvane {
 
 // The HTTP bridge plugin ("http").
 runtime::Plugin http_plugin();
-// Plugins of the application itself: no commands, no state; setup reports success.
-runtime::Plugin empty_plugin(const char* name);
+// Every plugin the application registers besides the framework's own.
+std::vector<runtime::Plugin> application_plugins();
 
 }  // namespace orvane

@@ -12,7 +12,6 @@
 #include "context/context.h"
 #include "lib/command_dispatcher.h"
 #include "lib/plugins.h"
-#include "runtime/notification_plugin.h"
 #include "runtime/paths.h"
 #include "runtime/single_instance.h"
 #include "runtime/window.h"
@@ -69,12 +68,8 @@ context::Context context_on_own_thread() {
 
 int run_with(const std::function<void(runtime::Builder&, context::Context&)>& extend) {
   runtime::Builder builder;
-  builder.plugin(http_plugin())
-      .plugin(runtime::notification_plugin())
-      .plugin(empty_plugin("updater"))
-      .plugin(empty_plugin("island"))
-      .invoke_handler(command_dispatcher)
-      .setup([](runtime::App&) { return true; });
+  for (runtime::Plugin& plugin : application_plugins()) builder.plugin(std::move(plugin));
+  builder.invoke_handler(command_dispatcher).setup([](runtime::App&) { return true; });
 
   context::Context context = context_on_own_thread();
   const auto folder = runtime::app_data_dir(context.config.identifier);

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "context/capability.h"
-#include "runtime/args.h"
 #include "runtime/core_plugins.h"
 #include "runtime/ipc.h"
 #include "runtime/paths.h"
@@ -197,30 +196,35 @@ bool guarded(Invocation& call, Handler&& handler) {
 }  // namespace
 
 void App::dispatch(Invocation& call) {
-  const std::string name = call.command;
-  if (!context::is_plugin_command(name)) {
-    if (!guarded(call, [&] { return invoke_handler_ && invoke_handler_(*this, call); })) {
-      call.responder.reject("Command " + name + " not found");
-    }
-    return;
-  }
+  const auto name = context::parse_command_name(call.command);
+  if (name && !name->plugin) return run_application_command(call);
+  // Malformed "plugin:" names get here too: the capability admits none of them.
   const context::CheckResult check =
-      context_.capability->check(name, call.window_label, call.webview_label, call.local);
+      context_.capability->check(call.command, call.window_label, call.webview_label, call.local);
   if (!check.admitted) {
     call.responder.reject(check.error);
     return;
   }
   call.scope_ids = check.scope_ids;
-  const auto bar = name.find('|');
-  const std::string plugin = bar == std::string::npos ? "" : name.substr(7, bar - 7);
-  const std::string command = bar == std::string::npos ? "" : name.substr(bar + 1);
+  if (!name || !run_plugin_command(*name, call)) {
+    call.responder.reject("Command " + call.command + " is not available in this application");
+  }
+}
+
+void App::run_application_command(Invocation& call) {
+  if (!guarded(call, [&] { return invoke_handler_ && invoke_handler_(*this, call); })) {
+    call.responder.reject("Command " + call.command + " not found");
+  }
+}
+
+bool App::run_plugin_command(const context::CommandName& name, Invocation& call) {
   for (const auto* list : {&core_plugins_, &plugins_}) {
-    for (const Plugin& candidate : *list) {
-      if (candidate.name != plugin || !candidate.handle) continue;
-      if (guarded(call, [&] { return candidate.handle(*this, command, call); })) return;
+    for (const Plugin& plugin : *list) {
+      if (plugin.name != *name.plugin) continue;
+      if (guarded(call, [&] { return run_command(plugin.commands, name.command, *this, call); })) return true;
     }
   }
-  call.responder.reject("Command " + name + " is not available in this application");
+  return false;
 }
 
 void App::emit(const std::string& event, const json& payload, std::optional<std::string> target) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "context/command_name.h"
 #include "context/context.h"
+#include "runtime/command_table.h"
 #include "runtime/events.h"
 #include "runtime/invoke.h"
 #include "runtime/rendering_path.h"
@@ -26,8 +28,9 @@ class Window;
 struct Plugin {
   std::string name;
   std::function<bool(App&)> setup;  // empty: nothing to set up
-  // Answers one admitted command (the part after "|"); false: no such command.
-  std::function<bool(App&, const std::string& command, Invocation&)> handle;
+  // The commands it answers, by the part after "|" (the capability admits
+  // each call first).
+  CommandTable commands;
   // Runs when the page of a window ends (a new page replaces it, or its
   // window closes); empty: the plugin keeps nothing per page.
   std::function<void(App&, const std::string& window_label)> page_ended = nullptr;
@@ -108,6 +111,9 @@ class App {
  private:
   friend class Window;
   void window_destroyed(const std::string& label);
+  void run_application_command(Invocation& call);
+  // False when no plugin of that name answers that command.
+  bool run_plugin_command(const context::CommandName& name, Invocation& call);
   // What the page of a window held ends with it: its listeners and what
   // plugins keep for it.
   void page_ended(const std::string& label);

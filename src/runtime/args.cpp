@@ -3,13 +3,16 @@
 #include <cmath>
 #include <sstream>
 
+#include "context/command_name.h"
+
 namespace orvane::runtime {
 
 namespace {
 
+// Argument errors name a plugin command by its own part ("set_size").
 std::string command_name(const std::string& full) {
-  const auto bar = full.find('|');
-  return bar == std::string::npos ? full : full.substr(bar + 1);
+  const auto name = context::parse_command_name(full);
+  return name ? name->command : full;
 }
 
 std::string float_text(double value) {

@@ -30,30 +30,28 @@ std::optional<std::string> show(const std::string& app_name, const std::string& 
   return text;
 }
 
-bool notification_command(App& app, const std::string& command, Invocation& call) {
-  if (command == "is_permission_granted") {
-    call.responder.resolve(true);
-  } else if (command == "request_permission") {
-    call.responder.resolve("granted");
-  } else if (command == "notify" || command == "show") {
-    const Args args(call);
-    std::string title = args.string("title");
-    std::optional<std::string> body = args.optional_string("body");
-    App::spawn([name = app.context().config.product_name, title, body, responder = call.responder] {
-      if (auto error = show(name, title, body)) {
-        responder.reject(*error);
-      } else {
-        responder.resolve(nullptr);
-      }
-    });
-  } else {
-    return false;
-  }
-  return true;
+void post_notification(App& app, Invocation& call) {
+  const Args args(call);
+  std::string title = args.string("title");
+  std::optional<std::string> body = args.optional_string("body");
+  App::spawn([name = app.context().config.product_name, title, body, responder = call.responder] {
+    if (auto error = show(name, title, body)) {
+      responder.reject(*error);
+    } else {
+      responder.resolve(nullptr);
+    }
+  });
 }
 
 }  // namespace
 
-Plugin notification_plugin() { return {"notification", nullptr, notification_command}; }
+Plugin notification_plugin() {
+  return {"notification",
+          nullptr,
+          {{"is_permission_granted", [](App&, Invocation& call) { call.responder.resolve(true); }},
+           {"request_permission", [](App&, Invocation& call) { call.responder.resolve("granted"); }},
+           {"notify", post_notification},
+           {"show", post_notification}}};
+}
 
 }  // namespace orvane::runtime

@@ -53,6 +53,7 @@
     ['plugin:app|version'], ['plugin:app|name'], ['plugin:app|identifier'], ['plugin:app|exit'],
     ['plugin:window|set_title', { title: 'x' }], ['plugin:window|maximize'], ['plugin:window|set_decorations'],
     ['plugin:webview|create_webview'], ['plugin:window|create'], ['plugin:log|log'], ['plugin:menu|new'],
+    ['plugin:window|close|x'], ['plugin:|close'], ['plugin:window'],
     ['plugin:window|inner_size'], ['plugin:window|scale_factor'], ['plugin:window|is_maximized'],
     ['plugin:window|is_always_on_top'], ['plugin:notification|is_permission_granted'],
     ['plugin:notification|request_permission'], ['plugin:window|set_size', { width: 'wide', height: 1 }],

@@ -50,6 +50,10 @@ EXPECTED = [
     ("plugin:window|create", None, denied("plugin:window|create")),
     ("plugin:log|log", None, denied("plugin:log|log")),
     ("plugin:menu|new", None, {"error": "Command plugin:menu|new is not available in this application"}),
+    # Malformed plugin names: the capability grants none of them.
+    ("plugin:window|close|x", None, denied("plugin:window|close|x")),
+    ("plugin:|close", None, denied("plugin:|close")),
+    ("plugin:window", None, denied("plugin:window")),
     ("plugin:window|inner_size", None, {"ok": {"width": 800, "height": 600}}),
     ("plugin:window|scale_factor", None, {"ok": 1}),
     ("plugin:window|is_maximized", None, {"ok": False}),
