@@ -11,6 +11,7 @@ import { TOKEN_KEY, accessToken } from './signedIn.mjs';
 
 const AXE = createRequire(path.join(ROOT, 'web/package.json')).resolve('axe-core/axe.min.js');
 const THEME_KEY = 'novaquill.dash.theme';
+const FIT_VIEW = '适应视图';
 const THEMES = ['modern-blue', 'warm-earth', 'creative-pink', 'deep-sea', 'forest-green', 'muted-slate'];
 const WIDTHS = [
   { width: 1280, height: 800 },
@@ -28,7 +29,8 @@ const STRUCTURE_RULES = new Set(['landmark-one-main', 'region', 'heading-order',
 
 /**
  * [route, account, button]: a null account opens the page signed out; a button's
- * name is pressed after the page opens, and the dialog it opens is checked with the page.
+ * name is pressed after the page opens, and the dialog it opens is checked with the page
+ * ("适应视图" opens none: the goal map's cards it brings into view are).
  */
 const PAGES = [
   ['/login', null],
@@ -37,6 +39,7 @@ const PAGES = [
   ['/analytics', DEMO.user],
   ['/emotion', DEMO.user],
   ['/goal-map', DEMO.user],
+  ['/goal-map', DEMO.user, FIT_VIEW],
   ['/routes', DEMO.user],
   ['/account', DEMO.user],
   ...['wish', 'goal', 'habit', 'plan', 'note', 'countdown', 'category'].map((tab) => [`/profile?tab=${tab}`, DEMO.user]),
@@ -60,7 +63,8 @@ async function open(page, env, [route, token, button], theme) {
   await settled(page);
   if (button) {
     await page.getByRole('button', { name: button, exact: true }).click();
-    await page.getByRole('dialog').waitFor();
+    if (button === FIT_VIEW) await page.waitForFunction(() => !document.querySelector('.react-flow__node .gmf-card[aria-hidden]'));
+    else await page.getByRole('dialog').waitFor();
     await settled(page);
   }
 }
@@ -89,7 +93,7 @@ async function findings(page, where, rules) {
 }
 
 for (const [route, account, button] of PAGES) {
-  const name = button ? `${route} with ${button} open` : route;
+  const name = button ? `${route} with ${button} ${button === FIT_VIEW ? 'pressed' : 'open'}` : route;
   for (const viewport of WIDTHS) {
     test(`axe: no serious or structural finding on ${name} at ${viewport.width} px in every theme`, async ({ page, env }) => {
       await page.emulateMedia({ reducedMotion: 'reduce' });
