@@ -121,6 +121,7 @@ App::App(context::Context context, RenderingPath rendering_path, std::vector<Plu
       invoke_handler_(std::move(handler)),
       window_created_(std::move(window_created)),
       rendering_path_(rendering_path),
+      top_frame_filter_(app_cache_dir(context_.config.identifier)),
       core_plugins_(core_plugins()) {
   web_context_ = make_web_context(context_, this);
 }

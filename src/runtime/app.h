@@ -17,6 +17,7 @@
 #include "runtime/events.h"
 #include "runtime/invoke.h"
 #include "runtime/rendering_path.h"
+#include "runtime/top_frame_filter.h"
 #include "runtime/window_config.h"
 
 namespace orvane::runtime {
@@ -81,6 +82,7 @@ class App {
   const context::Context& context() const { return context_; }
   const std::vector<Plugin>& plugins() const { return plugins_; }
   WebKitWebContext* web_context() const { return web_context_; }
+  TopFrameFilter& top_frame_filter() { return top_frame_filter_; }
   RenderingPath rendering_path() const { return rendering_path_; }
 
   Window& create_window(const WindowConfig& config);
@@ -124,6 +126,7 @@ class App {
   WindowCreatedHook window_created_;
   RenderingPath rendering_path_;
   WebKitWebContext* web_context_ = nullptr;
+  TopFrameFilter top_frame_filter_;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   std::vector<Plugin> core_plugins_;
   EventHub events_;

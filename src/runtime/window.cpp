@@ -75,10 +75,14 @@ const char* cursor_name(GdkWindowEdge edge) {
   }
 }
 
+bool is_web_address(const char* url) {
+  return url && (g_str_has_prefix(url, "http://") || g_str_has_prefix(url, "https://"));
+}
+
 }  // namespace
 
 void open_in_browser(const char* url) {
-  if (!url || (!g_str_has_prefix(url, "http://") && !g_str_has_prefix(url, "https://"))) return;
+  if (!is_web_address(url)) return;
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url, nullptr, &error)) {
     g_warning("cannot open %s in the browser: %s", url, error->message);
@@ -98,6 +102,7 @@ Window::Window(App& app, const WindowConfig& config)
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", content, nullptr));
+  app.top_frame_filter().apply(content);
   g_object_unref(content);
   if (config.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
@@ -120,6 +125,7 @@ Window::Window(App& app, const WindowConfig& config)
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "resource-load-started", G_CALLBACK(on_resource_load_started), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
@@ -243,8 +249,9 @@ gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
 }
 
 void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* window = static_cast<Window*>(self);
+  if (event == WEBKIT_LOAD_STARTED) window->handed_to_browser_ = false;
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   window->app_.page_ended(window->label_);  // a new page starts with nothing of the old one's
   const char* uri = webkit_web_view_get_uri(window->view_);
   if (uri && window->app_.is_app_url(uri)) {
@@ -252,18 +259,37 @@ void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer sel
     return;
   }
   // A page that is no page of ours took the window (about:blank a script
-  // navigated to; other origins never get this far): the window goes back to
-  // the application's page it showed.
+  // navigated to; other origins are stopped before they get this far): the
+  // window goes back to the application's page it showed.
+  window->hand_to_browser(uri);
   webkit_web_view_load_uri(window->view_,
                            window->app_uri_.empty() ? window->first_url_.c_str() : window->app_uri_.c_str());
 }
 
+void Window::on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
+                                      gpointer self) {
+  // Our windows only ever show the application's own pages. A top-level load
+  // of another web origin that no content rule blocked (there is none without
+  // a cache folder, or when it cannot be compiled) goes to the browser and is
+  // stopped as its request starts, mostly before its answer. (A navigation
+  // action's policy decision does not tell which frame it is for, and
+  // sub-frames, such as an embedded map, may show other origins.)
+  auto* window = static_cast<Window*>(self);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (resource != webkit_web_view_get_main_resource(view) || !is_web_address(uri) || window->app_.is_app_url(uri)) {
+    return;
+  }
+  window->hand_to_browser(uri);
+  webkit_web_view_stop_loading(view);
+}
+
 gboolean Window::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self) {
-  // A page of another origin that failed before we could turn it away (no
-  // answer at all): keep the current page instead of WebKit's error page.
+  // A top-level load of another origin, blocked, stopped or turned away: it
+  // goes to the browser, and the window keeps its page instead of WebKit's
+  // error page.
   auto* window = static_cast<Window*>(self);
   if (!uri || window->app_.is_app_url(uri)) return FALSE;
-  open_in_browser(uri);
+  window->hand_to_browser(uri);
   return TRUE;
 }
 
@@ -280,13 +306,12 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    // Our windows only ever show the application's own pages: a top-level page
-    // of another origin opens in the browser and the window keeps its page.
-    // (Sub-frames, such as an embedded map, may show other origins.)
+    // A top-level answer of another origin whose load was not stopped in time
+    // is never shown either.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
     if (webkit_response_policy_decision_is_main_frame_main_resource(response) && uri && !window->app_.is_app_url(uri)) {
-      open_in_browser(uri);
+      window->hand_to_browser(uri);
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -309,6 +334,12 @@ void Window::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminati
   } else {
     window->reload_page();
   }
+}
+
+void Window::hand_to_browser(const char* uri) {
+  if (handed_to_browser_) return;
+  handed_to_browser_ = true;
+  open_in_browser(uri);
 }
 
 void Window::reload_page() {

@@ -61,12 +61,17 @@ class Window {
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
+                                       gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_crash_message_response(GtkDialog* dialog, gint response, gpointer self);
 
+  // Opens a top-level load of another origin in the browser, once for all the
+  // steps of the load that meet it (its start, answer, failure or commit).
+  void hand_to_browser(const char* uri);
   // Loads the page the window showed (or its first page) in a new web process.
   void reload_page();
   // Offers to reload the page or to quit, after the web process died twice in a row.
@@ -89,6 +94,7 @@ class Window {
   std::optional<ButtonPress> last_press_;
   std::string first_url_;
   std::string app_uri_;               // the application's page the main frame last showed
+  bool handed_to_browser_ = false;    // the main frame's current load went to the browser
   std::optional<gint64> last_crash_;  // monotonic time of the web process's last unexpected end
   GtkWidget* crash_message_ = nullptr;
 };

@@ -145,6 +145,26 @@ def close_window(window):
     xlib.XCloseDisplay(display)
 
 
+def install_fake_browser(home):
+    """The user's default http and https handler: a script that notes each URL it gets."""
+    opened = os.path.join(home, "opened.txt")
+    apps = os.path.join(home, "data", "applications")
+    os.makedirs(apps)
+    os.makedirs(os.path.join(home, "config"), exist_ok=True)
+    with open(os.path.join(apps, "orvane-test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                "Exec=/bin/sh -c 'echo \"$1\" >> %s' sh %%u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % opened)
+    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/https=orvane-test-browser.desktop\n"
+                "x-scheme-handler/http=orvane-test-browser.desktop\n")
+    return opened
+
+
+def lines_of(path):
+    return open(path).read().split() if os.path.exists(path) else []
+
+
 def probe_script(folder, probe, page_globals):
     """A copy of the probe script in folder that first sets the given window globals (in order),
     then the helpers the probes share (probe_kit.js)."""

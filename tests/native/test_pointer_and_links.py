@@ -6,7 +6,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, find_window, geometry, wait_until, x  # noqa: E402
+from shell import Shell, find_window, geometry, install_fake_browser, lines_of, wait_until, x  # noqa: E402
 
 HERE = os.path.dirname(__file__)
 
@@ -24,26 +24,6 @@ def drag(start, end):
         py = start[1] + (end[1] - start[1]) * step // 10
         x("xdotool", "mousemove", str(px), str(py))
     x("xdotool", "mouseup", "1")
-
-
-def install_fake_browser(home):
-    """The user's default https handler: a script that notes each URL it gets."""
-    opened = os.path.join(home, "opened.txt")
-    apps = os.path.join(home, "data", "applications")
-    os.makedirs(apps)
-    os.makedirs(os.path.join(home, "config"), exist_ok=True)
-    with open(os.path.join(apps, "orvane-test-browser.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
-                "Exec=/bin/sh -c 'echo \"$1\" >> %s' sh %%u\n"
-                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % opened)
-    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\nx-scheme-handler/https=orvane-test-browser.desktop\n"
-                "x-scheme-handler/http=orvane-test-browser.desktop\n")
-    return opened
-
-
-def lines_of(path):
-    return open(path).read().split() if os.path.exists(path) else []
 
 
 home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
