@@ -11,10 +11,8 @@ BENCH_SCENARIOS (default "pan5,pan300,plans,analytics,sheet") picks scenarios;
 BENCH_STRIP ("shadows,filters,gradients,svg,text,radii,dimming,dots,edges") runs each scenario
 again with that paint cost removed ("layers": with the map's viewport and the content area on
 layers of their own instead); BENCH_SHELL_VARIANTS / BENCH_OTHER_SHELLS add
-shell configurations as in the tour bench; BENCH_MINIMAL_VARIANTS
-("name:VAR=value,...;...") adds the minimal WebKitGTK program under the given
-switches (see bench/minimal_webview.cpp for its own); BENCH_SKIP="chromium,shell"
-leaves configurations out; BENCH_SHOTS=<folder> saves a picture of each scenario's page
+shell configurations as in the tour bench; BENCH_SKIP="chromium,shell" leaves
+configurations out; BENCH_SHOTS=<folder> saves a picture of each scenario's page
 as the run enters it. Run through bench/frames_bench.sh."""
 import json
 import mmap
@@ -180,11 +178,8 @@ def measure(name, argv, env):
         run.stop()
 
 
-def configurations(shell, minimal, server):
-    configs = [(name, argv, extra) for name, argv, extra in shell_configurations(shell)]
-    for variant in filter(None, os.environ.get("BENCH_MINIMAL_VARIANTS", "").split(";")):
-        name, _, assignments = variant.partition(":")
-        configs.append((name, [minimal, server["dist"]], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+def configurations(shell, server):
+    configs = shell_configurations(shell)
     chromium = shutil.which("chromium")
     if chromium:
         flags = ["--app=" + server["url"], "--window-size=%d,%d" % (WIDTH, HEIGHT), "--no-first-run",
@@ -204,7 +199,7 @@ def one(name, argv, env, script):
 
 
 def main():
-    shell, minimal, dist = sys.argv[1:4]
+    shell, dist = sys.argv[1], sys.argv[3]  # the minimal program, the second, takes no part here
     folder = tempfile.TemporaryDirectory(prefix="orvane-frames-")
     api_base = os.environ["ORVANE_API_BASE"]
     standin = start_standin_at(api_base, folder.name)
@@ -224,7 +219,7 @@ def main():
         for round_ in range(RUNS):
             for who, script in scripts.items():
                 server = {"dist": dist, "url": "http://127.0.0.1:%d/" % servers[who].server_address[1]}
-                for name, argv, extra in configurations(shell, minimal, server):
+                for name, argv, extra in configurations(shell, server):
                     for event in one(name, argv, {**os.environ, **extra}, script):
                         scenario = "pan%d" % (5 if who == "demo_user" else BIG_MAP_GOALS) \
                             if event["scenario"] == "pan" else event["scenario"]

@@ -4,5 +4,5 @@
 # test: prints medians, ratios and the load average. Like the tour bench it runs
 # in a network namespace of its own (when unshare works), inside one D-Bus session.
 # usage: bash bench/frames_bench.sh [build folder]
-#        (BENCH_RUNS, BENCH_SCENARIOS, BENCH_STRIP, BENCH_SHELL_VARIANTS, BENCH_MINIMAL_VARIANTS)
+#        (BENCH_RUNS, BENCH_SCENARIOS, BENCH_STRIP, BENCH_SHELL_VARIANTS)
 exec bash "$(dirname "${BASH_SOURCE[0]}")/desktop_session_bench.sh" "$(dirname "${BASH_SOURCE[0]}")/frames_bench.py" "$@"

@@ -399,47 +399,11 @@ function scriptTimes() {
     report({ event: 'map', placed: placedAt - opened, ...requests, ...layout, layouts: layered, drawn, first, zoom, fit, list, redrawn, reopen: reopenPlaced, reopenStall, reopenLayouts: layouts.count, overlay, repaint, profiles });
   };
 
-  // The map's own requests without the map: the goal list, then every goal's detail six at
-  // a time. BENCH_FLOOR says through what: "fetch" (bare), "xhr" (a bare XMLHttpRequest
-  // with the headers axios sends), or the axios bundle the bench puts beside this script,
-  // set up as the page's client is (bearer header, 15 s, an error interceptor) over its
-  // XMLHttpRequest transport ("axios") or its fetch transport ("axios-fetch").
-  const floorGetters = (token, base) => {
-    const headers = { Authorization: 'Bearer ' + token, Accept: 'application/json, text/plain, */*' };
-    const client = (adapter) => {
-      const made = window.axios.create({ baseURL: base, timeout: 15000, headers: { 'Content-Type': 'application/json' }, withCredentials: false, adapter });
-      made.interceptors.request.use((config) => {
-        config.headers.set('Authorization', 'Bearer ' + token);
-        // The fetch transport adds its own User-Agent header, which the service's
-        // cross-origin rules do not admit; false leaves it out.
-        if (adapter === 'fetch') config.headers.set('User-Agent', false);
-        return config;
-      });
-      made.interceptors.response.use(undefined, (failure) => {
-        throw new Error(String(failure && failure.message));
-      });
-      return (route) => made.get(route).then((answer) => answer.data);
-    };
-    return {
-      fetch: (route) => fetch(base + route, { headers }).then((answer) => answer.json()),
-      xhr: (route) =>
-        new Promise((resolve, reject) => {
-          const request = new XMLHttpRequest();
-          request.open('GET', base + route);
-          for (const [name, value] of Object.entries(headers)) request.setRequestHeader(name, value);
-          request.onloadend = () => (request.status === 200 ? resolve(JSON.parse(request.responseText)) : reject(new Error('status ' + request.status)));
-          request.send();
-        }),
-      axios: window.axios && client('xhr'),
-      'axios-fetch': window.axios && client('fetch'),
-    };
-  };
-
+  // The map's own requests without the map, by bare fetch: the goal list, then every
+  // goal's detail six at a time.
   const floor = async () => {
-    const token = localStorage.getItem('novaquill.dash.token');
-    const how = window.BENCH_FLOOR || 'fetch';
-    const get = floorGetters(token, window.BENCH_API_BASE)[how];
-    if (!get) throw new Error('no floor transport ' + how);
+    const headers = { Authorization: 'Bearer ' + localStorage.getItem('novaquill.dash.token'), Accept: 'application/json, text/plain, */*' };
+    const get = (route) => fetch(window.BENCH_API_BASE + route, { headers }).then((answer) => answer.json());
     const started = performance.now();
     const ids = (await get('/goals')).items.map((goal) => goal.id);
     const next = ids.values();
@@ -448,7 +412,7 @@ function scriptTimes() {
     };
     await Promise.all(Array.from({ length: 6 }, rest));
     const ms = performance.now() - started;
-    report({ event: 'floor', how, ms, ...requestsSince(started) });
+    report({ event: 'floor', ms, ...requestsSince(started) });
   };
 
   const run = async () => {

@@ -23,9 +23,7 @@ so that both see the same load. BENCH_STRIP (names from bench/goalmap_shell.js, 
 "shadows,radii,barclip,gradients,plandashes,edgedashes,opacity,handles,text,markers,edges,cards,all")
 ends each open by fitting the view again and repainting it in whole, frame after frame, as it
 is and with each of those paint costs taken out, and prints the median and longest frame
-of each. BENCH_FLOORS: the transports the floor's requests take, each its own shell per
-round (default "fetch"; also "xhr", "axios" and "axios-fetch": see bench/goalmap_shell.js);
-the first one is the floor of the ratios.
+of each.
 
 BENCH_PROFILE=1 tells each phase's longest gap between frames apart into the page's own script and
 the rest (style, layout, paint); "layout" also forces a layout after each task of the page, timed
@@ -46,8 +44,6 @@ RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 SIZES = [int(size) for size in os.environ.get("BENCH_GOALS", "100,300,1000").split(",")]
 SUBGOALS = 9
 PAGE_SCRIPT = os.path.join(HERE, "goalmap_shell.js")
-AXIOS_BUNDLE = os.path.join(HERE, "..", "web", "node_modules", "axios", "dist", "axios.min.js")
-FLOORS = os.environ.get("BENCH_FLOORS", "fetch").split(",")
 FLOOR_RATIO_GOAL = 1.3
 STRIP = [name for name in os.environ.get("BENCH_STRIP", "").split(",") if name]
 PROFILE = os.environ.get("BENCH_PROFILE", "")
@@ -79,16 +75,13 @@ def grow(api, size):
     return call(api, "GET", "/goals", token)["total_count"]
 
 
-def page_script(folder, mode, goals, api_base, floor="fetch"):
+def page_script(folder, mode, goals, api_base):
     with open(PAGE_SCRIPT, encoding="utf-8") as f:
         source = f.read()
-    if floor.startswith("axios"):
-        with open(AXIOS_BUNDLE, encoding="utf-8") as f:
-            source = f.read() + "\n" + source
     globals_ = {"BENCH_ACCOUNT": account(), "BENCH_MODE": mode, "BENCH_GOALS": goals, "BENCH_API_BASE": api_base,
-                "BENCH_FLOOR": floor, **({"BENCH_STRIP": STRIP} if STRIP else {}),
+                **({"BENCH_STRIP": STRIP} if STRIP else {}),
                 **({"BENCH_PROFILE": PROFILE} if mode == "map" and PROFILE else {})}
-    path = os.path.join(folder, "goalmap_%s_%s.js" % (mode, floor))
+    path = os.path.join(folder, "goalmap_%s.js" % mode)
     with open(path, "w", encoding="utf-8") as f:
         f.write("".join("window.%s = %s;\n" % (name, json.dumps(value)) for name, value in globals_.items()) + source)
     return path
@@ -106,11 +99,11 @@ def one(shell, script, event):
             run.stop()
 
 
-def line(name, goals, round_, m, floors, load):
+def line(name, goals, round_, m, floor, load):
     return ("%-9s %4d goals round %d: placed %5.0f ms (%s; floor %s); list asked %4.0f, answered %4.0f, links %5.0f, "
             "engine registered %5.0f, warm-up answered %5.0f, layered sent %5.0f, answered %5.0f (%s request(s)); stalls: first %4.0f, zoom %4.0f, fit %4.0f, list %4.0f, "
             "re-open %4.0f; re-open drawn %4.0f ms, placed %5.0f ms, %d layered request(s), overlay %s; load %.1f"
-            % (name, goals, round_ + 1, m["placed"], per_detail(m), floor_text(floors), m["listAsked"], m["listAnswered"], m["links"], m["registered"], m["warmed"],
+            % (name, goals, round_ + 1, m["placed"], per_detail(m), floor_text(floor), m["listAsked"], m["listAnswered"], m["links"], m["registered"], m["warmed"],
                m["sent"], m["answer"], m["layouts"], m["first"], m["zoom"], m["fit"], m["list"], m["reopenStall"], m["redrawn"], m["reopen"],
                m["reopenLayouts"], "shown" if m["overlay"] else "none", load)) + profile_text(m)
 
@@ -144,8 +137,8 @@ def repaint_lines(maps):
     return "\n" + "\n".join(rows)
 
 
-def floor_text(floors):
-    return ", ".join("%s %5.0f (%s)" % (how, f["ms"], per_detail(f)) for how, f in floors.items())
+def floor_text(floor):
+    return "%5.0f (%s)" % (floor["ms"], per_detail(floor))
 
 
 def per_detail(m):
@@ -155,21 +148,18 @@ def per_detail(m):
 
 def summarise(name, goals, maps, floors):
     med = lambda key: statistics.median(m[key] for m in maps)
-    medians = {how: statistics.median(round_[how]["ms"] for round_ in floors) for how in FLOORS}
-    floor_med = lambda how, key: statistics.median(round_[how][key] for round_ in floors)
-    floor = medians[FLOORS[0]]
+    floor_med = lambda key: statistics.median(f[key] for f in floors)
+    floor = floor_med("ms")
     placed_goal, stall_goal = goals_for(goals)
     longest = max(med(key) for key in ("first", "zoom", "fit", "list", "reopenStall"))
     return ("%-9s %4d goals: placed %5.0f ms (ratio to goal %.2f; to the floor %5.0f ms: %.2f, goal %.1f)\n"
-            "            floors: %s\n"
+            "            floor: each %3.0f ms, %4.1f ms per detail\n"
             "            list asked %4.0f, answered %4.0f, links %5.0f (%2.0f in flight, each %3.0f ms, %4.1f ms per detail),\n"
             "            engine registered %5.0f, warm-up answered %5.0f, layered sent %5.0f, answered %5.0f\n"
             "            longest stall %4.0f ms (ratio to goal %.2f): first open %4.0f, zoom out %4.0f, fit view %4.0f, list %4.0f, re-open %4.0f\n"
             "            re-open drawn after %4.0f ms, placed after %5.0f ms, %s layered request(s)"
             % (name, goals, med("placed"), med("placed") / placed_goal, floor, med("placed") / floor, FLOOR_RATIO_GOAL,
-               ", ".join("%s %5.0f ms (%.2fx %s; each %3.0f ms, %4.1f ms per detail)"
-                         % (how, ms, ms / floor, FLOORS[0], floor_med(how, "network"), floor_med(how, "each"))
-                         for how, ms in medians.items()),
+               floor_med("network"), floor_med("each"),
                med("listAsked"), med("listAnswered"), med("links"), med("inFlight"), med("network"), med("each"), med("registered"), med("warmed"), med("sent"), med("answer"),
                longest, longest / stall_goal, med("first"), med("zoom"), med("fit"), med("list"), med("reopenStall"),
                med("redrawn"), med("reopen"), med("reopenLayouts"))) + repaint_lines(maps)
@@ -189,13 +179,13 @@ def main():
         try:
             goals = grow(api_base, size)
             map_script = page_script(folder.name, "map", goals, api_base)
-            floor_scripts = {how: page_script(folder.name, "floor", goals, api_base, how) for how in FLOORS}
+            floor_script = page_script(folder.name, "floor", goals, api_base)
             maps = {name: [] for name in shells}
             floors = {name: [] for name in shells}
             for round_ in range(RUNS):
                 for name, shell in shells.items():
                     maps[name].append(one(shell, map_script, "map"))
-                    floors[name].append({how: one(shell, script, "floor") for how, script in floor_scripts.items()})
+                    floors[name].append(one(shell, floor_script, "floor"))
                     loads.append(os.getloadavg()[0])
                     print(line(name, goals, round_, maps[name][-1], floors[name][-1], loads[-1]), flush=True)
         finally:

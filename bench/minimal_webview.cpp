@@ -5,11 +5,6 @@
 // usage: minimal_webview <dist folder>; BENCH_SCRIPT names a script injected
 // at document end, as in the shell's test build. The page has the shell's
 // origin, so the service answers it as it answers the shell.
-// For the frame-rate bench, switches that rebuild the shell's drawing choices
-// one at a time: BENCH_TRANSPARENT=1 (an RGBA visual and a clear page
-// background, as the shell's main window), BENCH_FRAMELESS=1 (no decorations),
-// BENCH_HW_POLICY=never|on-demand|always (the hardware-acceleration policy) and
-// BENCH_FEATURES="Name=1,Name=0" (WebKit features by identifier).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -35,47 +30,6 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length), type);
   g_object_unref(stream);
-}
-
-bool env_is(const char* name, const char* value) {
-  const char* set = std::getenv(name);
-  return set && std::string(set) == value;
-}
-
-void apply_bench_switches(GtkWidget* window, WebKitWebView* view) {
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
-  if (env_is("BENCH_HW_POLICY", "never")) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  } else if (env_is("BENCH_HW_POLICY", "always")) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-  } else if (env_is("BENCH_HW_POLICY", "on-demand")) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
-  }
-  if (const char* features = std::getenv("BENCH_FEATURES")) {
-    WebKitFeatureList* all = webkit_settings_get_all_features();
-    gchar** pairs = g_strsplit(features, ",", -1);
-    for (gchar** pair = pairs; *pair; ++pair) {
-      gchar** parts = g_strsplit(*pair, "=", 2);
-      for (gsize i = 0; parts[0] && parts[1] && i < webkit_feature_list_get_length(all); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(all, i);
-        if (g_strcmp0(webkit_feature_get_identifier(feature), parts[0]) == 0) {
-          webkit_settings_set_feature_enabled(settings, feature, g_strcmp0(parts[1], "1") == 0);
-        }
-      }
-      g_strfreev(parts);
-    }
-    g_strfreev(pairs);
-    webkit_feature_list_unref(all);
-  }
-  if (env_is("BENCH_FRAMELESS", "1")) gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  if (env_is("BENCH_TRANSPARENT", "1")) {
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
-      gtk_widget_set_visual(window, visual);
-    }
-    gtk_widget_set_app_paintable(window, TRUE);
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
-  }
 }
 
 }  // namespace
@@ -107,7 +61,6 @@ int main(int argc, char** argv) {
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                               TRUE);
-  apply_bench_switches(window, WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
