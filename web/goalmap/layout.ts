@@ -23,6 +23,14 @@ export interface MapRect {
   width: number;
   height: number;
 }
+/** A rectangle by its four sides. */
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
 export interface Bounds {
   minX: number;
   minY: number;

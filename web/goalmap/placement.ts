@@ -1,6 +1,6 @@
 import { CHIP_MARK } from './graph';
 import { GAP, STACK_GAP, layoutBounds, nodeSize } from './layout';
-import type { Bounds, Direction, LayoutEdge, LayoutNode, Point, PositionMap, Size } from './layout';
+import type { Bounds, Box, Direction, LayoutEdge, LayoutNode, Point, PositionMap, Size } from './layout';
 
 /** Incremental placement: new cards and edges find a free spot after the user's own changes. */
 
@@ -14,12 +14,6 @@ const CROSS_STEP = 16;
 /** ... and this many columns (rows on narrow screens) further along the map's direction. */
 const FURTHER_COLUMNS = 3;
 
-interface Box {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
 
 const boxOf = (at: Point, size: Size): Box => ({ left: at.x, top: at.y, right: at.x + size.width, bottom: at.y + size.height });
 

@@ -1,5 +1,5 @@
 import type { Viewport } from '@xyflow/react';
-import { clamp, type MapRect } from './layout';
+import { clamp, type Box, type MapRect } from './layout';
 
 /**
  * A view of the map whose edges fall between cards. A card cut by the canvas's edge
@@ -15,14 +15,8 @@ const EDGE_GAP = 2;
 /** The zooms tried step by this factor. */
 const ZOOM_STEP = 1.01;
 
-interface ScreenBox {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
 
-const onScreen = (cards: readonly MapRect[], { x, y, zoom }: Viewport): ScreenBox[] =>
+const onScreen = (cards: readonly MapRect[], { x, y, zoom }: Viewport): Box[] =>
   cards.map((card) => ({
     left: card.x * zoom + x,
     top: card.y * zoom + y,
