@@ -85,3 +85,51 @@ test('records: a habit edit whose name is saved and whose cadence is not says so
     ['PATCH /api/v1/habits/1', 'PUT /api/v1/habits/1/schedule', 'PUT /api/v1/habits/1/schedule'],
   );
 });
+
+test('records: unit fields count as the service does: 25 Chinese characters stay whole and are refused, 20 🏃 and 16 🏃 are saved whole', async ({ page, env }) => {
+  const sent = async (method, path) => (await requestLog(env)).filter((r) => r.method === method && r.path === path);
+  // Typed in one go, as a paste or an input method puts text in.
+  const typeInto = async (field, text) => {
+    await field.fill('');
+    await field.focus();
+    await page.keyboard.insertText(text);
+  };
+
+  // A habit's unit: at most 20.
+  await openSignedIn(page, env, '/profile');
+  const run = habitRow(page, '晨跑');
+  await run.getByText('目标 3公里').waitFor();
+  await run.getByRole('button', { name: '编辑' }).click();
+  const edit = page.getByRole('dialog', { name: '编辑习惯' });
+  const habitUnit = edit.getByRole('textbox', { name: '习惯单位' });
+  await typeInto(habitUnit, '跑'.repeat(25));
+  assert.equal(await habitUnit.inputValue(), '跑'.repeat(25));
+  await edit.getByText('单位最多 20 个字，现在 25 个字，请删掉 5 个字').waitFor();
+  await edit.getByRole('button', { name: '保存' }).click();
+  await typeInto(habitUnit, '🏃'.repeat(20));
+  assert.equal(await edit.getByText(/请删掉/).count(), 0);
+  await edit.getByRole('button', { name: '保存' }).click();
+  await toast(page, '已保存，新频率从今天起生效').waitFor();
+  await run.getByText(`目标 3${'🏃'.repeat(20)}`).waitFor();
+  const schedules = await sent('PUT', '/api/v1/habits/1/schedule');
+  assert.deepEqual(schedules.map((r) => r.body.unit), ['🏃'.repeat(20)]);
+
+  // A goal's unit: at most 16.
+  await page.getByRole('tab', { name: '目标' }).click();
+  await page.getByRole('button', { name: '新建目标', exact: true }).click();
+  const create = page.getByRole('dialog', { name: '新建目标' });
+  await create.getByLabel('名称').fill('跑够 500 公里');
+  await create.getByRole('button', { name: '目标形态' }).click();
+  await page.getByRole('option', { name: /累计量/ }).click();
+  await create.getByLabel('目标数值').fill('500');
+  const goalUnit = create.getByRole('textbox', { name: '目标单位' });
+  await typeInto(goalUnit, '跑'.repeat(25));
+  assert.equal(await goalUnit.inputValue(), '跑'.repeat(25));
+  await create.getByText('目标单位最多 16 个字，现在 25 个字，请删掉 9 个字').waitFor();
+  await create.getByRole('button', { name: '创建' }).click();
+  await typeInto(goalUnit, '🏃'.repeat(16));
+  await create.getByRole('button', { name: '创建' }).click();
+  await toast(page, '目标已创建').waitFor();
+  const goals = await sent('POST', '/api/v1/goals');
+  assert.deepEqual(goals.map((r) => r.body.unit), ['🏃'.repeat(16)]);
+});

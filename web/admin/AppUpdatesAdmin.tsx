@@ -1,6 +1,7 @@
 import { useCallback, useState, type FormEvent } from 'react';
 import { adminApi, type AppUpdate } from '../core/api';
 import { AsyncState, toastError, toastSuccess } from '../core/ui';
+import { isOverLimit, textLimitProblem } from '../core/utils';
 // The text-button class chc-btn lives in the chart kit's stylesheet.
 import '../core/ui/chartKit.css';
 import { publishableVersion, publishedAtText, UPDATE_NOTES_MAX, VERSION_REFUSED } from './updates';
@@ -14,8 +15,12 @@ export function AppUpdatesAdmin() {
   const [notes, setNotes] = useState('');
   const [publishing, setPublishing] = useState(false);
 
+  // Said as soon as the notes grow too long (a paste included); nothing is published until they fit.
+  const tooLong = textLimitProblem([{ label: '更新说明', text: notes, max: UPDATE_NOTES_MAX }]);
+
   const publish = async (event: FormEvent) => {
     event.preventDefault();
+    if (tooLong) return;
     const checked = publishableVersion(version);
     if (checked === null) {
       toastError(new Error(VERSION_REFUSED));
@@ -59,12 +64,13 @@ export function AppUpdatesAdmin() {
         <textarea
           className="adm-notes"
           rows={3}
-          maxLength={UPDATE_NOTES_MAX}
           placeholder="更新说明（可选，展示在客户端更新卡上）"
           aria-label="更新说明"
+          aria-invalid={isOverLimit(notes, UPDATE_NOTES_MAX)}
           value={notes}
           onChange={(event) => setNotes(event.target.value)}
         />
+        {tooLong && <div className="adm-form-error">{tooLong}</div>}
       </form>
       <section className="card adm-card">
         <div className="card-title">发布历史</div>

@@ -1,8 +1,9 @@
 import { useState, type FormEvent } from 'react';
 import { adminApi, type AmbientSound } from '../core/api';
 import { toastSuccess } from '../core/ui';
+import { overLimitMark, tableLimits, textLimitProblem } from '../core/utils';
 import { AdmField, AdminDialog, DialogFooter } from './AdminDialog';
-import { soundEditBody, soundEditFields, type SoundEditFields } from './sounds';
+import { SOUND_LIMITS, soundEditBody, soundEditFields, type SoundEditFields } from './sounds';
 
 interface SoundEditModalProps {
   sound: AmbientSound;
@@ -18,10 +19,14 @@ export function SoundEditModal({ sound, onClose, onSaved }: SoundEditModalProps)
   const text = (key: 'label' | 'icon' | 'hint' | 'sort_order' | 'credit') => ({
     value: fields[key],
     onChange: (event: { target: { value: string } }) => setFields((f) => ({ ...f, [key]: event.target.value })),
+    ...overLimitMark(SOUND_LIMITS, key, fields[key]),
   });
+  // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
+  const tooLong = textLimitProblem(tableLimits(SOUND_LIMITS, fields));
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
+    if (tooLong) return;
     setError(null);
     setBusy(true);
     try {
@@ -44,13 +49,13 @@ export function SoundEditModal({ sound, onClose, onSaved }: SoundEditModalProps)
           <input readOnly value={sound.filename} />
         </AdmField>
         <AdmField label="展示名 *">
-          <input required maxLength={30} {...text('label')} />
+          <input required {...text('label')} />
         </AdmField>
         <AdmField label="图标（单个 emoji）">
-          <input maxLength={10} {...text('icon')} />
+          <input {...text('icon')} />
         </AdmField>
         <AdmField label="一句话描述" wide>
-          <input maxLength={100} {...text('hint')} />
+          <input {...text('hint')} />
         </AdmField>
         <AdmField label="排序（小者靠前）">
           <input type="number" {...text('sort_order')} />
@@ -64,9 +69,9 @@ export function SoundEditModal({ sound, onClose, onSaved }: SoundEditModalProps)
           启用（用户端清单可见）
         </label>
         <AdmField label="素材出处" wide>
-          <input maxLength={255} {...text('credit')} />
+          <input {...text('credit')} />
         </AdmField>
-        <DialogFooter error={error} busy={busy} submitLabel={'保存'} onClose={onClose} />
+        <DialogFooter error={tooLong || error} busy={busy} submitLabel={'保存'} onClose={onClose} />
       </form>
     </AdminDialog>
   );

@@ -1,9 +1,10 @@
 import { useCallback, useRef, useState, type FormEvent } from 'react';
 import { adminApi, type AmbientSound } from '../core/api';
 import { ConfirmModal, toastError, toastSuccess } from '../core/ui';
+import { overLimitMark, tableLimits, textLimitProblem } from '../core/utils';
 import { AdmField, TableMessage } from './AdminDialog';
 import { SoundEditModal } from './SoundEditModal';
-import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, SOUND_SLUG_PATTERN, soundFileForm, type SoundUploadFields, soundUploadForm } from './sounds';
+import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, SOUND_LIMITS, SOUND_SLUG_PATTERN, soundFileForm, type SoundUploadFields, soundUploadForm } from './sounds';
 import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';
 
 const COLUMNS = 8;
@@ -24,12 +25,15 @@ function UploadCard({ onUploaded }: { onUploaded: () => void }) {
   const text = (key: keyof SoundUploadFields) => ({
     value: fields[key],
     onChange: (event: { target: { value: string } }) => setFields((f) => ({ ...f, [key]: event.target.value })),
+    ...overLimitMark(SOUND_LIMITS, key, fields[key]),
   });
+  // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
+  const tooLong = textLimitProblem(tableLimits(SOUND_LIMITS, fields));
 
   const upload = async (event: FormEvent) => {
     event.preventDefault();
     const file = fileInput.current?.files?.[0];
-    if (!file) return;
+    if (!file || tooLong) return;
     setBusy(true);
     try {
       await adminApi.createSound(soundUploadForm(fields, file));
@@ -55,20 +59,21 @@ function UploadCard({ onUploaded }: { onUploaded: () => void }) {
           <input required pattern={SOUND_SLUG_PATTERN} placeholder="如 thunder（小写字母/数字/连字符）" {...text('slug')} />
         </AdmField>
         <AdmField label="展示名">
-          <input required maxLength={30} placeholder="如 雷雨" {...text('label')} />
+          <input required placeholder="如 雷雨" {...text('label')} />
         </AdmField>
         <AdmField label="图标（单个 emoji）">
-          <input maxLength={10} {...text('icon')} />
+          <input {...text('icon')} />
         </AdmField>
         <AdmField label="排序">
           <input type="number" step={10} {...text('sort_order')} />
         </AdmField>
         <AdmField label="一句话描述" wide>
-          <input maxLength={100} placeholder="如 远雷与大雨，掩蔽杂音" {...text('hint')} />
+          <input placeholder="如 远雷与大雨，掩蔽杂音" {...text('hint')} />
         </AdmField>
         <AdmField label="素材出处" wide>
-          <input maxLength={255} placeholder="如 Freesound CC0（链接）" {...text('credit')} />
+          <input placeholder="如 Freesound CC0（链接）" {...text('credit')} />
         </AdmField>
+        {tooLong && <div className="adm-form-error adm-field--wide">{tooLong}</div>}
         <div className="adm-dialog-actions adm-field--wide">
           <button type="submit" className="btn primary" disabled={busy}>
             {busy ? '上传中…' : '上传'}

@@ -1,9 +1,9 @@
 import { useId, useState, type FormEvent } from 'react';
 import { adminApi, type FrequencyType, type HabitTemplate } from '../core/api';
 import { SelectPicker, toastSuccess } from '../core/ui';
-import { WEEKDAY_CHARS } from '../core/utils';
+import { WEEKDAY_CHARS, overLimitMark, tableLimits, textLimitProblem } from '../core/utils';
 import { AdmField, AdminDialog, DialogFooter } from './AdminDialog';
-import { FREQUENCY_OPTIONS, templateBody, templateForm, toggleDay, type TemplateForm } from './templates';
+import { FREQUENCY_OPTIONS, TEMPLATE_LIMITS, templateBody, templateForm, toggleDay, type TemplateForm } from './templates';
 
 interface TemplateFormModalProps {
   /** The template being edited, or null for a new one. */
@@ -23,10 +23,14 @@ export function TemplateFormModal({ template, categories, onClose, onSaved }: Te
   const text = (key: 'name' | 'icon' | 'category' | 'sort_order' | 'target_count' | 'interval' | 'unit' | 'description') => ({
     value: form[key],
     onChange: (event: { target: { value: string } }) => set(key, event.target.value),
+    ...overLimitMark(TEMPLATE_LIMITS, key, form[key]),
   });
+  // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
+  const tooLong = textLimitProblem(tableLimits(TEMPLATE_LIMITS, form));
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
+    if (tooLong) return;
     const result = templateBody(form);
     if ('error' in result) {
       setError(result.error);
@@ -49,13 +53,13 @@ export function TemplateFormModal({ template, categories, onClose, onSaved }: Te
     <AdminDialog title={template ? '编辑模板' : '新建模板'} onClose={onClose}>
       <form className="adm-form" onSubmit={(event) => void submit(event)}>
         <AdmField label="名称 *">
-          <input required maxLength={50} {...text('name')} />
+          <input required {...text('name')} />
         </AdmField>
         <AdmField label="图标（emoji）*">
-          <input required maxLength={20} {...text('icon')} />
+          <input required {...text('icon')} />
         </AdmField>
         <AdmField label="分类 *（可选已有或输入新分类）">
-          <input required maxLength={30} list={suggestions} {...text('category')} />
+          <input required list={suggestions} {...text('category')} />
           <datalist id={suggestions}>
             {categories.map((c) => (
               <option key={c} value={c} />
@@ -100,16 +104,16 @@ export function TemplateFormModal({ template, categories, onClose, onSaved }: Te
           </AdmField>
         )}
         <AdmField label="单位（如 分钟 / 次 / 页）">
-          <input maxLength={20} {...text('unit')} />
+          <input {...text('unit')} />
         </AdmField>
         <label className="adm-check">
           <input type="checkbox" checked={form.is_preset} onChange={(event) => set('is_preset', event.target.checked)} />
           上架（用户端模板库可见）
         </label>
         <AdmField label="描述" wide>
-          <input maxLength={255} {...text('description')} />
+          <input {...text('description')} />
         </AdmField>
-        <DialogFooter error={error} busy={busy} submitLabel={template ? '保存' : '创建'} onClose={onClose} />
+        <DialogFooter error={tooLong || error} busy={busy} submitLabel={template ? '保存' : '创建'} onClose={onClose} />
       </form>
     </AdminDialog>
   );

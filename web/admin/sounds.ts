@@ -1,4 +1,5 @@
 import type { AmbientSound, SoundUpdateBody } from '../core/api';
+import type { LimitTable } from '../core/utils';
 import { entryNumber } from './templates';
 
 /* The sound tab's upload form and edit body. */
@@ -11,6 +12,14 @@ import { entryNumber } from './templates';
 export const SOUND_SLUG_PATTERN = '[a-z][a-z0-9\\-]{0,29}';
 /** The icon of a sound uploaded without one. */
 export const DEFAULT_SOUND_ICON = '🎵';
+
+/** The sound forms' texts the service limits. */
+export const SOUND_LIMITS: LimitTable<'label' | 'icon' | 'hint' | 'credit'> = {
+  label: { label: '展示名', max: 30 },
+  icon: { label: '图标', max: 10 },
+  hint: { label: '一句话描述', max: 100 },
+  credit: { label: '素材出处', max: 255 },
+};
 
 export const SOUND_FILE_TYPES = '.mp3,.wav,.m4a,.aac';
 

@@ -1,4 +1,4 @@
-import { WEEKDAY_CHARS } from '../core/utils';
+import { WEEKDAY_CHARS, type LimitTable } from '../core/utils';
 import type { FrequencyType, HabitTemplate, HabitTemplateBody } from '../core/api';
 
 /* The template tab's texts, filter and the form's body. */
@@ -23,6 +23,15 @@ export const FREQUENCY_OPTIONS: { value: FrequencyType; label: string }[] = [
   { value: 'weekly', label: '每周' },
   { value: 'interval', label: '间隔' },
 ];
+
+/** The template form's texts the service limits. */
+export const TEMPLATE_LIMITS: LimitTable<'name' | 'icon' | 'category' | 'unit' | 'description'> = {
+  name: { label: '名称', max: 50 },
+  icon: { label: '图标', max: 20 },
+  category: { label: '分类', max: 30 },
+  unit: { label: '单位', max: 20 },
+  description: { label: '描述', max: 255 },
+};
 
 export const WEEKLY_NEEDS_A_DAY = '每周频率至少勾选一天';
 

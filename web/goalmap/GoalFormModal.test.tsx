@@ -72,6 +72,26 @@ describe('GoalFormModal', () => {
     await waitFor(() => expect(create).toHaveBeenCalled());
   });
 
+  it('counts the unit as the service does: 16 emoji go out whole, 25 Chinese characters stay whole and are refused', async () => {
+    vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...goal('A'), links: [] });
+    const update = vi.spyOn(goalApi, 'update').mockResolvedValue({});
+    const { onSaved } = renderForm({ original: goal('A', { goal_type: 'metric', unit: 'kg', target_value: 65 }) });
+    const unit = screen.getByLabelText('目标单位');
+    fireEvent.change(unit, { target: { value: '跑'.repeat(25) } });
+    expect(unit).toHaveValue('跑'.repeat(25));
+    expect(unit).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByText('目标单位最多 16 个字，现在 25 个字，请删掉 9 个字')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '保存' }));
+    expect(update).not.toHaveBeenCalled();
+
+    fireEvent.change(unit, { target: { value: '🏃'.repeat(16) } });
+    expect(unit).toHaveAttribute('aria-invalid', 'false');
+    expect(screen.queryByText(/请删掉/)).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: '保存' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(update.mock.calls[0][1]).toMatchObject({ unit: '🏃'.repeat(16) });
+  });
+
   it('keeps the form open and filled when saving fails', async () => {
     vi.spyOn(goalApi, 'update').mockRejectedValue(new ApiError('目标不存在', 404));
     vi.spyOn(goalApi, 'detail').mockResolvedValue({ ...goal('A'), links: [] });

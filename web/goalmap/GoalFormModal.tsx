@@ -10,6 +10,7 @@ import {
   eligibleParents,
   goalBody,
   goalValues,
+  hasTarget,
   lengthProblem,
   newGoalValues,
   validateGoalForm,
@@ -78,7 +79,6 @@ export function GoalFormModal({
 
   const set = (changes: Partial<GoalFormValues>) => setValues((current) => ({ ...current, ...changes }));
   const type = values.goalType;
-  const hasTarget = type === 'cumulative' || type === 'metric';
 
   // Said as soon as a field grows too long (a paste over the limit included) and gone once it fits.
   const tooLong = lengthProblem(values);
@@ -146,7 +146,7 @@ export function GoalFormModal({
           onChange={(event) => set({ note: event.target.value })}
         />
       </Field>
-      {hasTarget && (
+      {hasTarget(type) && (
         <Field label="目标" hint="目标数值与单位（如 500 km）；单位可从常用项里选，也可以直接输入">
           <div className="goal-form__target">
             <input

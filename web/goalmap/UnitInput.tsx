@@ -1,6 +1,7 @@
 import { createPortal } from 'react-dom';
 import { useLayer } from '../core/ui/layers';
 import { useAnchoredPopup } from '../core/ui/useAnchoredPopup';
+import { isOverLimit } from '../core/utils';
 import { COMMON_UNITS, placeUnitList } from './goalForm';
 import './goalmap.css';
 
@@ -9,6 +10,7 @@ interface UnitInputProps {
   onChange: (unit: string) => void;
   placeholder?: string;
   ariaLabel?: string;
+  /** The most characters the service takes; longer text stays whole, marked invalid (the form says what to remove). */
   maxLength?: number;
   disabled?: boolean;
 }
@@ -47,7 +49,7 @@ export function UnitInput({
       <input
         className="field"
         value={value}
-        maxLength={maxLength}
+        aria-invalid={isOverLimit(value, maxLength)}
         placeholder={placeholder}
         aria-label={ariaLabel}
         disabled={disabled}

@@ -89,6 +89,9 @@ export function eligibleParents(allGoals: readonly Goal[], editing: Goal | null)
 const isGoalType = (value: string): value is GoalType =>
   value === 'cumulative' || value === 'milestone' || value === 'metric' || value === 'rollup';
 
+/** Whether the form has a target with its unit. */
+export const hasTarget = (goalType: string): boolean => goalType === 'cumulative' || goalType === 'metric';
+
 /**
  * The text fields keep whatever is typed or pasted, so a paste over the limit loses nothing;
  * this says which field is too long and by how much, or is empty.
@@ -97,6 +100,8 @@ export const lengthProblem = (values: GoalFormValues): string =>
   textLimitProblem([
     { label: '名称', text: values.title, max: TITLE_MAX },
     { label: '备注', text: values.note, max: NOTE_MAX },
+    // The unit is sent only for the forms that show it.
+    ...(hasTarget(values.goalType) ? [{ label: '目标单位', text: values.unit, max: UNIT_MAX }] : []),
   ]);
 
 /** The first failing rule's text, or the empty text when the form may be sent. */

@@ -7,6 +7,7 @@ import {
   ALL_WEEKDAYS,
   HABIT_ICONS,
   HABIT_NAME_MAX,
+  HABIT_UNIT_MAX,
   cadenceFromSchedule,
   habitCategoryOf,
   habitChanges,
@@ -82,9 +83,9 @@ export function HabitFormModal({ open, original, today, onClose, onSaved, onPart
     });
   };
 
-  // Said as soon as the name grows too long (a paste over the limit included) and gone once it fits.
+  // Said as soon as a text grows too long (a paste over the limit included) and gone once it fits.
   const nameLimit = { label: '名称', text: form.name, max: HABIT_NAME_MAX };
-  const tooLong = textLimitProblem([nameLimit]);
+  const tooLong = textLimitProblem([nameLimit, { label: '单位', text: form.cadence.unit, max: HABIT_UNIT_MAX }]);
 
   const create = async () => {
     setBusy(true);
@@ -238,7 +239,7 @@ export function HabitFormModal({ open, original, today, onClose, onSaved, onPart
             value={cadence.targetCount}
             onChange={(event) => setCadence({ targetCount: typedCount(event.target.value) })}
           />
-          <UnitInput value={cadence.unit} onChange={(unit) => setCadence({ unit })} ariaLabel="习惯单位" placeholder="单位" maxLength={20} />
+          <UnitInput value={cadence.unit} onChange={(unit) => setCadence({ unit })} ariaLabel="习惯单位" placeholder="单位" maxLength={HABIT_UNIT_MAX} />
         </div>
       </Field>
       {original && (

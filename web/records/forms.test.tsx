@@ -165,6 +165,27 @@ describe('HabitFormModal', () => {
     await userEvent.click(screen.getByRole('button', { name: '创建' }));
     await waitFor(() => expect(create).toHaveBeenCalledWith(expect.objectContaining({ name: '😀'.repeat(80) })));
   });
+
+  it.each([
+    { unit: '🏃'.repeat(20), problem: null },
+    { unit: '跑'.repeat(25), problem: '单位最多 20 个字，现在 25 个字，请删掉 5 个字' },
+  ])('counts the unit as the service does: $unit', async ({ unit, problem }) => {
+    vi.spyOn(habitApi, 'templates').mockResolvedValue([]);
+    const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
+    render(<HabitFormModal {...habitForm} open original={null} />);
+    fireEvent.change(screen.getByLabelText('名称'), { target: { value: '晨跑' } });
+    fireEvent.change(screen.getByLabelText('习惯单位'), { target: { value: unit } });
+    expect(screen.getByLabelText('习惯单位')).toHaveValue(unit);
+    expect(screen.getByLabelText('习惯单位')).toHaveAttribute('aria-invalid', String(problem !== null));
+    await userEvent.click(screen.getByRole('button', { name: '创建' }));
+    if (problem) {
+      expect(screen.getByText(problem)).toBeInTheDocument();
+      expect(create).not.toHaveBeenCalled();
+    } else {
+      await waitFor(() => expect(create).toHaveBeenCalled());
+      expect(create.mock.calls[0][0]).toMatchObject({ schedule: { unit } });
+    }
+  });
 });
 
 describe('CountdownFormModal', () => {

@@ -109,6 +109,8 @@ export function habitFormError(form: HabitForm): string | null {
 
 /** The most characters of a habit's name the service takes. */
 export const HABIT_NAME_MAX = 80;
+/** The most characters of a habit's unit the service takes. */
+export const HABIT_UNIT_MAX = 20;
 
 export type HabitUpdate = { name: string; icon: string; color?: string; active?: boolean };
 

@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { routeApi } from '../../core/api';
 import { Field, FormSheet, SelectPicker } from '../../core/ui';
-import { ROUTE_MODE_LABELS, type Route, type RouteMode, type RouteUpdateBody } from './routeRecords';
+import { overLimitMark, tableLimits, textLimitProblem } from '../../core/utils';
+import { ROUTE_LIMITS, ROUTE_MODE_LABELS, type Route, type RouteMode, type RouteUpdateBody } from './routeRecords';
 
 interface EditRouteModalProps {
   route: Route;
@@ -19,7 +20,11 @@ export function EditRouteModal({ route, onClose, onSaved }: EditRouteModalProps)
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
+  // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
+  const tooLong = textLimitProblem(tableLimits(ROUTE_LIMITS, { name, description }));
+
   const submit = async () => {
+    if (tooLong) return;
     if (!name.trim()) {
       setError('名称不能为空');
       return;
@@ -36,15 +41,21 @@ export function EditRouteModal({ route, onClose, onSaved }: EditRouteModalProps)
   };
 
   return (
-    <FormSheet open title="编辑路线" submitLabel="保存" busy={busy} error={error} onClose={onClose} onSubmit={() => void submit()}>
+    <FormSheet open title="编辑路线" submitLabel="保存" busy={busy} error={tooLong || error} onClose={onClose} onSubmit={() => void submit()}>
       <Field label="名称" stack>
-        <input className="field" aria-label="名称" maxLength={50} value={name} onChange={(event) => setName(event.target.value)} />
+        <input
+          className="field"
+          aria-label="名称"
+          {...overLimitMark(ROUTE_LIMITS, 'name', name)}
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
       </Field>
       <Field label="描述" stack>
         <input
           className="field"
           aria-label="描述"
-          maxLength={255}
+          {...overLimitMark(ROUTE_LIMITS, 'description', description)}
           value={description}
           onChange={(event) => setDescription(event.target.value)}
         />

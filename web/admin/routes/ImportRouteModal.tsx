@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { routeApi } from '../../core/api';
 import { Field, FormSheet } from '../../core/ui';
-import { AMAP_SHARE_HOST, type Route } from './routeRecords';
+import { overLimitMark, tableLimits, textLimitProblem } from '../../core/utils';
+import { AMAP_SHARE_HOST, ROUTE_LIMITS, type Route } from './routeRecords';
 
 interface ImportRouteModalProps {
   open: boolean;
@@ -19,10 +20,13 @@ export function ImportRouteModal({ open, onClose, onImported }: ImportRouteModal
   const entry = (key: keyof typeof EMPTY) => ({
     value: entries[key],
     onChange: (event: { target: { value: string } }) => setEntries((e) => ({ ...e, [key]: event.target.value })),
+    ...overLimitMark(ROUTE_LIMITS, key, entries[key]),
   });
+  // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
+  const tooLong = textLimitProblem(tableLimits(ROUTE_LIMITS, entries));
 
   const submit = async () => {
-    if (!entries.link.trim()) return;
+    if (!entries.link.trim() || tooLong) return;
     setBusy(true);
     setError(null);
     try {
@@ -48,7 +52,7 @@ export function ImportRouteModal({ open, onClose, onImported }: ImportRouteModal
       submitLabel="导入"
       submitDisabled={!entries.link.trim()}
       busy={busy}
-      error={error}
+      error={tooLong || error}
       onClose={onClose}
       onSubmit={() => void submit()}
     >
@@ -59,13 +63,12 @@ export function ImportRouteModal({ open, onClose, onImported }: ImportRouteModal
         <input
           className="field"
           aria-label="名称"
-          maxLength={50}
           placeholder="留空则自动取「起点名 → 终点名」"
           {...entry('name')}
         />
       </Field>
       <Field label="描述" stack>
-        <input className="field" aria-label="描述" maxLength={255} placeholder="什么时候走、有什么记号…" {...entry('description')} />
+        <input className="field" aria-label="描述" placeholder="什么时候走、有什么记号…" {...entry('description')} />
       </Field>
     </FormSheet>
   );

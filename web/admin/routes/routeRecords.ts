@@ -1,5 +1,5 @@
 import type { RecordId } from '../../core/api';
-import { parseServerTime } from '../../core/utils';
+import { parseServerTime, type LimitTable } from '../../core/utils';
 
 /* Imported travel routes, their texts, and the address of AMap's directions embed page. */
 
@@ -34,6 +34,12 @@ export interface RouteUpdateBody {
   description: string | null;
   mode: RouteMode;
 }
+
+/** The route forms' texts the service limits. */
+export const ROUTE_LIMITS: LimitTable<'name' | 'description'> = {
+  name: { label: '名称', max: 50 },
+  description: { label: '描述', max: 255 },
+};
 
 export const ROUTE_MODE_LABELS: Readonly<Record<RouteMode, string>> = { walk: '步行', cycle: '骑行', drive: '驾车' };
 

@@ -29,5 +29,5 @@ export {
   truncate,
 } from './format';
 export type { ScheduleCadence } from './format';
-export { serviceLength, isOverLimit, textLimitProblem } from './textLimits';
-export type { TextLimit } from './textLimits';
+export { serviceLength, isOverLimit, overLimitMark, tableLimits, textLimitProblem } from './textLimits';
+export type { LimitTable, TextLimit } from './textLimits';

@@ -26,3 +26,14 @@ export function textLimitProblem(fields: readonly TextLimit[]): string {
   }
   return '';
 }
+
+/** A form's limited texts by field: the name the form gives each and the most characters the service takes. */
+export type LimitTable<K extends string> = Readonly<Record<K, { label: string; max: number }>>;
+
+/** The limits of a table over the form's current texts, in the table's order. */
+export const tableLimits = <K extends string>(table: LimitTable<K>, texts: Readonly<Record<K, string>>): TextLimit[] =>
+  (Object.keys(table) as K[]).map((key) => ({ ...table[key], text: texts[key] }));
+
+/** A field's invalid mark while its text is over the table's limit; a field the table leaves out gets none. */
+export const overLimitMark = <K extends string>(table: LimitTable<K>, key: string, text: string) =>
+  key in table ? { 'aria-invalid': isOverLimit(text, table[key as K].max) } : {};
