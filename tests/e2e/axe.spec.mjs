@@ -12,6 +12,7 @@ import { TOKEN_KEY, accessToken } from './signedIn.mjs';
 const AXE = createRequire(path.join(ROOT, 'web/package.json')).resolve('axe-core/axe.min.js');
 const THEME_KEY = 'novaquill.dash.theme';
 const FIT_VIEW = '适应视图';
+const LIST_VIEW = '列表';
 const THEMES = ['modern-blue', 'warm-earth', 'creative-pink', 'deep-sea', 'forest-green', 'muted-slate'];
 const WIDTHS = [
   { width: 1280, height: 800 },
@@ -30,7 +31,8 @@ const STRUCTURE_RULES = new Set(['landmark-one-main', 'region', 'heading-order',
 /**
  * [route, account, button]: a null account opens the page signed out; a button's
  * name is pressed after the page opens, and the dialog it opens is checked with the page
- * ("适应视图" opens none: the goal map's cards it brings into view are).
+ * ("适应视图" opens none: the goal map's cards it brings into view are; "列表" shows the
+ * goals as a list, checked with every section unfolded).
  */
 const PAGES = [
   ['/login', null],
@@ -40,6 +42,7 @@ const PAGES = [
   ['/emotion', DEMO.user],
   ['/goal-map', DEMO.user],
   ['/goal-map', DEMO.user, FIT_VIEW],
+  ['/goal-map', DEMO.user, LIST_VIEW],
   ['/routes', DEMO.user],
   ['/account', DEMO.user],
   ...['wish', 'goal', 'habit', 'plan', 'note', 'countdown', 'category'].map((tab) => [`/profile?tab=${tab}`, DEMO.user]),
@@ -64,8 +67,20 @@ async function open(page, env, [route, token, button], theme) {
   if (button) {
     await page.getByRole('button', { name: button, exact: true }).click();
     if (button === FIT_VIEW) await page.waitForFunction(() => !document.querySelector('.react-flow__node .gmf-card[aria-hidden]'));
+    else if (button === LIST_VIEW) await unfoldSections(page);
     else await page.getByRole('dialog').waitFor();
     await settled(page);
+  }
+}
+
+/** Unfolds every folded section of the goal list, one at a time (unfolding one moves the others). */
+async function unfoldSections(page) {
+  const folded = page.locator('.goal-list__head[aria-expanded="false"]');
+  await page.locator('.goal-list__head').first().waitFor();
+  while ((await folded.count()) > 0) {
+    const before = await folded.count();
+    await folded.first().click();
+    await page.waitForFunction((n) => document.querySelectorAll('.goal-list__head[aria-expanded="false"]').length < n, before);
   }
 }
 
@@ -92,15 +107,41 @@ async function findings(page, where, rules) {
     .map((v) => `${where}: ${v.id} ×${v.nodes.length}: ${v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')} [${n.any[0]?.message ?? n.failureSummary}]`).join(' | ')}`);
 }
 
+/**
+ * The goal list draws only the lines in view: its findings are gathered at every scroll
+ * position of the content area, each once, once the lines cover what is in view.
+ */
+async function listFindings(page, where, rules) {
+  const found = new Set();
+  for (let step = 0; ; step += 1) {
+    const end = await page.evaluate((n) => {
+      const area = document.getElementById('app-content');
+      area.scrollTop = n * area.clientHeight;
+      return area.scrollTop + area.clientHeight >= area.scrollHeight - 1;
+    }, step);
+    await page.waitForFunction(() => {
+      const area = document.getElementById('app-content').getBoundingClientRect();
+      const list = document.querySelector('.goal-list').getBoundingClientRect();
+      const lines = [...document.querySelectorAll('.goal-list__line')].map((line) => line.getBoundingClientRect()).sort((a, b) => a.top - b.top);
+      let reach = Math.max(area.top, list.top);
+      for (const line of lines) if (line.top <= reach + 1) reach = Math.max(reach, line.bottom);
+      return reach >= Math.min(area.bottom, list.bottom) - 1;
+    });
+    for (const finding of await findings(page, where, rules)) found.add(finding);
+    if (end) return [...found];
+  }
+}
+
 for (const [route, account, button] of PAGES) {
-  const name = button ? `${route} with ${button} ${button === FIT_VIEW ? 'pressed' : 'open'}` : route;
+  const name = button ? `${route} with ${button} ${button === FIT_VIEW || button === LIST_VIEW ? 'pressed' : 'open'}` : route;
   for (const viewport of WIDTHS) {
     test(`axe: no serious or structural finding on ${name} at ${viewport.width} px in every theme`, async ({ page, env }) => {
       await page.emulateMedia({ reducedMotion: 'reduce' });
       await page.setViewportSize(viewport);
       const opening = [route, account ? await accessToken(env, account) : null, button];
       await open(page, env, opening, THEMES[0]);
-      const found = await findings(page, THEMES[0]);
+      const check = button === LIST_VIEW ? listFindings : findings;
+      const found = await check(page, THEMES[0]);
       const dots = page.locator('.topbar .theme-dot');
       const switchable = (await dots.count()) === THEMES.length;
       for (const [i, theme] of THEMES.entries()) {
@@ -110,7 +151,7 @@ for (const [route, account, button] of PAGES) {
         else await open(page, env, opening, theme);
         assert.equal(await page.evaluate((key) => localStorage.getItem(key), THEME_KEY), theme);
         await transitionsDone(page);
-        found.push(...(await findings(page, theme, ['color-contrast'])));
+        found.push(...(await check(page, theme, ['color-contrast'])));
       }
       assert.deepEqual(found, []);
     });
