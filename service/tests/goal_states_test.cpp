@@ -3,7 +3,7 @@
 // of the walk.
 #include <gtest/gtest.h>
 
-#include "../src/goal_progress.h"
+#include "goal_progress.h"
 #include "contract.h"
 
 namespace standin_test {

@@ -2,8 +2,8 @@
 // it with the pause a habit is in, and resuming keeps the paused days unasked.
 #include <sodium.h>
 
-#include "../src/auth.h"
-#include "../src/db.h"
+#include "auth.h"
+#include "db.h"
 #include "contract.h"
 
 namespace standin_test {
