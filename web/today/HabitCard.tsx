@@ -6,6 +6,7 @@ import { moodByValue } from './dayRecordRules';
 import { DonutChart } from './DonutChart';
 import { FlipCard, Fold, type CardMode } from './FlipCard';
 import { habitRate, openItems, valueText } from './todayView';
+import './kit.css';
 
 function metaParts(item: TodayHabitItem): string[] {
   const parts: string[] = [];
