@@ -1,4 +1,5 @@
 import type { Countdown, Habit, Note } from '../core/api';
+import { placeUnderAnchor } from '../core/ui/popupPlacement';
 import { addDays, numText, textLimitProblem } from '../core/utils';
 import { idText, type Goal, type GoalBody, type GoalDirection, type GoalLink, type GoalType } from './goals';
 
@@ -212,20 +213,5 @@ export const addableKinds = (goal: Goal): CandidateKind[] =>
 
 // ------------------------------------------------------------------- unit list place
 
-const EDGE = 8;
-const GAP = 6;
-const MIN_LIST_WIDTH = 160;
-
-/** The unit list under its field (above it when it would come too near the bottom), inside the window. */
-export function placeUnitList(
-  field: { left: number; top: number; bottom: number; width: number },
-  listHeight: number,
-  viewport: { width: number; height: number },
-) {
-  const width = Math.max(field.width, MIN_LIST_WIDTH);
-  const left = Math.min(Math.max(EDGE, field.left), viewport.width - width - EDGE);
-  let top = field.bottom + GAP;
-  if (top + listHeight > viewport.height - EDGE && field.top - GAP - listHeight > EDGE) top = field.top - listHeight - GAP;
-  top = Math.max(EDGE, Math.min(top, viewport.height - listHeight - EDGE));
-  return { left, top, width };
-}
+/** The unit list under its field (above it when it fits only there), at least 160 px wide. */
+export const placeUnitList = placeUnderAnchor(160);

@@ -1,3 +1,5 @@
+import { placeUnderAnchor } from './popupPlacement';
+
 /** A shown month: the year and the month 1..12. */
 export interface YearMonth {
   year: number;
@@ -41,31 +43,5 @@ const isLeap = (year: number) => (year % 4 === 0 && year % 100 !== 0) || year % 
 
 export const inRange = (day: string, min?: string, max?: string) => (!min || day >= min) && (!max || day <= max);
 
-const MIN_WIDTH = 252;
-const GAP = 6;
-const EDGE = 8;
-
-export interface PopoverPlacement {
-  left: number;
-  top: number;
-  width: number;
-}
-
-/**
- * The popover under its trigger, or above it when it does not fit below but
- * fits above; at least 252 px wide and kept 8 px inside the window.
- */
-export function placeDatePopover(
-  trigger: { left: number; top: number; bottom: number; width: number },
-  popoverHeight: number,
-  viewport: { width: number; height: number },
-): PopoverPlacement {
-  const width = Math.max(trigger.width, MIN_WIDTH);
-  const left = Math.max(EDGE, Math.min(trigger.left, viewport.width - width - EDGE));
-  let top = trigger.bottom + GAP;
-  const fitsBelow = top + popoverHeight <= viewport.height - EDGE;
-  const above = trigger.top - GAP - popoverHeight;
-  if (!fitsBelow && above >= EDGE) top = above;
-  top = Math.max(EDGE, Math.min(top, viewport.height - popoverHeight - EDGE));
-  return { left, top, width };
-}
+/** The popover under its trigger (above it when it fits only there), at least 252 px wide. */
+export const placeDatePopover = placeUnderAnchor(252);

@@ -1,12 +1,11 @@
+import { placeUnderAnchor } from './popupPlacement';
+
 export interface SelectOption {
   value: string;
   label: string;
 }
 
 export const MAX_LISTED = 100;
-const EDGE = 8;
-const GAP = 6;
-const MIN_WIDTH = 200;
 
 /** Options whose label contains the trimmed, lower-cased search text; the first 100 of them. */
 export function filterOptions(options: SelectOption[], search: string): SelectOption[] {
@@ -53,27 +52,5 @@ export function clampActive(active: number, count: number): number {
   return count > 0 ? 0 : -1;
 }
 
-export interface PickerPlacement {
-  left: number;
-  top: number;
-  width: number;
-}
-
-/**
- * The popup's place under its trigger (or above it when it would pass the
- * bottom and fits above), at least as wide as the trigger and 200 px, 8 px clear
- * of the viewport's edges.
- */
-export function placePicker(
-  trigger: { left: number; top: number; bottom: number; width: number },
-  popupHeight: number,
-  viewport: { width: number; height: number },
-): PickerPlacement {
-  const width = Math.max(trigger.width, MIN_WIDTH);
-  const left = Math.max(EDGE, Math.min(trigger.left, viewport.width - width - EDGE));
-  let top = trigger.bottom + GAP;
-  const above = trigger.top - GAP - popupHeight;
-  if (top + popupHeight > viewport.height - EDGE && above > EDGE) top = above;
-  top = Math.max(EDGE, Math.min(top, viewport.height - popupHeight - EDGE));
-  return { left, top, width };
-}
+/** The popup under its trigger (above it when it fits only there), at least 200 px wide. */
+export const placePicker = placeUnderAnchor(200);

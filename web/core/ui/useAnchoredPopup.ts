@@ -1,18 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { isMobileViewport } from './mediaQueries';
-
-export interface PopupPlacement {
-  left: number;
-  top: number;
-  width: number;
-}
-
-/** Where a popup goes for its anchor's box, its own height and the viewport. */
-export type PlacePopup = (
-  anchor: { left: number; top: number; bottom: number; width: number },
-  popupHeight: number,
-  viewport: { width: number; height: number },
-) => PopupPlacement;
+import type { PlacePopup, PopupPlacement } from './popupPlacement';
 
 /**
  * A popup opened from an anchor in the page: a bottom sheet on narrow screens,
