@@ -33,30 +33,6 @@ export function AdmField({ label, wide = false, children }: { label: string; wid
   );
 }
 
-/** A table row standing in for the rows: the load error with "重试", or a message. */
-export function TableMessage({ columns, error, onRetry, children }: {
-  columns: number;
-  error?: string | null;
-  onRetry?: () => void;
-  children?: ReactNode;
-}) {
-  return (
-    <tr className="adm-message">
-      <td colSpan={columns}>
-        {error ?? children}
-        {error && onRetry && (
-          <>
-            {' '}
-            <button type="button" className="btn sm" onClick={onRetry}>
-              重试
-            </button>
-          </>
-        )}
-      </td>
-    </tr>
-  );
-}
-
 /** A console form's error line and its "取消" and submit buttons. */
 export function DialogFooter({ error, busy, submitLabel, onClose }: {
   error: string | null;

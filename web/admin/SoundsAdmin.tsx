@@ -2,12 +2,22 @@ import { useCallback, useRef, useState, type FormEvent } from 'react';
 import { adminApi, type AmbientSound } from '../core/api';
 import { ConfirmModal, toastError, toastSuccess } from '../core/ui';
 import { overLimitMark, tableLimits, textLimitProblem } from '../core/utils';
-import { AdmField, TableMessage } from './AdminDialog';
+import { AdmField } from './AdminDialog';
+import { AdminTable, RowActions, StatusCell } from './AdminTable';
 import { SoundEditModal } from './SoundEditModal';
 import { NEW_SOUND_FIELDS, SOUND_FILE_TYPES, SOUND_LIMITS, SOUND_SLUG_PATTERN, soundFileForm, type SoundUploadFields, soundUploadForm } from './sounds';
 import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';
 
-const COLUMNS = 8;
+const COLUMNS = [
+  { label: '试听' },
+  { label: 'slug' },
+  { label: '名称' },
+  { label: '描述' },
+  { label: '排序' },
+  { label: '状态' },
+  { label: '出处' },
+  { label: '操作', className: 'adm-cell-actions' },
+];
 
 function SoundsNotice() {
   return (
@@ -138,81 +148,53 @@ export function SoundsAdmin() {
     }
   };
 
-  const rowsBusy = enabling.busy;
-  const rows = () => {
-    if (error !== null) return <TableMessage columns={COLUMNS} error={error} onRetry={() => void reload()} />;
-    if (loading) return <TableMessage columns={COLUMNS}>加载中…</TableMessage>;
-    if (sounds.length === 0) return <TableMessage columns={COLUMNS}>暂无背景音，先在上方上传</TableMessage>;
-    return sounds.map((sound) => (
-      <tr key={sound.id}>
-        <td className="adm-cell-audio">
-          <audio controls preload="none" src={sound.url} aria-label={`试听 ${sound.label}`} />
-        </td>
-        <td className="adm-cell-meta">
-          <code className="adm-code">{sound.slug}</code>
-        </td>
-        <td className="adm-cell-name">
-          <div className="adm-name">
-            {sound.icon} {sound.label}
-          </div>
-          <div className="adm-sub">{sound.filename}</div>
-        </td>
-        <td className="adm-cell-desc">{sound.hint || '—'}</td>
-        <td className="adm-cell-meta" data-label="排序">
-          {sound.sort_order}
-        </td>
-        <td className="adm-cell-status">
-          <span className={sound.enabled ? 'adm-badge on' : 'adm-badge off'}>{sound.enabled ? '启用' : '停用'}</span>
-        </td>
-        <td className="adm-cell-meta adm-cell-credit" data-label="出处">
-          {sound.credit || '—'}
-        </td>
-        <td className="adm-cell-actions">
-          <div className="adm-actions">
-            <button type="button" className="btn sm" onClick={() => setEditing(sound)}>
-              编辑
-            </button>
-            <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => toggleEnabled(sound)}>
-              {sound.enabled ? '停用' : '启用'}
-            </button>
-            <button type="button" className="btn sm ghost" disabled={rowsBusy} onClick={() => chooseReplacement(sound)}>
-              替换音频
-            </button>
-            <button
-              type="button"
-              className="btn sm adm-danger-ghost"
-              disabled={rowsBusy}
-              onClick={() => deletion.open(sound)}
-            >
-              删除
-            </button>
-          </div>
-        </td>
-      </tr>
-    ));
-  };
+  const row = (sound: AmbientSound) => (
+    <tr key={sound.id}>
+      <td className="adm-cell-audio">
+        <audio controls preload="none" src={sound.url} aria-label={`试听 ${sound.label}`} />
+      </td>
+      <td className="adm-cell-meta">
+        <code className="adm-code">{sound.slug}</code>
+      </td>
+      <td className="adm-cell-name">
+        <div className="adm-name">
+          {sound.icon} {sound.label}
+        </div>
+        <div className="adm-sub">{sound.filename}</div>
+      </td>
+      <td className="adm-cell-desc">{sound.hint || '—'}</td>
+      <td className="adm-cell-meta" data-label="排序">
+        {sound.sort_order}
+      </td>
+      <StatusCell on={sound.enabled} text={sound.enabled ? '启用' : '停用'} />
+      <td className="adm-cell-meta adm-cell-credit" data-label="出处">
+        {sound.credit || '—'}
+      </td>
+      <RowActions
+        busy={enabling.busy}
+        onEdit={() => setEditing(sound)}
+        actions={[
+          { label: sound.enabled ? '停用' : '启用', onClick: () => toggleEnabled(sound) },
+          { label: '替换音频', onClick: () => chooseReplacement(sound) },
+        ]}
+        onDelete={() => deletion.open(sound)}
+      />
+    </tr>
+  );
 
   return (
     <section className="adm-tab adm-stack">
       <SoundsNotice />
       <UploadCard onUploaded={() => void reload()} />
-      <div className="adm-table-wrap">
-        <table className="adm-table">
-          <thead>
-            <tr>
-              <th>试听</th>
-              <th>slug</th>
-              <th>名称</th>
-              <th>描述</th>
-              <th>排序</th>
-              <th>状态</th>
-              <th>出处</th>
-              <th className="adm-cell-actions">操作</th>
-            </tr>
-          </thead>
-          <tbody>{rows()}</tbody>
-        </table>
-      </div>
+      <AdminTable
+        columns={COLUMNS}
+        items={sounds}
+        loading={loading}
+        error={error}
+        onRetry={() => void reload()}
+        emptyText="暂无背景音，先在上方上传"
+        row={row}
+      />
       <input
         ref={replaceInput}
         type="file"

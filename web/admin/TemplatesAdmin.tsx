@@ -1,12 +1,21 @@
 import { useCallback, useMemo, useState } from 'react';
 import { adminApi, type HabitTemplate } from '../core/api';
 import { ConfirmModal, SelectPicker } from '../core/ui';
-import { TableMessage } from './AdminDialog';
+import { AdminTable, RowActions, StatusCell } from './AdminTable';
 import { TemplateFormModal } from './TemplateFormModal';
 import { filterTemplates, templateBodyOf, templateFrequencyText, templateTargetText } from './templates';
 import { useAdminList, useDeleteConfirmation, useExclusiveChange } from './adminHooks';
 
-const COLUMNS = 8;
+const COLUMNS = [
+  { label: '图标', className: 'adm-cell-icon' },
+  { label: '名称' },
+  { label: '分类' },
+  { label: '频率' },
+  { label: '目标' },
+  { label: '排序' },
+  { label: '状态' },
+  { label: '操作', className: 'adm-cell-actions' },
+];
 
 /** The habit-template library: filter, search, listing, editing and deleting. */
 export function TemplatesAdmin() {
@@ -37,58 +46,32 @@ export function TemplatesAdmin() {
       template.is_preset ? '已下架（用户端不可见）' : '已上架',
     );
 
-  const rows = () => {
-    if (error !== null) return <TableMessage columns={COLUMNS} error={error} onRetry={() => void reload()} />;
-    if (loading) return <TableMessage columns={COLUMNS}>加载中…</TableMessage>;
-    if (shown.length === 0) return <TableMessage columns={COLUMNS}>没有匹配的模板</TableMessage>;
-    return shown.map((template) => (
-      <tr key={template.id}>
-        <td className="adm-cell-icon">{template.icon}</td>
-        <td className="adm-cell-name">
-          <div className="adm-name">{template.name}</div>
-          {template.description && <div className="adm-sub">{template.description}</div>}
-        </td>
-        <td className="adm-cell-meta">
-          <code className="adm-code">{template.category}</code>
-        </td>
-        <td className="adm-cell-meta">{templateFrequencyText(template)}</td>
-        <td className="adm-cell-meta" data-label="目标">
-          {templateTargetText(template)}
-        </td>
-        <td className="adm-cell-meta" data-label="排序">
-          {template.sort_order}
-        </td>
-        <td className="adm-cell-status">
-          <span className={template.is_preset ? 'adm-badge on' : 'adm-badge off'}>
-            {template.is_preset ? '已上架' : '已下架'}
-          </span>
-        </td>
-        <td className="adm-cell-actions">
-          <div className="adm-actions">
-            <button type="button" className="btn sm" onClick={() => setEditing(template)}>
-              编辑
-            </button>
-            <button
-              type="button"
-              className="btn sm ghost"
-              disabled={listing.busy}
-              onClick={() => toggleListing(template)}
-            >
-              {template.is_preset ? '下架' : '上架'}
-            </button>
-            <button
-              type="button"
-              className="btn sm adm-danger-ghost"
-              disabled={listing.busy}
-              onClick={() => deletion.open(template)}
-            >
-              删除
-            </button>
-          </div>
-        </td>
-      </tr>
-    ));
-  };
+  const row = (template: HabitTemplate) => (
+    <tr key={template.id}>
+      <td className="adm-cell-icon">{template.icon}</td>
+      <td className="adm-cell-name">
+        <div className="adm-name">{template.name}</div>
+        {template.description && <div className="adm-sub">{template.description}</div>}
+      </td>
+      <td className="adm-cell-meta">
+        <code className="adm-code">{template.category}</code>
+      </td>
+      <td className="adm-cell-meta">{templateFrequencyText(template)}</td>
+      <td className="adm-cell-meta" data-label="目标">
+        {templateTargetText(template)}
+      </td>
+      <td className="adm-cell-meta" data-label="排序">
+        {template.sort_order}
+      </td>
+      <StatusCell on={template.is_preset} text={template.is_preset ? '已上架' : '已下架'} />
+      <RowActions
+        busy={listing.busy}
+        onEdit={() => setEditing(template)}
+        actions={[{ label: template.is_preset ? '下架' : '上架', onClick: () => toggleListing(template) }]}
+        onDelete={() => deletion.open(template)}
+      />
+    </tr>
+  );
 
   return (
     <section className="adm-tab">
@@ -117,23 +100,15 @@ export function TemplatesAdmin() {
           ＋ 新建模板
         </button>
       </div>
-      <div className="adm-table-wrap">
-        <table className="adm-table">
-          <thead>
-            <tr>
-              <th className="adm-cell-icon">图标</th>
-              <th>名称</th>
-              <th>分类</th>
-              <th>频率</th>
-              <th>目标</th>
-              <th>排序</th>
-              <th>状态</th>
-              <th className="adm-cell-actions">操作</th>
-            </tr>
-          </thead>
-          <tbody>{rows()}</tbody>
-        </table>
-      </div>
+      <AdminTable
+        columns={COLUMNS}
+        items={shown}
+        loading={loading}
+        error={error}
+        onRetry={() => void reload()}
+        emptyText="没有匹配的模板"
+        row={row}
+      />
       {editing && (
         <TemplateFormModal
           template={editing === 'new' ? null : editing}
