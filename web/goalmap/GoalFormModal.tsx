@@ -1,6 +1,6 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { goalApi } from '../core/api';
-import { ChipChoice, ColorChips, Field, FormSheet, SelectPicker, Toggle, toastError, toastSuccess, COLOR_PALETTE, DatePicker } from '../core/ui';
+import { ChipChoice, ColorChips, Field, FormSheet, SelectPicker, TextField, Toggle, useRecordForm, COLOR_PALETTE, DatePicker } from '../core/ui';
 import { addDays, todayLocal } from '../core/utils';
 import { GOAL_TYPES, goalTypeMeta, idText, type Goal } from './goals';
 import {
@@ -9,12 +9,11 @@ import {
   UNIT_MAX,
   eligibleParents,
   goalBody,
+  goalTextLimits,
   goalValues,
   hasTarget,
-  lengthProblem,
   newGoalValues,
   validateGoalForm,
-  type GoalFormValues,
 } from './goalForm';
 import { GoalLinksEditor } from './GoalLinksEditor';
 import { UnitInput } from './UnitInput';
@@ -55,16 +54,16 @@ export function GoalFormModal({
 }: GoalFormModalProps) {
   const day = today || todayLocal();
   const preset = original ? null : presetParent;
-  const [values, setValues] = useState<GoalFormValues>(() => (original ? goalValues(original) : newGoalValues(day, preset)));
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-
-  useEffect(() => {
-    if (!open) return;
-    setValues(original ? goalValues(original) : newGoalValues(day, preset));
-    setError('');
-    setBusy(false);
-  }, [open, original, day, preset]);
+  // A new goal, another goal, another day or another preset parent while open start the form again.
+  const record = useMemo(() => ({ original, day, preset }), [original, day, preset]);
+  const { form: values, set, error, busy, save } = useRecordForm({
+    open,
+    record,
+    initial: () => (original ? goalValues(original) : newGoalValues(day, preset)),
+    onSaved,
+    limits: goalTextLimits,
+    onRefused,
+  });
 
   const parentOptions = useMemo(
     () => [
@@ -77,38 +76,15 @@ export function GoalFormModal({
     [allGoals, original],
   );
 
-  const set = (changes: Partial<GoalFormValues>) => setValues((current) => ({ ...current, ...changes }));
   const type = values.goalType;
+  const [titleLimit, noteLimit] = goalTextLimits(values);
 
-  // Said as soon as a field grows too long (a paste over the limit included) and gone once it fits.
-  const tooLong = lengthProblem(values);
-  const shownError = tooLong || error;
-
-  const submit = async () => {
-    if (busy || tooLong) return;
-    const problem = validateGoalForm(values);
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError('');
-    setBusy(true);
-    try {
-      const body = goalBody(values);
-      if (original) {
-        await goalApi.update(original.id, body);
-        toastSuccess('目标已更新');
-      } else {
-        await goalApi.create(body);
-        toastSuccess('目标已创建');
-      }
-      onSaved();
-    } catch (failure) {
-      toastError(failure);
-      setBusy(false);
-      onRefused?.(failure);
-    }
-  };
+  const submit = () =>
+    save(
+      validateGoalForm(values),
+      () => (original ? goalApi.update(original.id, goalBody(values)) : goalApi.create(goalBody(values))),
+      original ? '目标已更新' : '目标已创建',
+    );
 
   const directionHint = DIRECTION_CHOICES.find((choice) => choice.value === values.direction)?.hint;
 
@@ -118,7 +94,7 @@ export function GoalFormModal({
       title={original ? '编辑目标' : '新建目标'}
       submitLabel={original ? '保存' : '创建'}
       busy={busy}
-      error={shownError || null}
+      error={error || null}
       variant={variant}
       noValidate
       onClose={onClose}
@@ -127,25 +103,13 @@ export function GoalFormModal({
       <Field label="形态" hint={goalTypeMeta(type).hint || undefined}>
         <SelectPicker value={type} options={TYPE_OPTIONS} ariaLabel="目标形态" onChange={(goalType) => set({ goalType })} />
       </Field>
-      <Field label="名称">
-        <input
-          className="field"
-          value={values.title}
-          placeholder="必填 · 如：今年跑够 500 公里"
-          aria-label="名称"
-          aria-invalid={shownError !== ''}
-          onChange={(event) => set({ title: event.target.value })}
-        />
-      </Field>
-      <Field label="备注">
-        <input
-          className="field"
-          value={values.note}
-          placeholder="可选"
-          aria-label="备注"
-          onChange={(event) => set({ note: event.target.value })}
-        />
-      </Field>
+      <TextField
+        limit={titleLimit}
+        placeholder="必填 · 如：今年跑够 500 公里"
+        invalid={error !== ''}
+        onChange={(title) => set({ title })}
+      />
+      <TextField limit={noteLimit} placeholder="可选" onChange={(note) => set({ note })} />
       {hasTarget(type) && (
         <Field label="目标" hint="目标数值与单位（如 500 km）；单位可从常用项里选，也可以直接输入">
           <div className="goal-form__target">

@@ -1,6 +1,6 @@
 import type { Countdown, Habit, Note } from '../core/api';
 import { placeUnderAnchor } from '../core/ui/popupPlacement';
-import { addDays, numText, textLimitProblem } from '../core/utils';
+import { addDays, numText, textLimitProblem, type TextLimit } from '../core/utils';
 import { idText, type Goal, type GoalBody, type GoalDirection, type GoalLink, type GoalType } from './goals';
 
 /** The goal form's fields, validation and bodies, and the links editor's candidates. */
@@ -93,17 +93,16 @@ const isGoalType = (value: string): value is GoalType =>
 /** Whether the form has a target with its unit. */
 export const hasTarget = (goalType: string): boolean => goalType === 'cumulative' || goalType === 'metric';
 
-/**
- * The text fields keep whatever is typed or pasted, so a paste over the limit loses nothing;
- * this says which field is too long and by how much, or is empty.
- */
-export const lengthProblem = (values: GoalFormValues): string =>
-  textLimitProblem([
-    { label: '名称', text: values.title, max: TITLE_MAX },
-    { label: '备注', text: values.note, max: NOTE_MAX },
-    // The unit is sent only for the forms that show it.
-    ...(hasTarget(values.goalType) ? [{ label: '目标单位', text: values.unit, max: UNIT_MAX }] : []),
-  ]);
+/** The text fields keep whatever is typed or pasted, so a paste over the limit loses nothing: their limits. */
+export const goalTextLimits = (values: GoalFormValues): TextLimit[] => [
+  { label: '名称', text: values.title, max: TITLE_MAX },
+  { label: '备注', text: values.note, max: NOTE_MAX },
+  // The unit is sent only for the forms that show it.
+  ...(hasTarget(values.goalType) ? [{ label: '目标单位', text: values.unit, max: UNIT_MAX }] : []),
+];
+
+/** Which text is too long and by how much, or the empty text. */
+const lengthProblem = (values: GoalFormValues): string => textLimitProblem(goalTextLimits(values));
 
 /** The first failing rule's text, or the empty text when the form may be sent. */
 export function validateGoalForm(values: GoalFormValues): string {

@@ -1,9 +1,7 @@
 import { type Category, categoryApi } from '../core/api';
 import type { TextLimit } from '../core/utils';
-import { ColorChips, Field, FormSheet, IconChips } from '../core/ui';
+import { ColorChips, Field, FormSheet, IconChips, TextField, useRecordForm } from '../core/ui';
 import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory, type CategoryForm } from './categories';
-import { TextField } from './TextField';
-import { useRecordForm } from './useRecordForm';
 
 interface CategoryFormModalProps {
   open: boolean;
@@ -19,7 +17,13 @@ const limits = (form: CategoryForm): TextLimit[] => [
 ];
 
 export function CategoryFormModal({ open, original, onClose, onSaved }: CategoryFormModalProps) {
-  const { form, set, error, busy, save } = useRecordForm(open, original, () => categoryFormFromCategory(original), onSaved, limits);
+  const { form, set, error, busy, save } = useRecordForm({
+    open,
+    record: original,
+    initial: () => categoryFormFromCategory(original),
+    onSaved,
+    limits,
+  });
   const [name, note] = limits(form);
 
   const submit = () =>

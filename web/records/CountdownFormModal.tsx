@@ -1,5 +1,5 @@
 import { type Countdown, countdownApi } from '../core/api';
-import { COLOR_PALETTE, ChipChoice, ColorChips, DatePicker, Field, FormSheet, IconChips, Toggle } from '../core/ui';
+import { COLOR_PALETTE, ChipChoice, ColorChips, DatePicker, Field, FormSheet, IconChips, Toggle, TextField, useRecordForm } from '../core/ui';
 import { addDays, todayLocal, type TextLimit } from '../core/utils';
 import {
   COUNTDOWN_DEFAULTS,
@@ -13,8 +13,6 @@ import {
   yearlyMinDate,
   type CountdownForm,
 } from './countdowns';
-import { TextField } from './TextField';
-import { useRecordForm } from './useRecordForm';
 
 const REMIND_CHIPS = REMIND_OPTIONS.map(({ value, label }) => ({ value: String(value), label }));
 
@@ -34,13 +32,13 @@ const limits = (form: CountdownForm): TextLimit[] => [
 ];
 
 export function CountdownFormModal({ open, original, today, onClose, onSaved }: CountdownFormModalProps) {
-  const { form, set, error, busy, save } = useRecordForm(
+  const { form, set, error, busy, save } = useRecordForm({
     open,
-    original,
-    () => (original ? countdownFormFromCountdown(original) : COUNTDOWN_DEFAULTS),
+    record: original,
+    initial: () => (original ? countdownFormFromCountdown(original) : COUNTDOWN_DEFAULTS),
     onSaved,
     limits,
-  );
+  });
   const [title, note] = limits(form);
   const base = today || todayLocal();
   const max = addDays(base, COUNTDOWN_SPAN_DAYS);

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
-import { COLOR_PALETTE, ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, errorMessage, toastError, toastSuccess } from '../core/ui';
+import { COLOR_PALETTE, ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, errorMessage, toastError, toastSuccess, TextField } from '../core/ui';
 import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText, textLimitProblem } from '../core/utils';
 import { UnitInput } from '../goalmap/UnitInput';
 import {
@@ -21,7 +21,6 @@ import {
   type HabitCadence,
   type HabitForm,
 } from './habits';
-import { TextField } from './TextField';
 
 const FREQUENCY_OPTIONS = [
   { value: 'daily', label: '每天' },

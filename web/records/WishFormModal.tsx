@@ -1,8 +1,6 @@
 import { type Wish, wishApi } from '../core/api';
 import type { TextLimit } from '../core/utils';
-import { COLOR_PALETTE, ColorChips, Field, FormSheet } from '../core/ui';
-import { TextField } from './TextField';
-import { useRecordForm } from './useRecordForm';
+import { COLOR_PALETTE, ColorChips, Field, FormSheet, TextField, useRecordForm } from '../core/ui';
 import { wishBody, wishFormError, wishFormFromWish, type WishForm } from './wishes';
 
 interface WishFormModalProps {
@@ -19,7 +17,13 @@ const limits = (form: WishForm): TextLimit[] => [
 ];
 
 export function WishFormModal({ open, original, onClose, onSaved }: WishFormModalProps) {
-  const { form, set, error, busy, save } = useRecordForm(open, original, () => wishFormFromWish(original), onSaved, limits);
+  const { form, set, error, busy, save } = useRecordForm({
+    open,
+    record: original,
+    initial: () => wishFormFromWish(original),
+    onSaved,
+    limits,
+  });
   const [title, note] = limits(form);
 
   const submit = () =>

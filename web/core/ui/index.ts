@@ -8,6 +8,8 @@ export { NavIcon } from './NavIcon';
 export type { NavIconName } from './NavIcon';
 export { FormSheet } from './FormSheet';
 export { Field } from './Field';
+export { LimitedInput, TextField } from './TextField';
+export { useRecordForm } from './useRecordForm';
 export { ChipChoice, IconChips, ColorChips } from './ChipChoice';
 export { COLOR_PALETTE } from './colorPalette';
 export { DatePicker } from './DatePicker';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { type MoodValue, type Note, noteApi, type NoteBody } from '../../core/api';
-import { ChipChoice, ConfirmModal, Field, toastError, toastSuccess } from '../../core/ui';
+import { ChipChoice, ConfirmModal, Field, LimitedInput, toastError, toastSuccess } from '../../core/ui';
 import { addDays, textLimitProblem, wordCount } from '../../core/utils';
 import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX } from '../dayRecordRules';
 import { BottomSheet, useDiscardGuard } from '../plans/BottomSheet';
@@ -81,7 +81,8 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
 
   const editing = target.kind === 'edit';
   // A title pasted over its limit stays whole; this says what to remove until it fits.
-  const titleTooLong = textLimitProblem([{ label: '标题', text: form.title, max: NOTE_TITLE_MAX }]);
+  const titleLimit = { label: '标题', text: form.title, max: NOTE_TITLE_MAX };
+  const titleTooLong = textLimitProblem([titleLimit]);
   const set = (patch: Partial<NoteForm>) => setForm((current) => ({ ...current, ...patch }));
 
   const save = async (content: string) => {
@@ -132,13 +133,10 @@ export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps)
           </span>
         </div>
         <div className="sheet-field">
-          <input
-            className="field"
-            value={form.title}
+          <LimitedInput
+            limit={titleLimit}
             placeholder="标题（可选，留空自动取正文前 50 字）"
-            aria-label="标题"
-            aria-invalid={titleTooLong !== ''}
-            onChange={(event) => set({ title: event.target.value })}
+            onChange={(title) => set({ title })}
           />
           {titleTooLong && <span className="form-error">{titleTooLong}</span>}
           {editing && !form.title.trim() && (

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { type Grade, type Plan, planApi, type PlanChanges, type PlanCreateBody } from '../../core/api';
-import { COLOR_PALETTE, ChipChoice, ColorChips, ConfirmModal, DatePicker, Field, FormSheet, toastError, toastSuccess } from '../../core/ui';
-import { addDays, isOverLimit, textLimitProblem, todayLocal } from '../../core/utils';
+import { COLOR_PALETTE, ChipChoice, ColorChips, ConfirmModal, DatePicker, Field, FormSheet, TextField, toastError, toastSuccess } from '../../core/ui';
+import { addDays, textLimitProblem, todayLocal } from '../../core/utils';
 import { GRADE_OPTIONS, PLAN_DATE_MAX_AHEAD, PLAN_DATE_MAX_BACK, PLAN_NOTE_MAX, PLAN_TITLE_MAX, randomPlanColor } from './planKit';
 
 interface PlanFormModalProps {
@@ -111,12 +111,9 @@ export function PlanFormModal({
   const set = (patch: Partial<PlanFormValues>) => setValues((current) => ({ ...current, ...patch }));
   // Said as soon as a text grows too long (a paste over the limit included) and gone once it fits;
   // a locked plan's texts are not sent.
-  const tooLong = locked
-    ? ''
-    : textLimitProblem([
-        { label: '内容', text: values.title, max: PLAN_TITLE_MAX },
-        { label: '备注', text: values.note, max: PLAN_NOTE_MAX },
-      ]);
+  const titleLimit = { label: '内容', text: values.title, max: PLAN_TITLE_MAX };
+  const noteLimit = { label: '备注', text: values.note, max: PLAN_NOTE_MAX };
+  const tooLong = locked ? '' : textLimitProblem([titleLimit, noteLimit]);
 
   const save = async () => {
     setError(null);
@@ -176,28 +173,14 @@ export function PlanFormModal({
         onSubmit={submit}
       >
         {linkedGoalName && <div className="plan-form__link muted">{`创建后关联到「${linkedGoalName}」`}</div>}
-        <Field label="内容">
-          <input
-            className="field"
-            value={values.title}
-            placeholder="必填 · 如：把周报发出去"
-            aria-label="内容"
-            disabled={locked}
-            aria-invalid={error !== null || (!locked && isOverLimit(values.title, PLAN_TITLE_MAX))}
-            onChange={(event) => set({ title: event.target.value })}
-          />
-        </Field>
-        <Field label="备注">
-          <input
-            className="field"
-            value={values.note}
-            placeholder="可选"
-            aria-label="备注"
-            disabled={locked}
-            aria-invalid={!locked && isOverLimit(values.note, PLAN_NOTE_MAX)}
-            onChange={(event) => set({ note: event.target.value })}
-          />
-        </Field>
+        <TextField
+          limit={titleLimit}
+          placeholder="必填 · 如：把周报发出去"
+          disabled={locked}
+          invalid={error !== null}
+          onChange={(title) => set({ title })}
+        />
+        <TextField limit={noteLimit} placeholder="可选" disabled={locked} onChange={(note) => set({ note })} />
         <Field label="计划日" hint={dateHint}>
           <DatePicker
             value={values.date}
