@@ -1,10 +1,10 @@
 #!/usr/bin/env node
-// Fails when the front end's imports go round in a circle: between feature folders
-// (core, today, goalmap, records, analytics, admin), types included, or between
-// modules at run time (type-only imports are erased). A page loaded on demand by
-// the route table (`import('...')`) is where the folders begin, not an import
-// back into core, so lazy loads are left out of both graphs.
-// Also fails when shipped code imports a folder it may not: core is shared and
+// Fails when the front end's imports go round in a circle: between folders (app,
+// core, today, goalmap, records, analytics, admin), types and pages loaded on demand
+// (`import('...')`) included, or between modules at run time (type-only imports are
+// erased, and a page loaded on demand runs after its importer has loaded).
+// Also fails when shipped code imports a folder it may not, lazily or not: app is the
+// composition (entry, route table) and imports every feature; core is shared and
 // imports no feature; a feature imports core and only the features it is built on
 // (MAY_IMPORT); nothing shipped imports the tests' own folder, testing.
 // Usage: node scripts/import_cycles.mjs [web folder]
@@ -12,12 +12,14 @@ import { readdirSync, readFileSync, existsSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 
 const web = resolve(process.argv[2] ?? join(dirname(new URL(import.meta.url).pathname), '..', 'web'));
-const FEATURES = ['core', 'today', 'goalmap', 'records', 'analytics', 'admin'];
+const FEATURES = ['app', 'core', 'today', 'goalmap', 'records', 'analytics', 'admin'];
 /**
- * The folders each folder's shipped code may import besides its own: the goal map is
- * built on the home page's plans kit, the "我的" page on both of them.
+ * The folders each folder's shipped code may import besides its own: the app composes
+ * them all, the goal map is built on the home page's plans kit, the "我的" page on
+ * both of them.
  */
 const MAY_IMPORT = {
+  app: ['core', 'today', 'goalmap', 'records', 'analytics', 'admin'],
   core: [],
   today: ['core'],
   goalmap: ['core', 'today'],
@@ -27,6 +29,8 @@ const MAY_IMPORT = {
 };
 /** Static imports and re-exports of our own modules; group 1 is "type" for type-only ones. */
 const IMPORT = /^\s*(?:import|export)\s+(type\s+)?[^'";]*?from\s*['"](\.[^'"]+)['"]|^\s*import\s*['"](\.[^'"]+)['"]/gm;
+/** Modules loaded on demand: `import('./page')`. */
+const LAZY_IMPORT = /\bimport\(\s*['"](\.[^'"]+)['"]\s*\)/g;
 
 function sourcesUnder(folder) {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -53,11 +57,16 @@ for (const feature of FEATURES) {
     if (isTest(file)) continue;
     const targets = new Set();
     const runtimeTargets = new Set();
-    for (const match of readFileSync(file, 'utf8').matchAll(IMPORT)) {
+    const text = readFileSync(file, 'utf8');
+    for (const match of text.matchAll(IMPORT)) {
       const target = resolveImport(file, match[2] ?? match[3]);
       if (!target) continue;
       targets.add(target);
       if (!match[1]) runtimeTargets.add(target);
+    }
+    for (const match of text.matchAll(LAZY_IMPORT)) {
+      const target = resolveImport(file, match[1]);
+      if (target) targets.add(target);
     }
     modules.set(file, targets);
     runtime.set(file, runtimeTargets);

@@ -62,7 +62,7 @@ export function signInCardPlugin(shared: Pick<UserConfig, 'define' | 'plugins'>)
       const config = { configFile: false as const, logLevel: 'error' as const, root: source('.'), ...shared };
       const load = <T>(path: string) => runnerImport<T>(source(path), config).then((result) => result.module);
       const { markup, first } = await inBrowserStandIn(async () => ({
-        markup: (await load<typeof import('./core/auth/signInCardMarkup')>('./core/auth/signInCardMarkup.tsx')).signInCardMarkup(),
+        markup: (await load<typeof import('./app/signInCardMarkup')>('./app/signInCardMarkup.tsx')).signInCardMarkup(),
         first: await load<typeof import('./core/auth/signInCardFirst')>('./core/auth/signInCardFirst.ts'),
       }));
       const settings = first.signInCardFirstSettings(TEMPLATE_ID);

@@ -8,15 +8,15 @@ type PageModule = Promise<{ default: ComponentType }>;
  * use the same loader, so a prefetched page opens without further loading.
  */
 export const pageLoaders = {
-  focusCard: (): PageModule => import('../../today/FocusCardPage'),
-  execution: (): PageModule => import('../../today/ExecutionPage'),
-  analytics: (): PageModule => import('../../analytics/AnalyticsPage'),
-  emotion: (): PageModule => import('../../analytics/EmotionPage'),
-  routes: (): PageModule => import('../../admin/RoutesPage'),
-  goalMap: (): PageModule => import('../../goalmap/GoalMapPage'),
-  account: (): PageModule => import('../account/AccountPage'),
-  profile: (): PageModule => import('../../records/ProfilePage'),
-  admin: (): PageModule => import('../../admin/AdminPage'),
+  focusCard: (): PageModule => import('../today/FocusCardPage'),
+  execution: (): PageModule => import('../today/ExecutionPage'),
+  analytics: (): PageModule => import('../analytics/AnalyticsPage'),
+  emotion: (): PageModule => import('../analytics/EmotionPage'),
+  routes: (): PageModule => import('../admin/RoutesPage'),
+  goalMap: (): PageModule => import('../goalmap/GoalMapPage'),
+  account: (): PageModule => import('../core/account/AccountPage'),
+  profile: (): PageModule => import('../records/ProfilePage'),
+  admin: (): PageModule => import('../admin/AdminPage'),
 };
 
 export type PageName = keyof typeof pageLoaders;
@@ -53,6 +53,13 @@ export function loadOpeningPage(path: string): void {
   const route = SIGNED_IN_ROUTES.find((entry) => entry.path === path);
   if (route) pageLoaders[route.page]().catch(() => {});
 }
+
+type Loader = () => Promise<unknown>;
+
+/** Navigation path -> loader of that page's module. The goal map loads only when its route opens. */
+export const ROUTE_PREFETCH: ReadonlyMap<string, Loader> = new Map<string, Loader>(
+  SIGNED_IN_ROUTES.filter((route) => route.page !== 'goalMap').map((route) => [route.path, pageLoaders[route.page]]),
+);
 
 /** Each page as a component that loads its module the first time it is drawn. */
 export const pages = Object.fromEntries(

@@ -3,13 +3,13 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
-import { authApi, statsApi, type User } from './api';
-import { authStore } from './auth/authStore';
-import { TOKEN_KEY } from './env';
-import { avatarLetter } from './frame/navigation';
-import { prefetchRoute, ROUTE_PREFETCH } from './frame/prefetch';
-import { pageLoaders } from './routes/pages';
-import { installFakeShell, type FakeShell } from './shell/fake';
+import { authApi, statsApi, type User } from '../core/api';
+import { authStore } from '../core/auth/authStore';
+import { TOKEN_KEY } from '../core/env';
+import { avatarLetter } from '../core/frame/navigation';
+import { prefetchRoute } from '../core/frame/prefetch';
+import { pageLoaders, ROUTE_PREFETCH } from './pages';
+import { installFakeShell, type FakeShell } from '../core/shell/fake';
 
 const USER: User = { id: 1, nickname: 'Alice', user_code: 'alice', created_at: '2025-01-01T00:00:00', is_admin: false };
 const SESSIONS = {

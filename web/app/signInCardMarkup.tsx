@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { renderToString } from 'react-dom/server';
 import { MemoryRouter } from 'react-router-dom';
-import { App } from '../App';
+import { App } from './App';
 
 /**
  * Build time only: the markup `App` renders on "/login" in the desktop shell's

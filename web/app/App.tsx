@@ -1,14 +1,18 @@
 import { Suspense, useEffect, useRef, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useLocation } from 'react-router-dom';
-import { authStore } from './auth/authStore';
-import LoginPage from './auth/LoginPage';
-import { isFocusCardWindow, tokenStore } from './env';
-import { AppShell } from './frame/AppShell';
-import { RequireAdmin, RequireAuth } from './routes/guards';
-import { loadOpeningPage, pages, SIGNED_IN_ROUTES } from './routes/pages';
-import { Loading } from './ui/Loading';
+import { authStore } from '../core/auth/authStore';
+import LoginPage from '../core/auth/LoginPage';
+import { isFocusCardWindow, tokenStore } from '../core/env';
+import { AppShell } from '../core/frame/AppShell';
+import { setRoutePrefetch } from '../core/frame/prefetch';
+import { RequireAdmin, RequireAuth } from '../core/routes/guards';
+import { loadOpeningPage, pages, ROUTE_PREFETCH, SIGNED_IN_ROUTES } from './pages';
+import { Loading } from '../core/ui/Loading';
 
 const FocusCardPage = pages.focusCard;
+
+// The navigation starts loading a page's code when it is pointed at.
+setRoutePrefetch(ROUTE_PREFETCH);
 
 /** Restores the stored sign-in once per document, then draws the focus card or the route table. */
 export function App() {

@@ -1,14 +1,14 @@
 import { StrictMode } from 'react';
 import { createRoot, hydrateRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
-import './styles';
-import './startup';
-import { isDesktopShell, miniProgramHandoff, ROUTER_BASE_PATH } from './env';
-import './api';
-import './auth/authStore';
-import { applyStoredTheme } from './theme';
+import '../core/styles';
+import '../core/startup';
+import { isDesktopShell, miniProgramHandoff, ROUTER_BASE_PATH } from '../core/env';
+import '../core/api';
+import '../core/auth/authStore';
+import { applyStoredTheme } from '../core/theme';
 import { App } from './App';
-import { takeOverDrawnSignInCard } from './auth/signInCardFirst';
+import { takeOverDrawnSignInCard } from '../core/auth/signInCardFirst';
 
 // Start-up, once per window, before the first render: the base path and the
 // token mirror (startup), the API client, the sign-in store and the theme store
