@@ -1,5 +1,5 @@
 import type { CheckInResult, FrequencyType, Habit, HabitSchedule, RecordId, ScheduleFields, TodayHabitItem } from '../core/api';
-import { HABIT_CATEGORY_KEYS } from '../core/utils';
+import { HABIT_CATEGORY_KEYS } from '../core/api';
 import { COLOR_PALETTE } from '../core/ui';
 
 /** The icons a habit may take; the first is the default. */

@@ -9,4 +9,5 @@ export type * from './types';
 export type * from './stats';
 export type * from './dayRecords';
 export type * from './personalRecords';
+export { HABIT_CATEGORY_KEYS } from './personalRecords';
 export type * from './adminRecords';

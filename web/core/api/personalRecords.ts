@@ -1,4 +1,3 @@
-import type { HABIT_CATEGORY_KEYS } from '../utils';
 import type { Streak } from './dayRecords';
 import type { RecordId } from './types';
 
@@ -48,6 +47,9 @@ export interface HabitSchedule extends ScheduleFields {
   /** Sent only: the local day of the request, from which the cadence applies. */
   effective_from?: string;
 }
+
+/** Habit categories in display order. */
+export const HABIT_CATEGORY_KEYS = ['reading', 'fitness', 'health', 'mindfulness', 'finance', 'learning', 'custom'] as const;
 
 export type HabitCategoryKey = (typeof HABIT_CATEGORY_KEYS)[number];
 

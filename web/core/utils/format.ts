@@ -1,9 +1,7 @@
 import type { Grade } from '../api';
 import { WEEKDAY_CHARS } from './days';
 
-/** Habit categories in display order, with their labels. */
-export const HABIT_CATEGORY_KEYS = ['reading', 'fitness', 'health', 'mindfulness', 'finance', 'learning', 'custom'] as const;
-
+/** The labels of the habit categories (`HABIT_CATEGORY_KEYS`). */
 const CATEGORY_LABELS: Record<string, string> = {
   reading: '阅读',
   fitness: '运动',

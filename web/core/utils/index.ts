@@ -17,7 +17,6 @@ export { parseServerTime, timeHHMM } from './time';
 export * as format from './format';
 export {
   GRADE_LABELS,
-  HABIT_CATEGORY_KEYS,
   SUMMARY_PREVIEW_LEN,
   categoryLabel,
   scheduleText,
