@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -373,6 +374,9 @@ TEST(HttpDoor, AFileIsSentWholeOrInTheOneRangeAsked) {
     const auto answer = client.read_answer();
     const std::string& body = answer.body;
     ASSERT_EQ(answer.status, c.status) << answer.head;
+    const std::map<int, std::string> phrases = {{200, "OK"}, {206, "Partial Content"}, {416, "Range Not Satisfiable"}};
+    EXPECT_EQ(answer.head.substr(0, answer.head.find("\r\n")),
+              "HTTP/1.1 " + std::to_string(c.status) + " " + phrases.at(c.status));
     if (c.status == 416) {
       EXPECT_NE(answer.head.find("Content-Range: bytes */300000"), std::string::npos) << answer.head;
       continue;
