@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -423,6 +424,77 @@ TEST(HttpDoor, ClientsNotReadingTheirFilesHoldNoWorker) {
   const auto busy = fifth.read_answer();
   EXPECT_EQ(busy.status, 503);
   EXPECT_NE(busy.head.find("Retry-After: 1"), std::string::npos);
+}
+
+// The body of a file answer as a client reads it: at full speed, except for
+// a stretch from `slow_from` bytes on, lasting `slow_for`, when it takes
+// `piece` bytes at a time and rests `rest` after each. "" when the connection
+// ended before the whole body came.
+struct ReadingPace {
+  size_t slow_from;
+  std::chrono::milliseconds slow_for;
+  size_t piece;
+  std::chrono::milliseconds rest;
+};
+std::string read_file_at(RawClient& client, const ReadingPace& pace) {
+  std::string wire;
+  size_t head_end = std::string::npos, length = 0;
+  std::optional<std::chrono::steady_clock::time_point> slow_until;
+  for (;;) {
+    const bool slow = wire.size() >= pace.slow_from && (!slow_until || std::chrono::steady_clock::now() < *slow_until);
+    if (slow && !slow_until) slow_until = std::chrono::steady_clock::now() + pace.slow_for;
+    const std::string got = client.read_some(slow ? pace.piece : 1 << 20);
+    if (got.empty()) return {};
+    wire += got;
+    if (head_end == std::string::npos && (head_end = wire.find("\r\n\r\n")) != std::string::npos) {
+      head_end += 4;
+      const auto at = wire.find("Content-Length: ");
+      length = std::stoul(wire.substr(at + 16));
+    }
+    if (head_end != std::string::npos && wire.size() >= head_end + length) return wire.substr(head_end);
+    if (slow) std::this_thread::sleep_for(pace.rest);
+  }
+}
+
+TEST(HttpDoor, AReaderThatKeepsTakingItsFileGetsItWhole) {
+  // Far more than the socket buffers hold; once they have grown, read for a
+  // while far slower than they drain.
+  constexpr size_t kSize = 32 * 1024 * 1024;
+  const TempFile file(kSize);
+  ServerLimits limits = patient_limits();
+  limits.write = 2s;  // a reader taking nothing for this long would be dropped
+  limits.idle = 200ms;
+  RunningServer server(limits, file.path());
+  const ReadingPace pace{8 * 1024 * 1024, 6s, 16 * 1024, 50ms};
+  for (const std::string connection : {"keep-alive", "close"}) {
+    SCOPED_TRACE(connection);
+    RawClient client(server.port());
+    client.send_text("GET /files/x HTTP/1.1\r\nHost: x\r\nConnection: " + connection + "\r\n\r\n");
+    const std::string body = read_file_at(client, pace);
+    EXPECT_EQ(body.size(), kSize);
+    EXPECT_TRUE(body == file_bytes(0, kSize));
+  }
+}
+
+TEST(HttpDoor, AReaderThatTakesNothingIsDroppedAndFreesItsDownload) {
+  const TempFile file(8 * 1024 * 1024);
+  ServerLimits limits = patient_limits();
+  limits.write = 300ms;
+  limits.max_downloads = 1;
+  RunningServer server(limits, file.path());
+  RawClient stalled(server.port(), 16 * 1024);
+  stalled.send_text("GET /files/x HTTP/1.1\r\nHost: x\r\n\r\n");  // and never read
+  // Once the stalled reader is dropped, another download is sent.
+  int status = 503;
+  while (status == 503) {
+    RawClient next(server.port());
+    next.send_text("GET /files/x HTTP/1.1\r\nHost: x\r\nRange: bytes=0-9\r\n\r\n");
+    status = next.read_answer().status;
+    if (status == 503) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(status, 206);
+  while (!stalled.read_some(1 << 20).empty()) {
+  }  // the connection ends, whether reset or closed
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace standin_test {
 
 class RawClient {
  public:
-  explicit RawClient(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  // `receive_buffer`: the socket's receive buffer (0: the system's), which
+  // bounds how far the server's sending can run ahead of this client's reading.
+  explicit RawClient(int port, int receive_buffer = 0) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -52,6 +55,20 @@ class RawClient {
     a.body = pending_.substr(0, length);
     pending_.erase(0, length);
     return a;
+  }
+  // Reads what has arrived, up to `most` bytes, waiting for the first of
+  // them; empty once the connection has ended.
+  std::string read_some(size_t most) {
+    if (pending_.empty()) {
+      std::string buf(most, '\0');
+      const ssize_t n = recv(fd_, buf.data(), most, 0);
+      eof_ = n == 0;
+      buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      return buf;
+    }
+    std::string out = pending_.substr(0, most);
+    pending_.erase(0, out.size());
+    return out;
   }
   // True once the server has closed its side (after what it still had to say).
   bool closed_by_server() {

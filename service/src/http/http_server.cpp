@@ -1,11 +1,13 @@
 #include "http_server.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -45,6 +47,12 @@ constexpr size_t kDiscardLimit = 16 * 1024 * 1024;
 // that one fast reader does not starve the others.
 constexpr size_t kSendSlice = 256 * 1024;
 constexpr size_t kSendsPerWake = 16;
+
+// Bytes handed to a socket that its peer has not yet acknowledged.
+uint64_t unacknowledged(int fd) {
+  int n = 0;
+  return ::ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0 ? static_cast<uint64_t>(n) : 0;
+}
 
 void address_of(const sockaddr_storage& addr, socklen_t len, std::string& ip, int& port) {
   char host[NI_MAXHOST], serv[NI_MAXSERV];
@@ -226,7 +234,8 @@ class HttpServer::EventLoop {
     Reading,  // a request has begun: head, then body (event thread; request deadline)
     Serving,  // a worker handles the complete request (worker; not watched)
     Sending,  // the answer is being written (event thread; write deadline, from the last progress)
-    Closing,  // refused: the answer is out, what still arrives is dropped (event thread; linger)
+    Closing,  // the last answer is out, what still arrives is dropped (event thread; linger, or
+              // while the client keeps taking the answer's tail)
   };
   struct Peer {
     int fd;
@@ -246,6 +255,13 @@ class HttpServer::EventLoop {
     size_t served = 0;
     size_t discarded = 0;
     Outgoing out;
+    // Progress of the answers: bytes handed to the socket, and how many of
+    // them the client had acknowledged when last looked at.
+    uint64_t handed = 0;
+    uint64_t acknowledged = 0;
+    // The last answer is out of our hands but not yet all taken by the
+    // client: the connection is kept while the client keeps taking it.
+    bool draining = false;
   };
 
   void watch(Peer& peer, uint32_t events);
@@ -265,6 +281,8 @@ class HttpServer::EventLoop {
   void answer_sent(Peer& peer);
   void refuse(Peer& peer, const Refusal& refusal);
   void close_peer(Peer& peer);
+  bool took_some(Peer& peer);
+  bool still_taking(Peer& peer);
   void check_deadlines();
   size_t bulk(size_t reserved) const { return reserved > limits_.small_body ? reserved - limits_.small_body : 0; }
 
@@ -294,12 +312,13 @@ void HttpServer::EventLoop::unwatch(Peer& peer) {
 }
 
 // Starts a phase with its deadline; a connection waiting, reading or closing
-// goes to the end of the line of those that may give way.
+// goes to the end of the line of those that may give way (unless its client
+// is still taking an answer).
 void HttpServer::EventLoop::enter(Peer& peer, Phase phase, milliseconds limit) {
   peer.phase = phase;
   peer.deadline = Clock::now() + limit;
   if (peer.lined_up) line_.erase(peer.in_line);
-  peer.lined_up = phase == Phase::Waiting || phase == Phase::Reading || phase == Phase::Closing;
+  peer.lined_up = (phase == Phase::Waiting || phase == Phase::Reading || phase == Phase::Closing) && !peer.draining;
   if (peer.lined_up) peer.in_line = line_.insert(line_.end(), &peer);
 }
 
@@ -540,15 +559,26 @@ void HttpServer::EventLoop::write_to(Peer& peer) {
     if (n <= 0) return close_peer(peer);  // the client is gone, or the file ended early
     if (!out.bytes.empty()) out.bytes.erase(0, static_cast<size_t>(n));
     else out.left -= static_cast<uint64_t>(n);
+    peer.handed += static_cast<uint64_t>(n);
+    took_some(peer);  // the socket took more: progress already
     peer.deadline = Clock::now() + limits_.write;
   }
   watch(peer, EPOLLOUT);
 }
 
+// The answer is all in the socket, perhaps not yet all taken: a closing
+// connection is then only half closed, and kept until the client has taken
+// the rest (closing it with data unsent would cut the answer short).
 void HttpServer::EventLoop::answer_sent(Peer& peer) {
   const bool keep = peer.out.keep;
   peer.out = Outgoing();
-  if (!keep) return close_peer(peer);
+  peer.draining = unacknowledged(peer.fd) > 0;
+  if (!keep && !peer.draining) return close_peer(peer);
+  if (!keep) {
+    ::shutdown(peer.fd, SHUT_WR);
+    enter(peer, Phase::Closing, limits_.write);
+    return watch(peer, EPOLLIN | EPOLLRDHUP);
+  }
   enter(peer, Phase::Waiting, limits_.idle);
   watch(peer, EPOLLIN | EPOLLRDHUP);
   if (!peer.input.empty()) {  // the client sent its next request without waiting
@@ -576,6 +606,25 @@ void HttpServer::EventLoop::close_peer(Peer& peer) {
   peers_.erase(fd);
 }
 
+// Whether the client acknowledged more of what its socket was handed since
+// the last look: a slow reader's progress, seen even while the socket's
+// buffer is too full to take more from us.
+bool HttpServer::EventLoop::took_some(Peer& peer) {
+  const uint64_t acknowledged = peer.handed - std::min(peer.handed, unacknowledged(peer.fd));
+  const bool more = acknowledged > peer.acknowledged;
+  peer.acknowledged = std::max(acknowledged, peer.acknowledged);
+  return more;
+}
+
+// At a deadline: whether the connection is still delivering an answer its
+// client keeps taking, however slowly.
+bool HttpServer::EventLoop::still_taking(Peer& peer) {
+  if (peer.phase == Phase::Sending) return took_some(peer);
+  if (!peer.draining) return false;
+  peer.draining = unacknowledged(peer.fd) > 0 && took_some(peer);
+  return peer.draining;
+}
+
 void HttpServer::EventLoop::check_deadlines() {
   const auto now = Clock::now();
   std::vector<Peer*> due;
@@ -583,7 +632,8 @@ void HttpServer::EventLoop::check_deadlines() {
     if (peer->phase != Phase::Serving && peer->deadline <= now) due.push_back(peer.get());
   for (Peer* peer : due) {
     if (peer->phase == Phase::Reading) refuse(*peer, {408, library_error_detail(408)});
-    else close_peer(*peer);  // also a reader that took nothing of its answer for the write deadline
+    else if (still_taking(*peer)) peer->deadline = now + limits_.write;
+    else close_peer(*peer);  // idle, lingered, or a reader that took nothing for the write deadline
   }
 }
 

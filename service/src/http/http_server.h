@@ -27,8 +27,12 @@ struct ServerLimits {
   size_t max_connections = 4096;                  // open connections, idle ones included
   std::chrono::milliseconds request_read{30000};  // head and body of one request, as a whole
   std::chrono::milliseconds idle{5000};           // a kept-alive connection waiting for its next request
-  std::chrono::milliseconds write{5000};          // an answer's writing, without any of it taken
-  std::chrono::milliseconds linger{1000};         // after a refusal, for the client to read it
+  // An answer the client takes none of for this long is dropped: progress is
+  // what the client acknowledges, so a slow reader on a slow link keeps its
+  // answer, and a closing connection is kept while the client takes the
+  // answer's tail.
+  std::chrono::milliseconds write{30000};
+  std::chrono::milliseconds linger{1000};  // after a refusal, for the client to read it
   size_t requests_per_connection = 1000;
   int listen_backlog = 1024;
   size_t max_head = 64 * 1024;
