@@ -1,14 +1,13 @@
 #pragma once
 // Habits as the day computations see them: the schedule history, which days a
-// habit asks for, whether a check-in meets its target, and streaks.
+// habit asks for, whether a check-in meets its target, and streaks. The rules
+// only; habit_store.h reads habits and check-ins from the database.
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "dates.h"
-#include "db.h"
 #include "json_util.h"
 
 namespace standin {
@@ -73,20 +72,29 @@ class CheckInValues {
 
 bool target_met(const Habit& habit, Day day, double value);
 
+// The streak rule from `newest` back: consecutive met occurrences, days the habit
+// does not ask for skipped, today's occurrence never breaking the run. `met_on`
+// is asked about days newest first, each day once.
+template <class MetOn>
+int64_t count_current_streak(const Habit& habit, Day newest, Day today, MetOn met_on) {
+  int64_t run = 0;
+  for (Day d = newest; d >= habit.first_day(); --d) {
+    if (!habit.required_on(d)) continue;
+    if (met_on(d)) ++run;
+    else if (d != today) break;
+  }
+  return run;
+}
+
 // Consecutive met occurrences up to today: days the habit does not ask for are
 // skipped; today's occurrence counts once met and never breaks the run.
 int64_t current_streak(const Habit& habit, const CheckInValues& values, Day today);
-// The same, read from the store newest first and only as far back as the run goes.
-int64_t current_streak(Connection& db, const Habit& habit, Day today);
+// The oldest day of the stretch ending at `newest`, at most `longest` days
+// long, in which the habit asks every day under the schedule of `newest`
+// (newest + 1 when it does not ask that day).
+Day every_day_stretch_start(const Habit& habit, Day newest, Day longest);
 // The longest run of met occurrences within [from, to].
 int64_t best_streak(const Habit& habit, const CheckInValues& values, Day from, Day to);
-
-enum class HabitSet { Active, NotArchived, All };
-std::vector<Habit> load_habits(Connection& db, int64_t user_id, HabitSet set);
-std::optional<Habit> load_habit(Connection& db, int64_t user_id, int64_t habit_id);  // not archived
-// Check-in values of the given habits over [from, to], keyed by habit id.
-std::unordered_map<int64_t, CheckInValues> load_check_in_values(Connection& db, int64_t user_id,
-                                                                const std::vector<Habit>& habits, Day from, Day to);
 
 json streak_json(int64_t current);
 // The Habit record of the API (schedule as of today, streak).

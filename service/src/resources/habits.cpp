@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <set>
 
-#include "habit_model.h"
+#include "habit_store.h"
 #include "resources.h"
 #include "router.h"
 

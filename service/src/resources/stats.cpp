@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "habit_model.h"
+#include "habit_store.h"
 #include "resources.h"
 #include "router.h"
 

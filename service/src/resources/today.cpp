@@ -2,7 +2,7 @@
 // recent notes and focus totals, all for the service's day.
 
 #include "focus.h"
-#include "habit_model.h"
+#include "habit_store.h"
 #include "notes.h"
 #include "plans.h"
 #include "resources.h"
