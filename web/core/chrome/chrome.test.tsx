@@ -40,6 +40,19 @@ async function renderBar() {
   await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 }
 
+/**
+ * Runs every timer the code under test has set, and those they set in turn, with the
+ * promises between them settled: what would happen however long one waited.
+ */
+async function runEveryTimer() {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  try {
+    await act(() => vi.runAllTimersAsync());
+  } finally {
+    vi.useRealTimers();
+  }
+}
+
 function press(target: Element, time: number, x: number, y: number, button = 0) {
   vi.spyOn(Date, 'now').mockReturnValue(time);
   fireEvent.mouseDown(target, { button, screenX: x, screenY: y });
@@ -137,7 +150,7 @@ describe('useFitWindowToElement', () => {
     fake.handle('plugin:window|inner_size', () => ({ width: 800, height: 600 }));
     render(<Card />);
     await waitFor(() => expect(frames.length).toBe(1));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
+    await runEveryTimer();
     expect(commands('set_size')).toBe(0);
     frames[0](performance.now());
     await waitFor(() => expect(commands('center')).toBe(1));
@@ -151,7 +164,7 @@ describe('useFitWindowToElement', () => {
     await waitFor(() => expect(commands('is_maximized')).toBe(1));
     unmount();
     release(true);
-    await act(() => new Promise((resolve) => setTimeout(resolve, 80)));
+    await runEveryTimer();
     expect(windowCalls().map(([cmd]) => cmd)).toEqual(['is_maximized', 'toggle_maximize']);
   });
 });
