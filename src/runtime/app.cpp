@@ -11,6 +11,7 @@
 #include "runtime/ipc.h"
 #include "runtime/paths.h"
 #include "runtime/scheme.h"
+#include "runtime/web_session.h"
 #include "runtime/window.h"
 
 namespace orvane::runtime {
@@ -121,16 +122,16 @@ App::App(context::Context context, RenderingPath rendering_path, std::vector<Plu
       invoke_handler_(std::move(handler)),
       window_created_(std::move(window_created)),
       rendering_path_(rendering_path),
-      top_frame_filter_(app_cache_dir(context_.config.identifier)),
+      web_session_(std::make_unique<WebSession>(app_cache_dir(context_.config.identifier))),
       core_plugins_(core_plugins()) {
-  web_context_ = make_web_context(context_, this);
+  web_session_->context = make_web_context(context_, this);
 }
 
 App::~App() {
   auto windows = std::move(windows_);
   windows_.clear();
   windows.clear();
-  g_object_unref(web_context_);
+  g_object_unref(web_session_->context);
 }
 
 int App::run() {

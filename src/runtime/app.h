@@ -1,8 +1,7 @@
 #pragma once
 // Our desktop framework layer over GTK 3 and WebKitGTK: the application
-// object, its plugins and its windows, keyed by label.
-#include <webkit2/webkit2.h>
-
+// object, its plugins and its windows, keyed by label. The rest of the shell
+// sees only the runtime's own types: GTK's and WebKit's stay in its sources.
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,13 +16,13 @@
 #include "runtime/events.h"
 #include "runtime/invoke.h"
 #include "runtime/rendering_path.h"
-#include "runtime/top_frame_filter.h"
 #include "runtime/window_config.h"
 
 namespace orvane::runtime {
 
 class App;
 class Window;
+struct WebSession;
 
 // A plugin answers the commands "plugin:<name>|<command>".
 struct Plugin {
@@ -81,8 +80,6 @@ class App {
 
   const context::Context& context() const { return context_; }
   const std::vector<Plugin>& plugins() const { return plugins_; }
-  WebKitWebContext* web_context() const { return web_context_; }
-  TopFrameFilter& top_frame_filter() { return top_frame_filter_; }
   RenderingPath rendering_path() const { return rendering_path_; }
 
   Window& create_window(const WindowConfig& config);
@@ -112,6 +109,7 @@ class App {
 
  private:
   friend class Window;
+  WebSession& web_session() const { return *web_session_; }
   void window_destroyed(const std::string& label);
   void run_application_command(Invocation& call);
   // False when no plugin of that name answers that command.
@@ -125,8 +123,7 @@ class App {
   InvokeHandler invoke_handler_;
   WindowCreatedHook window_created_;
   RenderingPath rendering_path_;
-  WebKitWebContext* web_context_ = nullptr;
-  TopFrameFilter top_frame_filter_;
+  std::unique_ptr<WebSession> web_session_;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   std::vector<Plugin> core_plugins_;
   EventHub events_;

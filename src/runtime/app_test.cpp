@@ -1,5 +1,6 @@
 #include "runtime/app.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <thread>

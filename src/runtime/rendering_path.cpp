@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/rendering_path_webkit.h"
+
 namespace orvane::runtime {
 
 namespace {

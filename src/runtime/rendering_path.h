@@ -5,8 +5,6 @@
 // start-up time and memory, so the views draw without it. With hardware GL they
 // keep WebKit's defaults. A user who sets one of WebKit's own compositing
 // switches keeps that choice.
-#include <webkit2/webkit2.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,8 +35,5 @@ RenderingPath choose_rendering_path(const GraphicsFacts& facts);
 // switch keeps GDK from opening GL at start. A value the user set for either
 // switch stays.
 void apply_rendering_path_to_process(RenderingPath path);
-
-// Applies the path to a web view's settings.
-void apply_rendering_path(RenderingPath path, WebKitSettings* settings);
 
 }  // namespace orvane::runtime

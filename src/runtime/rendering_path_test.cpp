@@ -1,6 +1,7 @@
 #include "runtime/rendering_path.h"
 
 #include <epoxy/egl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <map>

@@ -5,6 +5,8 @@
 
 #include "runtime/app.h"
 #include "runtime/ipc.h"
+#include "runtime/rendering_path_webkit.h"
+#include "runtime/web_session.h"
 
 namespace orvane::runtime {
 
@@ -100,9 +102,9 @@ Window::Window(App& app, const WindowConfig& config)
   set_always_on_top(config.always_on_top);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", content, nullptr));
-  app.top_frame_filter().apply(content);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_session().context,
+                                       "user-content-manager", content, nullptr));
+  app.web_session().top_frame_filter.apply(content);
   g_object_unref(content);
   if (config.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
