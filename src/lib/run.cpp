@@ -14,7 +14,6 @@
 #include "lib/plugins.h"
 #include "runtime/paths.h"
 #include "runtime/single_instance.h"
-#include "runtime/window.h"
 
 namespace orvane {
 
@@ -91,12 +90,7 @@ int run_with(const std::function<void(runtime::Builder&, context::Context&)>& ex
     fail_start(std::string("building the application failed: ") + e.what());
   }
   // Starting the application again brings its main window forward.
-  instance.on_activated([&app, main_window] {
-    if (runtime::Window* window = app->window(main_window)) {
-      gtk_widget_show_all(GTK_WIDGET(window->gtk_window()));
-      gtk_window_present(window->gtk_window());
-    }
-  });
+  instance.on_activated([&app, main_window] { app->bring_forward(main_window); });
   return app->run();
 }
 

@@ -164,6 +164,14 @@ Window* App::window(const std::string& label) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
+bool App::bring_forward(const std::string& label) {
+  Window* window = this->window(label);
+  if (!window) return false;
+  gtk_widget_show_all(GTK_WIDGET(window->gtk_window()));
+  gtk_window_present(window->gtk_window());
+  return true;
+}
+
 std::vector<std::string> App::window_labels() const {
   std::vector<std::string> labels;
   for (const auto& [label, window] : windows_) labels.push_back(label);
