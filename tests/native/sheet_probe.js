@@ -1,17 +1,11 @@
 // Runs in the main window of the sheet test: signs in, opens the home page with
 // its page scrolled, then its check-in sheet; at each stop it reports where the
-// page's scroll bar and the sheet lie and holds still while the test captures
-// the window.
+// page's scroll bar and the sheet lie and holds still until the test has
+// captured the window.
 (() => {
-  const HOLD_MS = 3000;
-  const stop = async (value) => {
-    report(value);
-    await sleep(HOLD_MS);
-  };
-
   async function main() {
     await until(() => $('.login-card') && window.innerWidth < 800);
-    await sleep(300);
+    await still(() => JSON.stringify([box($('.login-card')), window.innerWidth, window.innerHeight]));
     type($('#login-account'), window.ORVANE_SHEET_ACCOUNT.user_code);
     type($('#login-password'), window.ORVANE_SHEET_ACCOUNT.password);
     $('.login-card button[type="submit"]').click();
@@ -25,17 +19,20 @@
     content.firstElementChild.style.paddingBottom = '1200px';
     await frame();
     content.scrollTop = 200;
-    await sleep(500);
-    await stop({ stop: 'page', content: box(content), scrolls: content.scrollHeight > content.clientHeight });
+    await frame();
+    await frame();
+    await hold({ stop: 'page', content: box(content), scrolls: content.scrollHeight > content.clientHeight });
 
     $('.habit-row').click();
     await until(() => $('.bottom-sheet'));
+    await still(() => box($('.bottom-sheet')).join());
     // Scrolling shows a scroll bar that hides while still; back where it was, it shows in its place.
     content.scrollTop = 201;
     await frame();
     content.scrollTop = 200;
-    await sleep(500);
-    await stop({ stop: 'sheet', content: box(content), sheet: box($('.bottom-sheet')) });
+    await frame();
+    await frame();
+    await hold({ stop: 'sheet', content: box(content), sheet: box($('.bottom-sheet')) });
   }
 
   main().catch((error) => report({ stop: 'error', error: String((error && error.stack) || error) }));

@@ -1,5 +1,6 @@
 """Drives the shell binary under an X server for the native end-to-end tests."""
 import ctypes
+import http.server
 import json
 import os
 import queue
@@ -7,6 +8,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import urllib.parse
 
 REPORT = "ORVANE-TEST "
 # How long a wait for the shell lasts before the test calls it a hang. Waits end as
@@ -163,6 +165,42 @@ def install_fake_browser(home):
 
 def lines_of(path):
     return open(path).read().split() if os.path.exists(path) else []
+
+
+class Handshake:
+    """Lets a probe that holds still at a stop go on once the test has what it needed
+    there (a capture of the window): the probe reports the stop, then asks this
+    loopback server, at ORVANE_DRIVER + "/released/<stop>", until the test released it.
+    Give the probe its address as the page global ORVANE_DRIVER."""
+
+    def __init__(self):
+        released = self.released = set()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                stop = urllib.parse.unquote(self.path.rpartition("/released/")[2])
+                body = b"go" if stop in released else b"wait"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+
+    def release(self, stop):
+        """The probe holding at this stop goes on."""
+        self.released.add(stop)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def probe_script(folder, probe, page_globals):

@@ -9,7 +9,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from shell import HANG_S, Shell
+from shell import HANG_S, Handshake, Shell
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -63,6 +63,12 @@ class StandinRun:
     def shell(self, *args, **kwargs):
         """A shell (the arguments of `Shell`), closed at the end of the run if it still runs."""
         started = Shell(*args, **kwargs)
+        self._stack.callback(started.close)
+        return started
+
+    def handshake(self):
+        """A `Handshake` for the run's probes, closed at the end of the run."""
+        started = Handshake()
         self._stack.callback(started.close)
         return started
 

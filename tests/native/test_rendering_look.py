@@ -15,6 +15,7 @@ SHADOW = 32  # the card's soft shadow may tint its rounded-off corners a little
 
 
 def stop(shell, name):
+    """The probe's report at this stop, where it holds still until released."""
     found = shell.report(where=lambda r: r.get("stop") in (name, "error"))
     assert found["stop"] == name, found
     return found
@@ -28,12 +29,15 @@ def assert_drawn(image, box, what):
 
 
 with standin_run("orvane-look-", os.environ["ORVANE_API_BASE"]) as run:
-    script = probe_script(run.folder, "look_probe.js", {"ORVANE_LOOK_ACCOUNT": account()})
+    handshake = run.handshake()
+    script = probe_script(run.folder, "look_probe.js",
+                          {"ORVANE_LOOK_ACCOUNT": account(), "ORVANE_DRIVER": handshake.url})
     shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
     main = find_window("Kelvra Orvane")
 
     login = stop(shell, "login")
     image = WindowImage(main)
+    handshake.release("login")
     assert image.depth == 32, "the main window has no alpha channel (depth %d)" % image.depth
     left, top, width, height = login["card"]
     assert image.width < 800 and image.height < 600, "the window was not fitted to the card"
@@ -52,9 +56,11 @@ with standin_run("orvane-look-", os.environ["ORVANE_API_BASE"]) as run:
     chart = stop(shell, "chart")
     assert chart["painted"] > 0, "the chart's canvas holds no drawing"
     assert_drawn(WindowImage(main), chart["box"], "the analytics chart")
+    handshake.release("chart")
 
     goal_map = stop(shell, "map")
     assert_drawn(WindowImage(main), goal_map["box"], "a goal map card")
+    handshake.release("map")
 
     card = stop(shell, "focus-card")
     card_window = find_window("专注")

@@ -15,6 +15,7 @@ SEEN = 20  # how far from the background a pixel counts as the scroll bar
 
 
 def stop(shell, name):
+    """The probe's report at this stop, where it holds still until released."""
     found = shell.report(where=lambda r: r.get("stop") in (name, "error"))
     assert found["stop"] == name, found
     return found
@@ -25,7 +26,9 @@ def contrast(image, x, y, reference):
 
 
 with standin_run("orvane-sheet-", os.environ["ORVANE_API_BASE"]) as run:
-    script = probe_script(run.folder, "sheet_probe.js", {"ORVANE_SHEET_ACCOUNT": account()})
+    handshake = run.handshake()
+    script = probe_script(run.folder, "sheet_probe.js",
+                          {"ORVANE_SHEET_ACCOUNT": account(), "ORVANE_DRIVER": handshake.url})
     shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
     main = find_window("Kelvra Orvane")
 
@@ -36,6 +39,7 @@ with standin_run("orvane-sheet-", os.environ["ORVANE_API_BASE"]) as run:
     reference = right - BESIDE
     strip = [(x, y) for y in range(top, top + height) for x in range(right - STRIP, right)]
     plain = WindowImage(main)
+    handshake.release("page")
     bar = {(x, y): contrast(plain, x, y, reference) for x, y in strip}
     assert max(bar.values()) >= SEEN, "no scroll bar to be seen beside the scrolled page"
 
