@@ -1,24 +1,25 @@
-import type { AmbientSound, SoundUpdateBody } from '../core/api';
+import { TEXT_LIMITS, type AmbientSound, type SoundUpdateBody } from '../core/api';
 import type { LimitTable } from '../core/utils';
 import { entryNumber } from './templates';
 
 /* The sound tab's upload form and edit body. */
 
 /**
- * A lower-case letter, then up to 29 lower-case letters, digits or hyphens (an HTML pattern, anchored by the browser).
+ * A lower-case letter, then lower-case letters, digits or hyphens up to the slug's limit (an HTML pattern, anchored
+ * by the browser).
  * Browsers compile patterns with the `v` flag, where a bare "-" in a class is a syntax error and the whole
  * pattern would be ignored, so the hyphen is escaped.
  */
-export const SOUND_SLUG_PATTERN = '[a-z][a-z0-9\\-]{0,29}';
+export const SOUND_SLUG_PATTERN = `[a-z][a-z0-9\\-]{0,${TEXT_LIMITS.sounds.slug - 1}}`;
 /** The icon of a sound uploaded without one. */
 export const DEFAULT_SOUND_ICON = '🎵';
 
 /** The sound forms' texts the service limits. */
 export const SOUND_LIMITS: LimitTable<'label' | 'icon' | 'hint' | 'credit'> = {
-  label: { label: '展示名', max: 30 },
-  icon: { label: '图标', max: 10 },
-  hint: { label: '一句话描述', max: 100 },
-  credit: { label: '素材出处', max: 255 },
+  label: { label: '展示名', max: TEXT_LIMITS.sounds.label },
+  icon: { label: '图标', max: TEXT_LIMITS.sounds.icon },
+  hint: { label: '一句话描述', max: TEXT_LIMITS.sounds.hint },
+  credit: { label: '素材出处', max: TEXT_LIMITS.sounds.credit },
 };
 
 export const SOUND_FILE_TYPES = '.mp3,.wav,.m4a,.aac';

@@ -1,5 +1,5 @@
 import { WEEKDAY_CHARS, type LimitTable } from '../core/utils';
-import type { FrequencyType, HabitTemplate, HabitTemplateBody } from '../core/api';
+import { TEXT_LIMITS, type FrequencyType, type HabitTemplate, type HabitTemplateBody } from '../core/api';
 
 /* The template tab's texts, filter and the form's body. */
 
@@ -26,11 +26,11 @@ export const FREQUENCY_OPTIONS: { value: FrequencyType; label: string }[] = [
 
 /** The template form's texts the service limits. */
 export const TEMPLATE_LIMITS: LimitTable<'name' | 'icon' | 'category' | 'unit' | 'description'> = {
-  name: { label: '名称', max: 50 },
-  icon: { label: '图标', max: 20 },
-  category: { label: '分类', max: 30 },
-  unit: { label: '单位', max: 20 },
-  description: { label: '描述', max: 255 },
+  name: { label: '名称', max: TEXT_LIMITS.templates.name },
+  icon: { label: '图标', max: TEXT_LIMITS.templates.icon },
+  category: { label: '分类', max: TEXT_LIMITS.templates.category },
+  unit: { label: '单位', max: TEXT_LIMITS.templates.unit },
+  description: { label: '描述', max: TEXT_LIMITS.templates.description },
 };
 
 export const WEEKLY_NEEDS_A_DAY = '每周频率至少勾选一天';

@@ -1,9 +1,10 @@
+import { TEXT_LIMITS } from '../core/api';
 
 /* The publishing tab's version check and history texts. */
 
 /** Three dot-separated whole numbers. */
 export const VERSION_PATTERN = /^\d+\.\d+\.\d+$/;
-export const UPDATE_NOTES_MAX = 2000;
+export const UPDATE_NOTES_MAX = TEXT_LIMITS.updates.notes;
 
 export const VERSION_REFUSED = '版本号须为三段数字（如 0.1.2）';
 

@@ -1,4 +1,4 @@
-import type { Countdown, Habit, Note } from '../core/api';
+import { TEXT_LIMITS, type Countdown, type Habit, type Note } from '../core/api';
 import { placeUnderAnchor } from '../core/ui/popupPlacement';
 import { addDays, numText, textLimitProblem, type TextLimit } from '../core/utils';
 import { idText, type Goal, type GoalBody, type GoalDirection, type GoalLink, type GoalType } from './goals';
@@ -22,9 +22,9 @@ export interface GoalFormValues {
   parentId: string;
 }
 
-export const TITLE_MAX = 100;
-export const NOTE_MAX = 500;
-export const UNIT_MAX = 16;
+export const TITLE_MAX = TEXT_LIMITS.goals.title;
+export const NOTE_MAX = TEXT_LIMITS.goals.note;
+export const UNIT_MAX = TEXT_LIMITS.goals.unit;
 export const DATE_RANGE_DAYS = 3650;
 /** The largest target the service keeps. */
 export const TARGET_MAX = 1e12;

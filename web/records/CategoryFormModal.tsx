@@ -1,4 +1,4 @@
-import { type Category, categoryApi } from '../core/api';
+import { type Category, categoryApi, TEXT_LIMITS } from '../core/api';
 import type { TextLimit } from '../core/utils';
 import { ColorChips, Field, FormSheet, IconChips, TextField, useRecordForm } from '../core/ui';
 import { CATEGORY_COLORS, CATEGORY_ICONS, categoryBody, categoryFormError, categoryFormFromCategory, type CategoryForm } from './categories';
@@ -12,8 +12,8 @@ interface CategoryFormModalProps {
 }
 
 const limits = (form: CategoryForm): TextLimit[] => [
-  { label: '名称', text: form.name, max: 50 },
-  { label: '备注', text: form.note, max: 200 },
+  { label: '名称', text: form.name, max: TEXT_LIMITS.categories.name },
+  { label: '备注', text: form.note, max: TEXT_LIMITS.categories.note },
 ];
 
 export function CategoryFormModal({ open, original, onClose, onSaved }: CategoryFormModalProps) {

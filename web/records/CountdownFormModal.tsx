@@ -1,4 +1,4 @@
-import { type Countdown, countdownApi } from '../core/api';
+import { type Countdown, countdownApi, TEXT_LIMITS } from '../core/api';
 import { COLOR_PALETTE, ChipChoice, ColorChips, DatePicker, Field, FormSheet, IconChips, Toggle, TextField, useRecordForm } from '../core/ui';
 import { addDays, todayLocal, type TextLimit } from '../core/utils';
 import {
@@ -27,8 +27,8 @@ interface CountdownFormModalProps {
 }
 
 const limits = (form: CountdownForm): TextLimit[] => [
-  { label: '标题', text: form.title, max: 100 },
-  { label: '备注', text: form.note, max: 500 },
+  { label: '标题', text: form.title, max: TEXT_LIMITS.countdowns.title },
+  { label: '备注', text: form.note, max: TEXT_LIMITS.countdowns.note },
 ];
 
 export function CountdownFormModal({ open, original, today, onClose, onSaved }: CountdownFormModalProps) {

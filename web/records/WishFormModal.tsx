@@ -1,4 +1,4 @@
-import { type Wish, wishApi } from '../core/api';
+import { type Wish, wishApi, TEXT_LIMITS } from '../core/api';
 import type { TextLimit } from '../core/utils';
 import { COLOR_PALETTE, ColorChips, Field, FormSheet, TextField, useRecordForm } from '../core/ui';
 import { wishBody, wishFormError, wishFormFromWish, type WishForm } from './wishes';
@@ -12,8 +12,8 @@ interface WishFormModalProps {
 }
 
 const limits = (form: WishForm): TextLimit[] => [
-  { label: '名称', text: form.title, max: 100 },
-  { label: '备注', text: form.note, max: 500 },
+  { label: '名称', text: form.title, max: TEXT_LIMITS.wishes.title },
+  { label: '备注', text: form.note, max: TEXT_LIMITS.wishes.note },
 ];
 
 export function WishFormModal({ open, original, onClose, onSaved }: WishFormModalProps) {

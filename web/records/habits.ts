@@ -1,5 +1,4 @@
-import type { CheckInResult, FrequencyType, Habit, HabitSchedule, RecordId, ScheduleFields, TodayHabitItem } from '../core/api';
-import { HABIT_CATEGORY_KEYS } from '../core/api';
+import { HABIT_CATEGORY_KEYS, TEXT_LIMITS, type CheckInResult, type FrequencyType, type Habit, type HabitSchedule, type RecordId, type ScheduleFields, type TodayHabitItem } from '../core/api';
 import { COLOR_PALETTE } from '../core/ui';
 
 /** The icons a habit may take; the first is the default. */
@@ -108,9 +107,9 @@ export function habitFormError(form: HabitForm): string | null {
 }
 
 /** The most characters of a habit's name the service takes. */
-export const HABIT_NAME_MAX = 80;
+export const HABIT_NAME_MAX = TEXT_LIMITS.habits.name;
 /** The most characters of a habit's unit the service takes. */
-export const HABIT_UNIT_MAX = 20;
+export const HABIT_UNIT_MAX = TEXT_LIMITS.habits.unit;
 
 export type HabitUpdate = { name: string; icon: string; color?: string; active?: boolean };
 

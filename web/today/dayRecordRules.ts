@@ -1,4 +1,4 @@
-import type { MoodValue, Note } from '../core/api';
+import { TEXT_LIMITS, type MoodValue, type Note } from '../core/api';
 
 /* How the day's records read and what they may hold: the mood table and text limits. */
 
@@ -18,11 +18,11 @@ export const MOODS: readonly Mood[] = [
 
 export const DEFAULT_MOOD: MoodValue = 3;
 /** Check-in summaries are cut to this many code points. */
-export const CHECKIN_SUMMARY_MAX = 200;
+export const CHECKIN_SUMMARY_MAX = TEXT_LIMITS.check_ins.note;
 /** Most notes the home page's notes card lists. */
 export const TODAY_NOTES_SHOWN = 5;
 /** Note bodies: at most this many code points after trimming. */
-export const NOTE_CONTENT_MAX = 10_000;
+export const NOTE_CONTENT_MAX = TEXT_LIMITS.notes.content;
 
 /** The mood whose value equals `value` exactly (a digit text finds nothing), else null. */
 export function moodByValue(value: unknown): Mood | null {

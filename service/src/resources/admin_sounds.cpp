@@ -9,6 +9,7 @@
 #include "resources.h"
 #include "router.h"
 #include "sound_upload.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -25,12 +26,12 @@ struct SoundTexts {
 
 SoundTexts read_texts(BodyReader& in, bool sort_order_required) {
   SoundTexts t;
-  t.label = in.text("label", 30);
-  t.icon = in.opt_text("icon", 10).value_or(kDefaultIcon);
-  t.hint = in.opt_text("hint", 100);
+  t.label = in.text("label", text_limits::sounds::label);
+  t.icon = in.opt_text("icon", text_limits::sounds::icon).value_or(kDefaultIcon);
+  t.hint = in.opt_text("hint", text_limits::sounds::hint);
   if (sort_order_required || in.has_value("sort_order"))
     t.sort_order = in.integer("sort_order", -1000000000, 1000000000);
-  t.credit = in.opt_text("credit", 255);
+  t.credit = in.opt_text("credit", text_limits::sounds::credit);
   return t;
 }
 
@@ -87,7 +88,7 @@ void register_admin_sounds_routes(Router& router) {
         const Audio audio = read_audio(ctx.req);
         const json fields = form_fields(ctx.req);
         BodyReader in(fields);
-        const std::string slug = in.text("slug", 30);
+        const std::string slug = in.text("slug", text_limits::sounds::slug);
         static const std::regex slug_pattern("[a-z][a-z0-9-]{0,29}");
         if (in.ok() && !std::regex_match(slug, slug_pattern))
           in.error("slug", "「slug」须以小写字母开头，只含小写字母、数字和连字符，最长 30 个字符");

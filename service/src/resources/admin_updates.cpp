@@ -5,6 +5,7 @@
 #include "json_util.h"
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -35,7 +36,7 @@ void register_admin_updates_routes(Router& router) {
         const std::string version = in.text("version", 32);
         static const std::regex semver(R"(\d+\.\d+\.\d+)");
         if (in.ok() && !std::regex_match(version, semver)) in.error("version", "版本号须为 semver 三段（如 0.1.2）");
-        const std::string notes = in.opt_text("notes", 2000).value_or("");
+        const std::string notes = in.opt_text("notes", text_limits::updates::notes).value_or("");
         in.finish();
         if (ctx.db.scalar("SELECT 1 FROM app_updates WHERE version = ?", version))
           throw ApiError(409, "版本 " + version + " 已发布过");

@@ -5,6 +5,7 @@
 #include "owned_records.h"
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -41,7 +42,8 @@ struct CategoryBody {
 
 CategoryBody read_category(Ctx& ctx) {
   BodyReader in(ctx.body());
-  CategoryBody c{in.text("name", 50), in.opt_text("note", 200), in.opt_color("color"), in.opt_text("icon", 10)};
+  CategoryBody c{in.text("name", text_limits::categories::name), in.opt_text("note", text_limits::categories::note),
+                 in.opt_color("color"), in.opt_text("icon", 10)};
   in.finish();
   return c;
 }

@@ -8,6 +8,7 @@
 #include "owned_records.h"
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -73,10 +74,10 @@ json load_countdown(Ctx& ctx, int64_t id) {
 Countdown read_countdown(Ctx& ctx) {
   BodyReader in(ctx.body());
   Countdown c;
-  c.title = in.text("title", 100);
+  c.title = in.text("title", text_limits::countdowns::title);
   c.icon = in.opt_text("icon", 10).value_or("⏳");
   c.color = in.opt_color("color");
-  c.note = in.opt_text("note", 500);
+  c.note = in.opt_text("note", text_limits::countdowns::note);
   c.target_date = in.day("target_date");
   c.repeat_yearly = in.boolean("repeat_yearly");
   c.lunar = in.has_value("lunar") && in.boolean("lunar");

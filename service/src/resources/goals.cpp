@@ -7,6 +7,7 @@
 #include "goal_progress.h"
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -15,13 +16,13 @@ namespace {
 Goal read_goal(Ctx& ctx) {
   BodyReader in(ctx.body());
   Goal g;
-  g.title = in.text("title", 100);
-  g.note = in.opt_text("note", 500);
+  g.title = in.text("title", text_limits::goals::title);
+  g.note = in.opt_text("note", text_limits::goals::note);
   g.goal_type = in.one_of("goal_type", {"cumulative", "milestone", "metric", "rollup"});
   g.color = in.opt_color("color");
   g.parent_id = in.opt_id("parent_id");
   if (g.goal_type == "cumulative" || g.goal_type == "metric") {
-    g.unit = in.text("unit", 16);
+    g.unit = in.text("unit", text_limits::goals::unit);
     const double target = in.number("target_value", 0, 1e12);
     if (in.has_value("target_value") && target <= 0) in.error("target_value", "「target_value」必须大于 0");
     g.target_value = target;

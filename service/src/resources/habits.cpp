@@ -5,6 +5,7 @@
 #include "habit_store.h"
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -21,7 +22,7 @@ Schedule read_schedule(BodyReader& in, Day today) {
   Schedule s;
   s.frequency_type = in.one_of("frequency_type", {"daily", "weekly", "interval"});
   s.target_count = in.integer("target_count", 1, 1000000);
-  s.unit = in.opt_text("unit", 20);
+  s.unit = in.opt_text("unit", text_limits::habits::unit);
   s.effective_from = in.opt_day("effective_from").value_or(today);
   if (s.effective_from < today - kEarliestStartDays || s.effective_from > today + kLatestStartDays)
     in.error("effective_from", "「effective_from」应在过去十年到未来一年之间");
@@ -121,7 +122,7 @@ void register_habits_routes(Router& router) {
 
   router.post("/habits", [](Ctx& ctx) {
     BodyReader in(ctx.body());
-    const std::string name = in.text("name", 80);
+    const std::string name = in.text("name", text_limits::habits::name);
     const std::string icon = in.opt_text("icon", 20).value_or("🌱");
     const auto color = in.opt_color("color");
     const std::string category = in.has_value("category") ? in.one_of("category", kCategories) : "custom";
@@ -139,7 +140,7 @@ void register_habits_routes(Router& router) {
   router.patch("/habits/{id}", [](Ctx& ctx) {
     const Habit habit = require_habit(ctx);
     BodyReader in(ctx.body());
-    const std::string name = in.has("name") ? in.text("name", 80) : habit.name;
+    const std::string name = in.has("name") ? in.text("name", text_limits::habits::name) : habit.name;
     const std::string icon = in.has("icon") ? in.text("icon", 20) : habit.icon;
     const auto color = in.has("color") ? in.opt_color("color") : habit.color;
     const bool active = in.has("active") ? in.boolean("active") : habit.active;
@@ -171,7 +172,7 @@ void register_habits_routes(Router& router) {
     BodyReader in(ctx.body());
     const double value = in.number("value", 0, 1e9);
     const auto mood = in.opt_integer("mood", 1, 5);
-    const auto note = in.opt_text("note", 200);
+    const auto note = in.opt_text("note", text_limits::check_ins::note);
     in.finish();
     const Day today = ctx.today();
     const std::string now = timestamp_text(ctx.now());

@@ -4,13 +4,12 @@
 
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 #include "validation.h"
 
 namespace standin {
 namespace {
 
-constexpr size_t kContentMax = 10000;
-constexpr size_t kTitleMax = 100;
 constexpr size_t kDerivedTitleMax = 50;  // the note form promises the first 50 characters
 
 bool in(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
@@ -53,8 +52,8 @@ struct NoteBody {
 NoteBody read_note(Ctx& ctx) {
   BodyReader in(ctx.body());
   NoteBody n;
-  n.content = in.text("content", kContentMax);
-  n.title = in.opt_text("title", kTitleMax);
+  n.content = in.text("content", text_limits::notes::content);
+  n.title = in.opt_text("title", text_limits::notes::title);
   n.mood = in.opt_integer("mood", 1, 5);
   n.note_date = in.opt_day("note_date").value_or(ctx.today());
   in.finish();

@@ -4,6 +4,7 @@
 
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 
@@ -118,8 +119,8 @@ void register_plans_routes(Router& router) {
 
   router.post("/plans", [](Ctx& ctx) {
     BodyReader in(ctx.body());
-    const std::string title = in.text("title", 100);
-    const auto note = in.opt_text("note", 500);
+    const std::string title = in.text("title", text_limits::plans::title);
+    const auto note = in.opt_text("note", text_limits::plans::note);
     const std::string day = day_text(in.opt_day("plan_date").value_or(ctx.today()));
     const auto importance = in.opt_integer("importance", 1, 3);
     const auto urgency = in.opt_integer("urgency", 1, 3);
@@ -137,13 +138,13 @@ void register_plans_routes(Router& router) {
     const int64_t id = ctx.id_param("id", "计划");
     PlanRow p = load_row(ctx, id);
     BodyReader in(ctx.body());
-    if (in.has("title")) p.title = in.text("title", 100);
-    if (in.has("note")) p.note = in.opt_text("note", 500);
+    if (in.has("title")) p.title = in.text("title", text_limits::plans::title);
+    if (in.has("note")) p.note = in.opt_text("note", text_limits::plans::note);
     if (in.has("importance")) p.importance = in.opt_integer("importance", 1, 3);
     if (in.has("urgency")) p.urgency = in.opt_integer("urgency", 1, 3);
     if (in.has("color")) p.color = in.opt_color("color");
-    if (in.has("progress")) p.progress = in.opt_text("progress", 500);
-    if (in.has("summary")) p.summary = in.opt_text("summary", 500);
+    if (in.has("progress")) p.progress = in.opt_text("progress", text_limits::plans::progress);
+    if (in.has("summary")) p.summary = in.opt_text("summary", text_limits::plans::summary);
     if (in.has("mood")) p.mood = in.opt_integer("mood", 1, 5);
     std::optional<std::string> new_day;
     if (in.has("plan_date")) new_day = day_text(in.day("plan_date"));

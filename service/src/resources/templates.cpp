@@ -6,6 +6,7 @@
 #include "resources.h"
 #include "router.h"
 #include "seed.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -69,13 +70,13 @@ std::vector<int> read_weekdays(BodyReader& in) {
 Template read_template(Ctx& ctx) {
   BodyReader in(ctx.body());
   Template t;
-  t.name = in.text("name", 50);
-  t.category = in.text("category", 30);
-  t.icon = in.text("icon", 20);
+  t.name = in.text("name", text_limits::templates::name);
+  t.category = in.text("category", text_limits::templates::category);
+  t.icon = in.text("icon", text_limits::templates::icon);
   t.frequency_type = in.one_of("frequency_type", {"daily", "weekly", "interval"});
   t.target_count = in.integer("target_count", 1, 1000000);
-  t.unit = in.opt_text("unit", 20);
-  t.description = in.opt_text("description", 255);
+  t.unit = in.opt_text("unit", text_limits::templates::unit);
+  t.description = in.opt_text("description", text_limits::templates::description);
   t.sort_order = in.integer("sort_order", -1000000000, 1000000000);
   if (t.frequency_type == "weekly") t.days_of_week = read_weekdays(in);
   if (t.frequency_type == "interval") t.interval_days = in.integer("interval_days", 1, 365);

@@ -10,6 +10,7 @@
 #include "resources.h"
 #include "router.h"
 #include "seed.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -176,8 +177,8 @@ void register_travel_routes_routes(Router& router) {
     BodyReader in(ctx.body());
     const std::string url = in.text("share_url", 2048);
     if (in.ok() && !is_http_link(url)) in.error("share_url", "只支持 http(s) 开头的分享链接");
-    const auto name = in.opt_text("name", 50);
-    const auto description = in.opt_text("description", 255);
+    const auto name = in.opt_text("name", text_limits::routes::name);
+    const auto description = in.opt_text("description", text_limits::routes::description);
     in.finish();
     const SharedRoute* shared = find_shared_route(url);
     if (!shared) throw ApiError(422, "无法解析这个分享链接，请粘贴高德地图「路线规划 → 分享」生成的链接");
@@ -188,8 +189,8 @@ void register_travel_routes_routes(Router& router) {
     const int64_t id = ctx.id_param("id", "路线");
     load_route(ctx, id);
     BodyReader in(ctx.body());
-    const std::string name = in.text("name", 50);
-    const auto description = in.opt_text("description", 255);
+    const std::string name = in.text("name", text_limits::routes::name);
+    const auto description = in.opt_text("description", text_limits::routes::description);
     const std::string mode = in.one_of("mode", {"walk", "cycle", "drive"});
     in.finish();
     ctx.db.run("UPDATE travel_routes SET name = ?, description = ?, mode = ?, updated_at = ? WHERE id = ?", name,

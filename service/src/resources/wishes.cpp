@@ -4,6 +4,7 @@
 #include "owned_records.h"
 #include "resources.h"
 #include "router.h"
+#include "text_limits.h"
 
 namespace standin {
 namespace {
@@ -32,7 +33,8 @@ struct WishBody {
 
 WishBody read_wish(Ctx& ctx) {
   BodyReader in(ctx.body());
-  WishBody w{in.text("title", 100), in.opt_text("note", 500), in.opt_color("color")};
+  WishBody w{in.text("title", text_limits::wishes::title), in.opt_text("note", text_limits::wishes::note),
+             in.opt_color("color")};
   in.finish();
   return w;
 }

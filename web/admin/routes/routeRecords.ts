@@ -1,4 +1,4 @@
-import type { RecordId } from '../../core/api';
+import { TEXT_LIMITS, type RecordId } from '../../core/api';
 import { parseServerTime, type LimitTable } from '../../core/utils';
 
 /* Imported travel routes, their texts, and the address of AMap's directions embed page. */
@@ -37,8 +37,8 @@ export interface RouteUpdateBody {
 
 /** The route forms' texts the service limits. */
 export const ROUTE_LIMITS: LimitTable<'name' | 'description'> = {
-  name: { label: '名称', max: 50 },
-  description: { label: '描述', max: 255 },
+  name: { label: '名称', max: TEXT_LIMITS.routes.name },
+  description: { label: '描述', max: TEXT_LIMITS.routes.description },
 };
 
 export const ROUTE_MODE_LABELS: Readonly<Record<RouteMode, string>> = { walk: '步行', cycle: '骑行', drive: '驾车' };

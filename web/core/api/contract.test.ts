@@ -13,6 +13,7 @@ import { apiClient } from './client';
 import { tokenStore } from '../env';
 import { ApiError } from './ApiError';
 import { api } from './endpoints';
+import { TEXT_LIMITS } from './textLimits';
 
 declare const process: { env: Record<string, string | undefined> };
 
@@ -282,6 +283,130 @@ describe.skipIf(!present)('REST contract against the stand-in service', () => {
     await call('planApi.remove', () => planApi.remove(planId), { method: 'DELETE', path: `/plans/${planId}` });
 
     expect(problems).toEqual([]);
+  }, 60_000);
+});
+
+type Send = (text: string) => Promise<unknown>;
+
+/**
+ * The requests that carry each limited text, everything else in them valid: the table of
+ * limits the forms read must name only texts these requests carry.
+ */
+function limitedTextRequests(today: string, ids: { plan: string; habit: string; route: string }): Record<string, Record<string, Send>> {
+  const { wishApi, goalApi, planApi, noteApi, checkInApi, habitApi, countdownApi, categoryApi, adminApi, routeApi } = api;
+  const goal = { title: '契约目标', note: null, goal_type: 'rollup', color: null, parent_id: null };
+  const schedule = { frequency_type: 'daily', target_count: 1, unit: null, days_of_week: null, interval_days: null, effective_from: today };
+  const habit = { name: '契约习惯', category: 'reading', icon: '📚', color: null, template_id: null, schedule };
+  const note = { content: '契约笔记', title: null, mood: 3, note_date: today };
+  const countdown = { title: '契约倒数', icon: '🎂', color: null, note: null, target_date: today, repeat_yearly: false, lunar: false, remind_days: 7 };
+  const category = { name: '契约分类', color: null, icon: '📁', note: null };
+  const template = {
+    name: '契约模板', category: 'reading', icon: '📖', frequency_type: 'daily', target_count: 1, unit: null,
+    description: null, sort_order: 1, days_of_week: null, interval_days: null, is_preset: false,
+  };
+  let uploads = 0;
+  const sound = (fields: Record<string, string>) => {
+    const form = new FormData();
+    uploads += 1;
+    for (const [name, value] of Object.entries({ slug: `limit-${uploads}`, label: '契约', icon: '🌧', hint: '', sort_order: '1', credit: '', ...fields })) {
+      form.append(name, value);
+    }
+    form.append('file', new Blob([new Uint8Array([73, 68, 51, 3, 0, 0, 0, 0, 0, 0])], { type: 'audio/mpeg' }), 'limit.mp3');
+    return adminApi.createSound(form);
+  };
+  let versions = 0;
+  return {
+    wishes: {
+      title: (text) => wishApi.create({ title: text, note: null, color: null }),
+      note: (text) => wishApi.create({ title: '契约心愿', note: text, color: null }),
+    },
+    goals: {
+      title: (text) => goalApi.create({ ...goal, title: text }),
+      note: (text) => goalApi.create({ ...goal, note: text }),
+      unit: (text) => goalApi.create({ ...goal, goal_type: 'cumulative', unit: text, target_value: 100, start_date: null }),
+    },
+    plans: {
+      title: (text) => planApi.create({ title: text, note: null, plan_date: today }),
+      note: (text) => planApi.create({ title: '契约计划', note: text, plan_date: today }),
+      summary: (text) => planApi.update(ids.plan, { summary: text }),
+      progress: (text) => planApi.update(ids.plan, { progress: text }),
+    },
+    notes: {
+      title: (text) => noteApi.create({ ...note, title: text }),
+      content: (text) => noteApi.create({ ...note, content: text }),
+    },
+    check_ins: { note: (text) => checkInApi.create(ids.habit, { value: 1, mood: 5, note: text }) },
+    habits: {
+      name: (text) => habitApi.create({ ...habit, name: text }),
+      unit: (text) => habitApi.create({ ...habit, schedule: { ...schedule, unit: text } }),
+    },
+    countdowns: {
+      title: (text) => countdownApi.create({ ...countdown, title: text }),
+      note: (text) => countdownApi.create({ ...countdown, note: text }),
+    },
+    categories: {
+      name: (text) => categoryApi.create({ ...category, name: text }),
+      note: (text) => categoryApi.create({ ...category, note: text }),
+    },
+    templates: Object.fromEntries(
+      ['name', 'icon', 'category', 'unit', 'description'].map((field) => [field, (text: string) => adminApi.createTemplate({ ...template, [field]: text })]),
+    ),
+    sounds: Object.fromEntries(['slug', 'label', 'icon', 'hint', 'credit'].map((field) => [field, (text: string) => sound({ [field]: text })])),
+    updates: {
+      notes: (text) => {
+        versions += 1;
+        return adminApi.createAppUpdate({ version: `8.0.${versions}`, notes: text });
+      },
+    },
+    routes: {
+      name: (text) => routeApi.update(ids.route, { name: text, description: null, mode: 'walk' }),
+      description: (text) => routeApi.update(ids.route, { name: '契约路线', description: text, mode: 'walk' }),
+    },
+  };
+}
+
+describe.skipIf(!present)('text limits against the stand-in service', () => {
+  beforeAll(async () => {
+    installMemoryStorage();
+    origin = await startService();
+    apiClient.defaults.baseURL = `${origin}/api/v1`;
+    await testEndpoint('POST', '/__test/reset');
+  }, 30_000);
+
+  afterAll(() => {
+    service?.kill('SIGTERM');
+    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+  });
+
+  it('takes the longest text of every field a form limits and refuses one more', async () => {
+    const { authApi, planApi, habitApi, routeApi } = api;
+    const signIn = await authApi.login({ login: 'admin', password: 'orvane-admin-2026' });
+    tokenStore.set(String(signIn.access_token));
+    const today = String((await planApi.list<Answer>()).today);
+    const plan = await planApi.create<Answer>({ title: '契约计划', note: null, plan_date: today });
+    await habitApi.create({ name: '契约习惯', category: 'reading', icon: '📚', color: null, template_id: null, schedule: null });
+    const habit = named(await habitApi.list(), 'name', '契约习惯');
+    const route = await routeApi.import<Answer>({ share_url: 'https://surl.amap.com/2wXhLakeWalk', name: '契约路线', description: null });
+    const requests = limitedTextRequests(today, { plan: idOf(plan), habit: idOf(habit), route: idOf(route) });
+
+    // Emoji count one each as the service counts (code points); a slug takes lower-case letters only.
+    const textOf = (resource: string, field: string, length: number) => (resource === 'sounds' && field === 'slug' ? 'a' : '🏃').repeat(length);
+    const found: string[] = [];
+    for (const [resource, fields] of Object.entries(TEXT_LIMITS)) {
+      for (const [field, max] of Object.entries(fields)) {
+        const send = requests[resource]?.[field];
+        if (!send) {
+          found.push(`${resource}.${field}: no request of this test carries it`);
+          continue;
+        }
+        await send(textOf(resource, field, max)).catch((failure: ApiError) => found.push(`${resource}.${field}: ${max} refused (${failure.status} ${failure.message})`));
+        await send(textOf(resource, field, max + 1)).then(
+          () => found.push(`${resource}.${field}: ${max + 1} accepted`),
+          (failure: ApiError) => failure.status === 422 || found.push(`${resource}.${field}: ${max + 1} answered ${failure.status} ${failure.message}`),
+        );
+      }
+    }
+    expect(found).toEqual([]);
   }, 60_000);
 });
 

@@ -5,6 +5,7 @@ export { apiClient, createApiClient } from './client';
 export { ipcFetchAdapter } from './ipcFetchAdapter';
 export * from './endpoints';
 export { lastServiceDay, noteServiceDay } from './serviceDay';
+export { TEXT_LIMITS } from './textLimits';
 export type * from './types';
 export type * from './stats';
 export type * from './dayRecords';

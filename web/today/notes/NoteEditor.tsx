@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { type MoodValue, type Note, noteApi, type NoteBody } from '../../core/api';
+import { type MoodValue, type Note, noteApi, type NoteBody, TEXT_LIMITS } from '../../core/api';
 import { ChipChoice, ConfirmModal, Field, LimitedInput, toastError, toastSuccess } from '../../core/ui';
 import { addDays, textLimitProblem, wordCount } from '../../core/utils';
 import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX } from '../dayRecordRules';
@@ -8,7 +8,7 @@ import { DatePicker } from '../../core/ui/DatePicker';
 import { codePointCount, cutCodePoints } from '../plans/planKit';
 import type { NoteEditTarget } from './noteView';
 
-export const NOTE_TITLE_MAX = 100;
+export const NOTE_TITLE_MAX = TEXT_LIMITS.notes.title;
 export const NOTE_DATE_BACK_DAYS = 3650;
 
 export interface NoteForm {

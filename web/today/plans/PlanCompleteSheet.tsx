@@ -4,7 +4,7 @@ import { isOverLimit } from '../../core/utils';
 import { normalizeMood } from '../dayRecordRules';
 import { BottomSheet, CountedTextArea, MoodChips, SheetHead, UndoConfirm } from './BottomSheet';
 import { loadDraft, saveDraft } from './drafts';
-import { PLAN_COMPLETE_TEXTS, PLAN_DONE_TEXTS, PLAN_TEXT_MAX, normalizeProgress, optionalText } from './planKit';
+import { PLAN_COMPLETE_TEXTS, PLAN_DONE_TEXTS, PLAN_PROGRESS_MAX, PLAN_TEXT_MAX, normalizeProgress, optionalText } from './planKit';
 
 export interface PlanCompletionValues {
   mood: number;
@@ -82,7 +82,7 @@ function OpenPlanCompleteSheet({
     saveDraft(itemKey, { mood, summary: text }, base);
   };
   const summaryTooLong = isOverLimit(summary, PLAN_TEXT_MAX);
-  const progressTooLong = progressShown && isOverLimit(progress, PLAN_TEXT_MAX);
+  const progressTooLong = progressShown && isOverLimit(progress, PLAN_PROGRESS_MAX);
   const submit = () => {
     if (busy || summaryTooLong || progressTooLong) return;
     const values: PlanCompletionValues = { mood, summary: optionalText(summary, PLAN_TEXT_MAX) };
@@ -114,7 +114,7 @@ function OpenPlanCompleteSheet({
             name="进展"
             value={progress}
             rows={2}
-            max={PLAN_TEXT_MAX}
+            max={PLAN_PROGRESS_MAX}
             placeholder={PLAN_COMPLETE_TEXTS.progressPlaceholder}
             onChange={setProgress}
           />

@@ -1,3 +1,4 @@
+import { TEXT_LIMITS } from '../../core/api';
 import { COLOR_PALETTE, type ChipOption } from '../../core/ui';
 
 export function randomPlanColor(): string {
@@ -15,10 +16,12 @@ export const GRADE_OPTIONS: ChipOption[] = [
 /** A plan's day may lie at most this many days ahead of, or back from, today. */
 export const PLAN_DATE_MAX_AHEAD = 365;
 export const PLAN_DATE_MAX_BACK = 3650;
-export const PLAN_TITLE_MAX = 100;
-export const PLAN_NOTE_MAX = 500;
-/** Most characters of the summary and progress fields, and most code points sent. */
-export const PLAN_TEXT_MAX = 500;
+export const PLAN_TITLE_MAX = TEXT_LIMITS.plans.title;
+export const PLAN_NOTE_MAX = TEXT_LIMITS.plans.note;
+/** Most characters of the summary field, and most code points sent. */
+export const PLAN_TEXT_MAX = TEXT_LIMITS.plans.summary;
+/** Most characters of the progress field, and most code points sent. */
+export const PLAN_PROGRESS_MAX = TEXT_LIMITS.plans.progress;
 
 /** Texts of the completion sheet for an open plan. */
 export const PLAN_COMPLETE_TEXTS = {
@@ -66,5 +69,5 @@ export function optionalText(text: string, max: number): string | null {
 }
 
 export function normalizeProgress(text: string): string | null {
-  return optionalText(text, PLAN_TEXT_MAX);
+  return optionalText(text, PLAN_PROGRESS_MAX);
 }
