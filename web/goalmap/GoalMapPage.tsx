@@ -41,8 +41,10 @@ export default function GoalMapPage() {
   const busyRef = useRef(false);
   const [goalForm, setGoalForm] = useState<GoalFormRequest | null>(null);
   const [planForm, setPlanForm] = useState<PlanFormRequest | null>(null);
+  // The change counter: raising it asks the map to place its next change of shape
+  // incrementally, the cards already shown staying where they stand.
   const [preserveToken, setPreserveToken] = useState(0);
-  const raiseToken = () => setPreserveToken((token) => token + 1);
+  const requestIncrementalLayout = () => setPreserveToken((token) => token + 1);
 
   // The map draws the last load whose links have all arrived: one layout per settled graph.
   const graph = useMemo(() => {
@@ -94,7 +96,7 @@ export default function GoalMapPage() {
       readAgainIfGone(failure);
       throw failure;
     });
-    raiseToken();
+    requestIncrementalLayout();
     await load();
   };
 
@@ -171,7 +173,7 @@ export default function GoalMapPage() {
 
   const planCreated = (plan: Plan, goal: Goal) => {
     setPlanForm(null);
-    raiseToken();
+    requestIncrementalLayout();
     goalApi
       .addLink(goal.id, { entity_kind: 'plan', entity_id: plan.id, role: 'related' })
       .catch(() => toastError(new Error('计划已创建，但关联目标失败')))
