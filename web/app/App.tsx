@@ -5,7 +5,7 @@ import LoginPage from '../core/auth/LoginPage';
 import { isFocusCardWindow, tokenStore } from '../core/env';
 import { AppShell } from '../core/frame/AppShell';
 import { setRoutePrefetch } from '../core/frame/prefetch';
-import { RequireAdmin, RequireAuth } from '../core/routes/guards';
+import { RequireAdmin, RequireAuth } from '../core/auth/guards';
 import { loadOpeningPage, pages, ROUTE_PREFETCH, SIGNED_IN_ROUTES } from './pages';
 import { Loading } from '../core/ui/Loading';
 

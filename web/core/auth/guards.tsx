@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Navigate } from 'react-router-dom';
-import { authStore } from '../auth/authStore';
+import { authStore } from './authStore';
 import { Loading } from '../ui/Loading';
 
 const RESTORING = '恢复会话中…';
