@@ -19,7 +19,7 @@ LAKE_WALK = "https://surl.amap.com/2wXhLakeWalk"
 
 
 def tour(who, routes, run):
-    script = probe_script(run.folder, "routes_probe.js", {"ORVANE_SIGNIN_ACCOUNT": who, "ORVANE_ROUTES": routes})
+    script = probe_script(run.folder, "every_page_probe.js", {"ORVANE_SIGNIN_ACCOUNT": who, "ORVANE_ROUTES": routes})
     shell = run.shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script)
     result = shell.report(where=lambda r: "tour" in r)
     shell.close()
