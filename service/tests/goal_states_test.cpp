@@ -3,8 +3,8 @@
 // of the walk.
 #include <gtest/gtest.h>
 
-#include "goal_progress.h"
 #include "contract.h"
+#include "goal_progress.h"
 
 namespace standin_test {
 namespace {

@@ -3,8 +3,8 @@
 #include <sodium.h>
 
 #include "auth.h"
-#include "db.h"
 #include "contract.h"
+#include "db.h"
 
 namespace standin_test {
 namespace {
