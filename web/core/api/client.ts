@@ -1,5 +1,5 @@
 import axios, { AxiosHeaders, type AxiosAdapter, type AxiosInstance, type InternalAxiosRequestConfig } from 'axios';
-import { hasShellBridge } from '../shell';
+import { hasShellIpc } from '../shell';
 import { isDesktopShell, isMiniProgramSession, ROUTER_BASE_PATH, signInPathFor, tokenStore } from '../env';
 import { ApiError, failureMessage } from './ApiError';
 import { API_BASE, REQUEST_TIMEOUT_MS } from './base';
@@ -70,7 +70,7 @@ export function toApiError(failure: unknown): ApiError {
 
 /** The transport: the shell's HTTP bridge in mobile shells, else the page's own requests. */
 export function chooseAdapter(): AxiosAdapter | undefined {
-  return hasShellBridge() && !isDesktopShell() ? ipcFetchAdapter : undefined;
+  return hasShellIpc() && !isDesktopShell() ? ipcFetchAdapter : undefined;
 }
 
 export function createApiClient(adapter: AxiosAdapter | undefined = chooseAdapter()): AxiosInstance {

@@ -1,4 +1,4 @@
-import { currentWindowLabel, hasShellBridge } from '../shell';
+import { currentWindowLabel, hasShellIpc } from '../shell';
 
 export const MOBILE_USER_AGENT = /android|iphone|ipad/i;
 export const FOCUS_CARD_LABEL = 'focus-card';
@@ -6,7 +6,7 @@ export const BASE_PATH_PREFIX = '/orvane';
 
 /** True inside the desktop shell: the shell's bridge is present and the user agent is no phone or tablet. */
 export function isDesktopShell(): boolean {
-  return hasShellBridge() && !MOBILE_USER_AGENT.test(navigator.userAgent);
+  return hasShellIpc() && !MOBILE_USER_AGENT.test(navigator.userAgent);
 }
 
 /** True in the floating focus card window. */

@@ -1,4 +1,4 @@
-import { invoke } from './bridge';
+import { invoke } from './ipc';
 
 export const appVersion = () => invoke<string>('plugin:app|version');
 export const appName = () => invoke<string>('plugin:app|name');

@@ -1,4 +1,4 @@
-import { invoke, shellBridge } from './bridge';
+import { invoke, shellIpc } from './ipc';
 
 export type EventHandler<T = unknown> = (payload: T) => void;
 export type Unlisten = () => void;
@@ -64,7 +64,7 @@ export function emitTo(target: string, event: string, payload?: unknown): Promis
 
 let sinkInstalled: unknown = null;
 function installSink(): void {
-  const bridge = shellBridge();
+  const bridge = shellIpc();
   if (bridge && sinkInstalled !== bridge) {
     bridge.setEventSink(deliver);
     sinkInstalled = bridge;

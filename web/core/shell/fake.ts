@@ -1,9 +1,9 @@
-import type { ShellBridge } from './bridge';
+import type { ShellIpc } from './ipc';
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
 export interface FakeShell {
-  bridge: ShellBridge;
+  bridge: ShellIpc;
   /** Every call made, in order. */
   calls: { cmd: string; args: Record<string, unknown> }[];
   /** Answer a command with a value, or throw a text to reject it. */
@@ -23,7 +23,7 @@ export function installFakeShell(windowLabel = 'main'): FakeShell {
   let sink: ((event: string, payload: unknown) => void) | null = null;
   let nextId = 1;
   handlers.set('plugin:event|listen', () => nextId++);
-  const bridge: ShellBridge = {
+  const bridge: ShellIpc = {
     windowLabel,
     webviewLabel: windowLabel,
     invoke(cmd, args = {}) {

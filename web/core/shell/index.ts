@@ -1,5 +1,5 @@
-export { hasShellBridge, currentWindowLabel, invoke, NO_SHELL } from './bridge';
-export type { ShellBridge } from './bridge';
+export { hasShellIpc, currentWindowLabel, invoke, NO_SHELL } from './ipc';
+export type { ShellIpc } from './ipc';
 export { listen, emit, emitTo } from './events';
 export type { EventHandler, Unlisten } from './events';
 export {

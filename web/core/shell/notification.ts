@@ -1,4 +1,4 @@
-import { invoke } from './bridge';
+import { invoke } from './ipc';
 
 export const isPermissionGranted = () => invoke<boolean>('plugin:notification|is_permission_granted');
 export const requestPermission = () => invoke<string>('plugin:notification|request_permission');

@@ -1,4 +1,4 @@
-import { currentWindowLabel, invoke } from './bridge';
+import { currentWindowLabel, invoke } from './ipc';
 
 export interface PhysicalSize {
   width: number;
