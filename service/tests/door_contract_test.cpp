@@ -115,6 +115,19 @@ TEST_F(Door, EachRouteTakesABodyOfTheSizeItNeeds) {
   EXPECT_EQ(again.get("/auth/me").status, 200);
 }
 
+TEST_F(Door, ASoundOverItsLimitIsRefusedOnItsHead) {
+  for (const char* path : {"/api/v1/admin/ambient-sounds", "/api/v1/admin/ambient-sounds/1/file"}) {
+    SCOPED_TRACE(path);
+    RawClient client(SharedService::get().port());
+    client.send_text(std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin->token() +
+                     "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 22000000\r\n\r\n");
+    const auto answer = client.read_answer();  // none of the body was sent
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_EQ(json::parse(answer.body, nullptr, false)["detail"], "音频文件不能超过 20MB");
+    EXPECT_TRUE(client.closed_by_server());
+  }
+}
+
 TEST_F(Door, RangesApplyToFilesAlone) {
   const auto releases = std::filesystem::path(SharedService::get().db_path()).parent_path() / "releases";
   std::filesystem::create_directories(releases);

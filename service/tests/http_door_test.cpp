@@ -497,4 +497,27 @@ TEST(HttpDoor, AReaderThatTakesNothingIsDroppedAndFreesItsDownload) {
   }  // the connection ends, whether reset or closed
 }
 
+TEST(HttpDoor, ABodyIsTimedByItsProgressAndTheHeadByItsWhole) {
+  ServerLimits limits = patient_limits();
+  limits.request_read = 1s;
+  limits.body_stall = 1s;
+  limits.body_progress = 1024;
+  RunningServer server(limits);
+  // Far longer than the head's deadline, but never a second without progress.
+  RawClient slow(server.port());
+  constexpr size_t kBody = 64 * 1024;
+  slow.send_text(post_head("Content-Length: " + std::to_string(kBody) + "\r\n"));
+  for (size_t sent = 0; sent < kBody; sent += 2048) {
+    ASSERT_TRUE(slow.send_text(std::string(2048, 'x')));
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(slow.read_answer().body, "65536:xxxxxxxxxxxxxxxx");
+  // A body that stops is answered 408 once it has brought nothing for the stretch.
+  RawClient stalled(server.port());
+  stalled.send_text(post_head("Content-Length: 100\r\n") + "only a part");
+  const auto answer = stalled.read_answer();
+  EXPECT_EQ(answer.status, 408);
+  EXPECT_TRUE(stalled.closed_by_server());
+}
+
 }  // namespace

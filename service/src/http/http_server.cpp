@@ -250,6 +250,8 @@ class HttpServer::EventLoop {
     std::optional<RequestHead> head;
     std::optional<ChunkedDecoder> chunks;
     uint64_t max_body = 0;
+    std::string too_large;     // the 413's detail
+    size_t body_progress = 0;  // bytes of the body since its deadline last moved
     std::string body;
     size_t body_reserved = 0;  // counted against the body memory
     size_t served = 0;
@@ -273,6 +275,7 @@ class HttpServer::EventLoop {
   void advance(Peer& peer);
   bool read_head(Peer& peer);
   void read_body(Peer& peer);
+  void note_body_progress(Peer& peer, size_t bytes);
   bool reserve_body(Peer& peer, size_t size);
   void release_body(Peer& peer);
   void start_serving(Peer& peer);
@@ -409,6 +412,7 @@ void HttpServer::EventLoop::read_from(Peer& peer) {
       continue;
     }
     if (peer.phase == Phase::Waiting) enter(peer, Phase::Reading, limits_.request_read);
+    if (peer.head) note_body_progress(peer, static_cast<size_t>(n));
     peer.input.append(buffer, static_cast<size_t>(n));
     advance(peer);
     if (peer.phase != Phase::Reading && peer.phase != Phase::Waiting) return;
@@ -443,6 +447,7 @@ bool HttpServer::EventLoop::read_head(Peer& peer) {
   const RequestHead& head = *peer.head;
   if (head.framing == BodyFraming::None) return true;
   peer.max_body = limits_.max_body;
+  peer.too_large = library_error_detail(413);
   if (server_.admission_) {
     Admission admission = server_.admission_(head);
     if (admission.refusal) {
@@ -450,11 +455,15 @@ bool HttpServer::EventLoop::read_head(Peer& peer) {
       return false;
     }
     peer.max_body = std::min<uint64_t>(admission.max_body, limits_.max_body);
+    if (!admission.too_large.empty()) peer.too_large = std::move(admission.too_large);
   }
   if (head.framing == BodyFraming::Length && head.content_length > peer.max_body) {
-    refuse(peer, {413, library_error_detail(413)});
+    refuse(peer, {413, peer.too_large});
     return false;
   }
+  // From here on the body is timed by its progress.
+  peer.deadline = Clock::now() + limits_.body_stall;
+  peer.body_progress = 0;
   if (head.framing == BodyFraming::Chunked) peer.chunks.emplace(peer.max_body);
   if (head.expects_continue && peer.input.empty()) {
     static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -485,10 +494,18 @@ void HttpServer::EventLoop::read_body(Peer& peer) {
   peer.input.erase(0, used);
   if (peer.chunks->status() == ChunkedDecoder::Status::Failed) {
     const int status = peer.chunks->error_status();
-    refuse(peer, {status, library_error_detail(status)});
+    refuse(peer, {status, status == 413 ? peer.too_large : library_error_detail(status)});
   } else if (peer.chunks->status() == ChunkedDecoder::Status::Done) {
     start_serving(peer);
   }
+}
+
+// A body that keeps arriving, however slowly, keeps its connection.
+void HttpServer::EventLoop::note_body_progress(Peer& peer, size_t bytes) {
+  peer.body_progress += bytes;
+  if (peer.body_progress < limits_.body_progress) return;
+  peer.body_progress = 0;
+  peer.deadline = Clock::now() + limits_.body_stall;
 }
 
 bool HttpServer::EventLoop::reserve_body(Peer& peer, size_t size) {

@@ -25,8 +25,13 @@ namespace standin {
 struct ServerLimits {
   size_t workers = 32;                            // requests handled at once
   size_t max_connections = 4096;                  // open connections, idle ones included
-  std::chrono::milliseconds request_read{30000};  // head and body of one request, as a whole
-  std::chrono::milliseconds idle{5000};           // a kept-alive connection waiting for its next request
+  std::chrono::milliseconds request_read{30000};  // a request's head, from its first byte, as a whole
+  // A body is timed by its progress, not its total: each stretch of this
+  // length must bring at least `body_progress` bytes, else it is a 408, so a
+  // large upload on a slow link is read however long it takes.
+  std::chrono::milliseconds body_stall{20000};
+  size_t body_progress = 1024;
+  std::chrono::milliseconds idle{5000};  // a kept-alive connection waiting for its next request
   // An answer the client takes none of for this long is dropped: progress is
   // what the client acknowledges, so a slow reader on a slow link keeps its
   // answer, and a closing connection is kept while the client takes the
@@ -55,6 +60,7 @@ struct Refusal {
 struct Admission {
   uint64_t max_body;               // a larger body is a 413
   std::optional<Refusal> refusal;  // answered instead of reading the body
+  std::string too_large = {};      // that 413's detail, when not the general one
 };
 
 // What a file route answers: an open regular file (which the server closes)

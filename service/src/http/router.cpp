@@ -89,8 +89,9 @@ void Ctx::parse_body() {
 namespace {
 
 // A public route reads at most a public route's body, whatever it is given.
-size_t body_limit(Access access, size_t max_body) {
-  return access == Access::Public ? std::min(max_body, kPublicBody) : max_body;
+BodyLimit body_limit(Access access, BodyLimit max_body) {
+  if (access == Access::Public) max_body.bytes = std::min(max_body.bytes, kPublicBody);
+  return max_body;
 }
 
 }  // namespace
@@ -98,10 +99,10 @@ size_t body_limit(Access access, size_t max_body) {
 void Router::get(const std::string& p, Handler h, Access a) {
   add("GET", p, std::move(h), a, Locking::WholeRequest, body_limit(a, kJsonBody));
 }
-void Router::post(const std::string& p, Handler h, Access a, Locking l, size_t max_body) {
+void Router::post(const std::string& p, Handler h, Access a, Locking l, BodyLimit max_body) {
   add("POST", p, std::move(h), a, l, body_limit(a, max_body));
 }
-void Router::put(const std::string& p, Handler h, Access a, Locking l, size_t max_body) {
+void Router::put(const std::string& p, Handler h, Access a, Locking l, BodyLimit max_body) {
   add("PUT", p, std::move(h), a, l, body_limit(a, max_body));
 }
 void Router::patch(const std::string& p, Handler h, Access a, Locking l) {
@@ -112,7 +113,7 @@ void Router::del(const std::string& p, Handler h, Access a, Locking l) {
 }
 
 void Router::add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking,
-                 size_t max_body) {
+                 BodyLimit max_body) {
   auto route = std::make_shared<Route>();
   route->handler = std::move(h);
   route->access = access;
@@ -197,16 +198,17 @@ Admission Router::admit_body(const RequestHead& head) {
   });
   if (found == patterns_.end()) return {head.path.rfind(kApiPrefix, 0) == 0 ? kPublicBody : kJsonBody, std::nullopt};
   const Route& route = *found->route;
-  if (route.access == Access::Public) return {route.max_body, std::nullopt};
+  const Admission admitted{route.max_body.bytes, std::nullopt, route.max_body.too_large};
+  if (route.access == Access::Public) return admitted;
   try {
     auto conn = app_.db.acquire();
     check_access(*conn, route.access, head.field("Authorization"), app_.clock.now());
   } catch (const ApiError& e) {
-    return {route.max_body, Refusal{e.status, e.what()}};
+    return {route.max_body.bytes, Refusal{e.status, e.what()}};
   } catch (const std::exception&) {
     // The route's own check answers it, once the request is read.
   }
-  return {route.max_body, std::nullopt};
+  return admitted;
 }
 
 }  // namespace standin

@@ -42,7 +42,15 @@ enum class Access { Public, SignedIn, Admin };
 // kilobytes of text, an upload a file.
 inline constexpr size_t kPublicBody = 8 * 1024;
 inline constexpr size_t kJsonBody = 1024 * 1024;
-inline constexpr size_t kUploadBody = 64 * 1024 * 1024;
+
+// A route's body limit, and the detail of the 413 past it when the general
+// one would not tell the user what to change.
+struct BodyLimit {
+  BodyLimit(size_t bytes) : bytes(bytes) {}  // NOLINT(google-explicit-constructor): a size alone is a limit
+  BodyLimit(size_t bytes, std::string too_large) : bytes(bytes), too_large(std::move(too_large)) {}
+  size_t bytes;
+  std::string too_large;
+};
 
 // Who opens the transaction: the router around the whole handler, or the
 // handler itself around its writes only (for slow work before the write, such
@@ -99,9 +107,9 @@ class Router {
 
   void get(const std::string& path, Handler h, Access access = Access::SignedIn);
   void post(const std::string& path, Handler h, Access access = Access::SignedIn,
-            Locking locking = Locking::WholeRequest, size_t max_body = kJsonBody);
+            Locking locking = Locking::WholeRequest, BodyLimit max_body = kJsonBody);
   void put(const std::string& path, Handler h, Access access = Access::SignedIn,
-           Locking locking = Locking::WholeRequest, size_t max_body = kJsonBody);
+           Locking locking = Locking::WholeRequest, BodyLimit max_body = kJsonBody);
   void patch(const std::string& path, Handler h, Access access = Access::SignedIn,
              Locking locking = Locking::WholeRequest);
   void del(const std::string& path, Handler h, Access access = Access::SignedIn,
@@ -126,10 +134,10 @@ class Router {
     Handler handler;
     Access access;
     Locking locking;
-    size_t max_body;
+    BodyLimit max_body = kJsonBody;
   };
   void add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking,
-           size_t max_body);
+           BodyLimit max_body);
   // The methods the path has routes for, as an Allow field lists them ("" for none).
   std::string allowed_methods(const std::string& path) const;
   void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);

@@ -104,7 +104,7 @@ void register_admin_sounds_routes(Router& router) {
             audio.format->content_type, audio.bytes, now, now);
         return created(load_sound(ctx, ctx.db.last_insert_id()));
       },
-      Access::Admin, Locking::WholeRequest, kUploadBody);
+      Access::Admin, Locking::WholeRequest, kSoundFormBody);
 
   // The whole editable record, or {enabled} alone.
   router.put(
@@ -142,7 +142,7 @@ void register_admin_sounds_routes(Router& router) {
                    audio.bytes, timestamp_text(ctx.now()), id);
         return ok(load_sound(ctx, id));
       },
-      Access::Admin, Locking::WholeRequest, kUploadBody);
+      Access::Admin, Locking::WholeRequest, kSoundFormBody);
 
   router.del(
       "/admin/ambient-sounds/{id}",
