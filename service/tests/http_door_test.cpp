@@ -520,4 +520,24 @@ TEST(HttpDoor, ABodyIsTimedByItsProgressAndTheHeadByItsWhole) {
   EXPECT_TRUE(stalled.closed_by_server());
 }
 
+TEST(HttpDoor, AtTheConnectionCapABodyThatKeepsComingIsNotCutOff) {
+  ServerLimits limits = patient_limits();
+  limits.max_connections = 20;
+  RunningServer server(limits);
+  RawClient upload(server.port());
+  constexpr size_t kBody = 256 * 1024;
+  upload.send_text(post_head("Content-Length: " + std::to_string(kBody) + "\r\nExpect: 100-continue\r\n"));
+  ASSERT_EQ(upload.read_answer().status, 100);  // its head is read: the body is awaited
+  std::vector<std::unique_ptr<RawClient>> crowd;
+  for (int i = 0; i < 40; ++i) {
+    crowd.push_back(std::make_unique<RawClient>(server.port()));
+    crowd.back()->send_text("GET /ping HTTP/1.1\r\nHost: x\r\nX-Slow: ");  // a head never finished
+    if (i % 10 == 0) upload.send_text(std::string(kBody / 4, 'x'));
+  }
+  EXPECT_EQ(upload.read_answer().body, "262144:xxxxxxxxxxxxxxxx");
+  RawClient client(server.port());
+  client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(client.read_answer().body, "pong");
+}
+
 }  // namespace

@@ -243,15 +243,17 @@ class HttpServer::EventLoop {
     Clock::time_point deadline;
     bool watched = false;  // in the epoll set
     // Place among the connections that may give way to a new one (waiting,
-    // reading or closing), oldest first.
+    // reading a head, or closing), oldest first. A body being read is not
+    // among them while it keeps arriving.
     std::list<Peer*>::iterator in_line;
     bool lined_up = false;
     std::string input;  // read and not yet part of a request
     std::optional<RequestHead> head;
     std::optional<ChunkedDecoder> chunks;
     uint64_t max_body = 0;
-    std::string too_large;     // the 413's detail
-    size_t body_progress = 0;  // bytes of the body since its deadline last moved
+    std::string too_large;        // the 413's detail
+    size_t body_progress = 0;     // bytes of the body since its deadline last moved
+    Clock::time_point last_read;  // when bytes of the request last arrived
     std::string body;
     size_t body_reserved = 0;  // counted against the body memory
     size_t served = 0;
@@ -269,6 +271,8 @@ class HttpServer::EventLoop {
   void watch(Peer& peer, uint32_t events);
   void unwatch(Peer& peer);
   void enter(Peer& peer, Phase phase, milliseconds limit);
+  void leave_line(Peer& peer);
+  Peer* stalled_body();
   void accept_all();
   bool make_room();
   void read_from(Peer& peer);
@@ -320,9 +324,14 @@ void HttpServer::EventLoop::unwatch(Peer& peer) {
 void HttpServer::EventLoop::enter(Peer& peer, Phase phase, milliseconds limit) {
   peer.phase = phase;
   peer.deadline = Clock::now() + limit;
-  if (peer.lined_up) line_.erase(peer.in_line);
+  leave_line(peer);
   peer.lined_up = (phase == Phase::Waiting || phase == Phase::Reading || phase == Phase::Closing) && !peer.draining;
   if (peer.lined_up) peer.in_line = line_.insert(line_.end(), &peer);
+}
+
+void HttpServer::EventLoop::leave_line(Peer& peer) {
+  if (peer.lined_up) line_.erase(peer.in_line);
+  peer.lined_up = false;
 }
 
 bool HttpServer::EventLoop::run() {
@@ -383,11 +392,15 @@ void HttpServer::EventLoop::accept_all() {
   }
 }
 
-// At the cap, the connection that has waited, read or lingered longest gives
-// way: a crowd of half-sent requests cannot keep out one sent whole.
+// At the cap, the connection that has waited, read a head or lingered
+// longest gives way, else a body that has stalled; never one that makes
+// progress. A crowd of half-sent heads cannot keep out a request sent whole,
+// nor cut off an upload that keeps coming (without a connection to spare, the
+// new one is closed).
 bool HttpServer::EventLoop::make_room() {
-  if (line_.empty()) return false;
-  Peer& oldest = *line_.front();
+  Peer* yielding = line_.empty() ? stalled_body() : line_.front();
+  if (!yielding) return false;
+  Peer& oldest = *yielding;
   if (oldest.phase == Phase::Reading) {
     const std::string answer =
         closing_answer({503, library_error_detail(503)}, oldest.head ? page_origin(*oldest.head) : "");
@@ -397,6 +410,18 @@ bool HttpServer::EventLoop::make_room() {
   }
   close_peer(oldest);
   return true;
+}
+
+// The body being read that has gone longest without a byte, if that is long
+// enough to call it stalled (a tenth of the time it may take to bring any).
+HttpServer::EventLoop::Peer* HttpServer::EventLoop::stalled_body() {
+  const auto stalled_since = Clock::now() - limits_.body_stall / 10;
+  Peer* oldest = nullptr;
+  for (auto& [fd, peer] : peers_) {
+    const bool stalled = peer->phase == Phase::Reading && !peer->lined_up && peer->last_read <= stalled_since;
+    if (stalled && (!oldest || peer->last_read < oldest->last_read)) oldest = peer.get();
+  }
+  return oldest;
 }
 
 void HttpServer::EventLoop::read_from(Peer& peer) {
@@ -412,6 +437,7 @@ void HttpServer::EventLoop::read_from(Peer& peer) {
       continue;
     }
     if (peer.phase == Phase::Waiting) enter(peer, Phase::Reading, limits_.request_read);
+    peer.last_read = Clock::now();
     if (peer.head) note_body_progress(peer, static_cast<size_t>(n));
     peer.input.append(buffer, static_cast<size_t>(n));
     advance(peer);
@@ -461,9 +487,11 @@ bool HttpServer::EventLoop::read_head(Peer& peer) {
     refuse(peer, {413, peer.too_large});
     return false;
   }
-  // From here on the body is timed by its progress.
+  // From here on the body is timed by its progress, and gives way to a new
+  // connection only once it stalls.
   peer.deadline = Clock::now() + limits_.body_stall;
   peer.body_progress = 0;
+  leave_line(peer);
   if (head.framing == BodyFraming::Chunked) peer.chunks.emplace(peer.max_body);
   if (head.expects_continue && peer.input.empty()) {
     static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
