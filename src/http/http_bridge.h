@@ -1,6 +1,6 @@
 // The HTTP bridge's five commands: a page sends HTTP requests through the
 // shell, within the URL scope of the call. Argument and answer shapes are in
-// docs/bridge.md.
+// docs/ipc_bridge.md.
 #pragma once
 
 #include <chrono>

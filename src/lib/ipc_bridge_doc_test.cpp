@@ -1,4 +1,4 @@
-// docs/bridge.md is the page authors' list of commands: it names every command
+// docs/ipc_bridge.md is the page authors' list of commands: it names every command
 // the shell answers, and the shell answers every command it names.
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ std::vector<std::string> first_cell_names(const std::string& row) {
 // its full name or, after a plugin command, by the part after "|" for another
 // command of the same plugin.
 Names documented() {
-  std::ifstream doc(ORVANE_BRIDGE_DOC);
-  EXPECT_TRUE(doc) << "cannot read " << ORVANE_BRIDGE_DOC;
+  std::ifstream doc(ORVANE_IPC_BRIDGE_DOC);
+  EXPECT_TRUE(doc) << "cannot read " << ORVANE_IPC_BRIDGE_DOC;
   Names names;
   for (std::string line; std::getline(doc, line);) {
     if (!line.starts_with("| `")) continue;
@@ -65,15 +65,16 @@ Names documented() {
   return names;
 }
 
-TEST(BridgeDoc, NamesEveryCommandTheShellAnswers) {
+TEST(IpcBridgeDoc, NamesEveryCommandTheShellAnswers) {
   const Names doc = documented();
-  for (const std::string& name : answered()) EXPECT_TRUE(doc.count(name)) << name << " is missing from docs/bridge.md";
+  for (const std::string& name : answered())
+    EXPECT_TRUE(doc.count(name)) << name << " is missing from docs/ipc_bridge.md";
 }
 
-TEST(BridgeDoc, EveryCommandItNamesIsAnswered) {
+TEST(IpcBridgeDoc, EveryCommandItNamesIsAnswered) {
   const Names tables = answered();
   for (const std::string& name : documented()) {
-    EXPECT_TRUE(tables.count(name)) << "docs/bridge.md names " << name << ", which the shell does not answer";
+    EXPECT_TRUE(tables.count(name)) << "docs/ipc_bridge.md names " << name << ", which the shell does not answer";
   }
 }
 
