@@ -128,6 +128,27 @@ TEST_F(Door, ASoundOverItsLimitIsRefusedOnItsHead) {
   }
 }
 
+TEST_F(Door, APathThatTakesNoBodyRefusesOneOnItsHead) {
+  const std::vector<std::string> heads = {
+      "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n",
+      "POST /releases/x HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n",
+      "POST /media/sounds/rain.mp3 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n",
+      "GET /api/v1/today HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + user->token() +
+          "\r\nContent-Length: 1000000\r\n\r\n",
+  };
+  for (const auto& head : heads) {
+    SCOPED_TRACE(head);
+    RawClient client(SharedService::get().port());
+    client.send_text(head);  // none of the body follows
+    EXPECT_EQ(client.read_answer().status, 413);
+    EXPECT_TRUE(client.closed_by_server());
+  }
+  // Without a body, such a path is answered as before.
+  RawClient empty(SharedService::get().port());
+  empty.send_text("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(empty.read_answer().status, 404);
+}
+
 TEST_F(Door, RangesApplyToFilesAlone) {
   const auto releases = std::filesystem::path(SharedService::get().db_path()).parent_path() / "releases";
   std::filesystem::create_directories(releases);

@@ -56,19 +56,23 @@ class TempFile {
   std::filesystem::path path_;
 };
 
-// A server on a free loopback port with two routes: GET /ping, and POST /echo
-// answering the size of the body it got and its first bytes; and with the
-// file `file` under /files/. Bodies are admitted only with the good token.
+// A server on a free loopback port with three routes: GET /ping, and POST
+// /echo and /open answering the size of the body they got and its first
+// bytes; and with the file `file` under /files/. Bodies are admitted only
+// with the good token, but for /open's.
 class RunningServer {
  public:
   explicit RunningServer(ServerLimits limits, std::filesystem::path file = {}) : server_(limits) {
     server_.Get("/ping",
                 [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
-    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    const auto echo = [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::to_string(req.body.size()) + ":" + req.body.substr(0, 16), "text/plain");
-    });
+    };
+    server_.Post("/echo", echo);
+    server_.Post("/open", echo);
     server_.set_body_admission([](const standin::RequestHead& head) -> standin::Admission {
-      if (head.field("Authorization") == kGoodToken) return {kMaxBody, std::nullopt};
+      if (head.path == "/open") return {kMaxBody, std::nullopt};  // without a token
+      if (head.field("Authorization") == kGoodToken) return {kMaxBody, std::nullopt, {}, false};
       return {kMaxBody, standin::Refusal{401, "请先登录"}};
     });
     server_.serve_files("/files/", [file](const standin::RequestHead&) {
@@ -538,6 +542,26 @@ TEST(HttpDoor, AtTheConnectionCapABodyThatKeepsComingIsNotCutOff) {
   RawClient client(server.port());
   client.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(client.read_answer().body, "pong");
+}
+
+TEST(HttpDoor, BodiesWithoutATokenLeaveRoomForSignedInOnes) {
+  ServerLimits limits = patient_limits();
+  limits.body_memory = 256 * 1024;
+  limits.anonymous_body_memory = 64 * 1024;
+  RunningServer server(limits);
+  // Far more stalled bodies without a token than the whole budget holds.
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 80; ++i) {
+    stalled.push_back(std::make_unique<RawClient>(server.port()));
+    stalled.back()->send_text("POST /open HTTP/1.1\r\nHost: x\r\nContent-Length: 8192\r\n\r\n" +
+                              std::string(4096, 'x'));
+  }
+  RawClient ping(server.port());  // by its answer, the stalled bodies have been read
+  ping.send_text("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(ping.read_answer().body, "pong");
+  RawClient signed_in(server.port());
+  signed_in.send_text(post_head("Content-Length: 16384\r\n") + std::string(16384, 'y'));
+  EXPECT_EQ(signed_in.read_answer().body, "16384:yyyyyyyyyyyyyyyy");
 }
 
 }  // namespace

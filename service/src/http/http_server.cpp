@@ -256,6 +256,7 @@ class HttpServer::EventLoop {
     Clock::time_point last_read;  // when bytes of the request last arrived
     std::string body;
     size_t body_reserved = 0;  // counted against the body memory
+    bool anonymous = true;     // the body counts against the anonymous share too
     size_t served = 0;
     size_t discarded = 0;
     Outgoing out;
@@ -298,8 +299,9 @@ class HttpServer::EventLoop {
   int epoll_fd_ = -1;
   std::unordered_map<int, std::unique_ptr<Peer>> peers_;
   std::list<Peer*> line_;
-  size_t body_memory_ = 0;  // event thread only: workers hand bodies back through `served_`
-  size_t bulk_memory_ = 0;  // the part of it past each body's small share
+  size_t body_memory_ = 0;       // event thread only: workers hand bodies back through `served_`
+  size_t bulk_memory_ = 0;       // the part of it past each body's small share
+  size_t anonymous_memory_ = 0;  // the part of it for bodies sent without a token
   std::unique_ptr<httplib::ThreadPool> workers_;
   std::mutex served_mutex_;
   std::vector<std::pair<Peer*, Outgoing>> served_;  // connections back from the workers, with their answers
@@ -482,6 +484,7 @@ bool HttpServer::EventLoop::read_head(Peer& peer) {
     }
     peer.max_body = std::min<uint64_t>(admission.max_body, limits_.max_body);
     if (!admission.too_large.empty()) peer.too_large = std::move(admission.too_large);
+    peer.anonymous = admission.anonymous;
   }
   if (head.framing == BodyFraming::Length && head.content_length > peer.max_body) {
     refuse(peer, {413, peer.too_large});
@@ -538,12 +541,15 @@ void HttpServer::EventLoop::note_body_progress(Peer& peer, size_t bytes) {
 
 bool HttpServer::EventLoop::reserve_body(Peer& peer, size_t size) {
   const size_t bulk_after = bulk_memory_ - bulk(peer.body_reserved) + bulk(size);
-  if (body_memory_ - peer.body_reserved + size > limits_.body_memory || bulk_after > limits_.body_memory / 2) {
+  const size_t anonymous_after = anonymous_memory_ + (peer.anonymous ? size - peer.body_reserved : 0);
+  if (body_memory_ - peer.body_reserved + size > limits_.body_memory || bulk_after > limits_.body_memory / 2 ||
+      anonymous_after > limits_.anonymous_body_memory) {
     refuse(peer, {503, library_error_detail(503)});
     return false;
   }
   body_memory_ += size - peer.body_reserved;
   bulk_memory_ = bulk_after;
+  anonymous_memory_ = anonymous_after;
   peer.body_reserved = size;
   peer.body.reserve(size);
   return true;
@@ -552,6 +558,8 @@ bool HttpServer::EventLoop::reserve_body(Peer& peer, size_t size) {
 void HttpServer::EventLoop::release_body(Peer& peer) {
   body_memory_ -= peer.body_reserved;
   bulk_memory_ -= bulk(peer.body_reserved);
+  if (peer.anonymous) anonymous_memory_ -= peer.body_reserved;
+  peer.anonymous = true;
   peer.body_reserved = 0;
   std::string().swap(peer.body);
   peer.head.reset();

@@ -47,6 +47,10 @@ struct ServerLimits {
   // large bodies, however many and however stalled, leave the other half to
   // the small ones every page sends.
   size_t small_body = 64 * 1024;
+  // Bodies of requests without a token (sign-ins among them) take at most
+  // this much of the budget together: however many a client stalls, the rest
+  // stays for signed-in writes.
+  size_t anonymous_body_memory = 16 * 1024 * 1024;
   size_t max_downloads = 64;  // file answers being sent at once
 };
 
@@ -61,6 +65,7 @@ struct Admission {
   uint64_t max_body;               // a larger body is a 413
   std::optional<Refusal> refusal;  // answered instead of reading the body
   std::string too_large = {};      // that 413's detail, when not the general one
+  bool anonymous = true;           // sent without a valid token: from the anonymous share
 };
 
 // What a file route answers: an open regular file (which the server closes)

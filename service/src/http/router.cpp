@@ -96,8 +96,9 @@ BodyLimit body_limit(Access access, BodyLimit max_body) {
 
 }  // namespace
 
+// GET and DELETE read no body: one sent is refused on its head.
 void Router::get(const std::string& p, Handler h, Access a) {
-  add("GET", p, std::move(h), a, Locking::WholeRequest, body_limit(a, kJsonBody));
+  add("GET", p, std::move(h), a, Locking::WholeRequest, 0);
 }
 void Router::post(const std::string& p, Handler h, Access a, Locking l, BodyLimit max_body) {
   add("POST", p, std::move(h), a, l, body_limit(a, max_body));
@@ -108,9 +109,7 @@ void Router::put(const std::string& p, Handler h, Access a, Locking l, BodyLimit
 void Router::patch(const std::string& p, Handler h, Access a, Locking l) {
   add("PATCH", p, std::move(h), a, l, body_limit(a, kJsonBody));
 }
-void Router::del(const std::string& p, Handler h, Access a, Locking l) {
-  add("DELETE", p, std::move(h), a, l, body_limit(a, kJsonBody));
-}
+void Router::del(const std::string& p, Handler h, Access a, Locking l) { add("DELETE", p, std::move(h), a, l, 0); }
 
 void Router::add(const std::string& method, const std::string& path, Handler h, Access access, Locking locking,
                  BodyLimit max_body) {
@@ -192,13 +191,23 @@ std::string Router::allowed_methods(const std::string& path) const {
   return out.empty() ? out : out + ", OPTIONS";
 }
 
+// A path without a route for the method: an API path is answered 404 or
+// 405 after a public route's body; the test endpoints take JSON; any other
+// path (files, media) takes no body.
+size_t Router::stray_body_limit(const std::string& path) const {
+  if (path.rfind(kApiPrefix, 0) == 0) return kPublicBody;
+  if (app_.settings.test_mode && path.rfind("/__test/", 0) == 0) return kJsonBody;
+  return 0;
+}
+
 Admission Router::admit_body(const RequestHead& head) {
   const auto found = std::find_if(patterns_.begin(), patterns_.end(), [&](const Pattern& p) {
     return p.method == head.method && std::regex_match(head.path, p.path);
   });
-  if (found == patterns_.end()) return {head.path.rfind(kApiPrefix, 0) == 0 ? kPublicBody : kJsonBody, std::nullopt};
+  if (found == patterns_.end()) return {stray_body_limit(head.path), std::nullopt};
   const Route& route = *found->route;
-  const Admission admitted{route.max_body.bytes, std::nullopt, route.max_body.too_large};
+  const Admission admitted{route.max_body.bytes, std::nullopt, route.max_body.too_large,
+                           route.access == Access::Public};
   if (route.access == Access::Public) return admitted;
   try {
     auto conn = app_.db.acquire();
@@ -206,7 +215,9 @@ Admission Router::admit_body(const RequestHead& head) {
   } catch (const ApiError& e) {
     return {route.max_body.bytes, Refusal{e.status, e.what()}};
   } catch (const std::exception&) {
-    // The route's own check answers it, once the request is read.
+    // The route's own check answers it, once the request is read (a body
+    // from the anonymous share meanwhile).
+    return {route.max_body.bytes, std::nullopt, route.max_body.too_large};
   }
   return admitted;
 }

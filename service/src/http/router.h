@@ -140,6 +140,7 @@ class Router {
            BodyLimit max_body);
   // The methods the path has routes for, as an Allow field lists them ("" for none).
   std::string allowed_methods(const std::string& path) const;
+  size_t stray_body_limit(const std::string& path) const;
   void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);
 
   App& app_;
