@@ -149,6 +149,19 @@ TEST_F(Door, APathThatTakesNoBodyRefusesOneOnItsHead) {
   EXPECT_EQ(empty.read_answer().status, 404);
 }
 
+TEST_F(Door, ABodyOfTooManyValuesIs422AndCreatesNothing) {
+  const size_t before = note_count();
+  std::string many = R"({"content":"门","junk":[)";
+  for (int i = 0; i < 100000; ++i) many += i ? ",{}" : "{}";
+  many += "]}";
+  RawClient client(SharedService::get().port());
+  client.send_text(notes_head(user->token(), "Content-Length: " + std::to_string(many.size()) + "\r\n") + many);
+  const auto answer = client.read_answer();
+  EXPECT_EQ(answer.status, 422);
+  EXPECT_NE(answer.body.find("请求体内容过多"), std::string::npos) << answer.body;
+  EXPECT_EQ(note_count(), before);
+}
+
 TEST_F(Door, RangesApplyToFilesAlone) {
   const auto releases = std::filesystem::path(SharedService::get().db_path()).parent_path() / "releases";
   std::filesystem::create_directories(releases);

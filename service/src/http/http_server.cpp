@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -47,6 +48,9 @@ constexpr size_t kDiscardLimit = 16 * 1024 * 1024;
 // that one fast reader does not starve the others.
 constexpr size_t kSendSlice = 256 * 1024;
 constexpr size_t kSendsPerWake = 16;
+// A request body past this size is large: the memory its handling took is
+// handed back to the system afterwards.
+constexpr size_t kLargeBody = 64 * 1024;
 
 // Bytes handed to a socket that its peer has not yet acknowledged.
 uint64_t unacknowledged(int fd) {
@@ -788,6 +792,9 @@ HttpServer::Outgoing HttpServer::answer(int fd, const RequestHead& head, const s
   out.keep = process_request(stream, last, closed, nullptr) && !closed && !last;
   out.bytes = stream.take_written();
   if (out.keep && head.version == "HTTP/1.0") say_kept_alive(out.bytes);
+  // What a large request built (its parsed body above all) is freed in many
+  // small pieces, which the allocator would otherwise keep for this worker.
+  if (body.size() > kLargeBody) malloc_trim(0);
   return out;
 }
 

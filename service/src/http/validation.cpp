@@ -20,20 +20,38 @@ bool is_integral(const json& v) {
 // refused before it is built (a body of brackets would otherwise build a value
 // many times its own size).
 constexpr size_t kMaxJsonDepth = 64;
+// More values than any body of this service holds (its largest carry a few
+// dozen): a body of many small ones would build a value of many times its
+// own size, held by every worker that parses one.
+constexpr size_t kMaxJsonValues = 10000;
 
-// The library's own builder, counting the nesting as it goes.
-class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+// The library's own builder, counting the nesting and the values as it goes.
+class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
  public:
   using Builder = nlohmann::detail::json_sax_dom_parser<json>;
-  explicit DepthBoundBuilder(json& result) : Builder(result, true) {}
+  explicit BoundedBuilder(json& result) : Builder(result, true) {}
 
-  bool start_object(std::size_t n) { return deeper() && Builder::start_object(n); }
-  bool start_array(std::size_t n) { return deeper() && Builder::start_array(n); }
+  bool null() { return one_more() && Builder::null(); }
+  bool boolean(bool v) { return one_more() && Builder::boolean(v); }
+  bool number_integer(json::number_integer_t v) { return one_more() && Builder::number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return one_more() && Builder::number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) {
+    return one_more() && Builder::number_float(v, s);
+  }
+  bool string(json::string_t& v) { return one_more() && Builder::string(v); }
+  bool binary(json::binary_t& v) { return one_more() && Builder::binary(v); }
+  bool start_object(std::size_t n) { return one_more() && deeper() && Builder::start_object(n); }
+  bool start_array(std::size_t n) { return one_more() && deeper() && Builder::start_array(n); }
   bool end_object() { return shallower() && Builder::end_object(); }
   bool end_array() { return shallower() && Builder::end_array(); }
   bool too_deep() const { return too_deep_; }
+  bool too_many() const { return too_many_; }
 
  private:
+  bool one_more() {
+    too_many_ = ++values_ > kMaxJsonValues;
+    return !too_many_;
+  }
   bool deeper() {
     too_deep_ = ++depth_ > kMaxJsonDepth;
     return !too_deep_;
@@ -43,7 +61,9 @@ class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
     return true;
   }
   size_t depth_ = 0;
+  size_t values_ = 0;
   bool too_deep_ = false;
+  bool too_many_ = false;
 };
 
 }  // namespace
@@ -129,12 +149,13 @@ std::string trim(std::string_view s) {
 json parse_json_body(const std::string& body) {
   if (body.empty()) invalid({"body"}, "请求体不能为空");
   json value;
-  DepthBoundBuilder builder(value);
+  BoundedBuilder builder(value);
   try {
     if (json::sax_parse(body, &builder)) return value;
   } catch (const json::exception&) {
   }
   if (builder.too_deep()) invalid({"body"}, "请求体嵌套过深");
+  if (builder.too_many()) invalid({"body"}, "请求体内容过多");
   invalid({"body"}, "请求体不是有效的 JSON");
 }
 
