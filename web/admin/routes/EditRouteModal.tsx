@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { routeApi } from '../../core/api';
-import { Field, FormSheet, SelectPicker } from '../../core/ui';
-import { overLimitMark, tableLimits, textLimitProblem } from '../../core/utils';
+import { Field, FormSheet, SelectPicker, TextField } from '../../core/ui';
+import { tableLimits, textLimitProblem } from '../../core/utils';
 import { ROUTE_LIMITS, ROUTE_MODE_LABELS, type Route, type RouteMode, type RouteUpdateBody } from './routeRecords';
 
 interface EditRouteModalProps {
@@ -21,7 +21,9 @@ export function EditRouteModal({ route, onClose, onSaved }: EditRouteModalProps)
   const [error, setError] = useState<string | null>(null);
 
   // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
-  const tooLong = textLimitProblem(tableLimits(ROUTE_LIMITS, { name, description }));
+  const limits = tableLimits(ROUTE_LIMITS, { name, description });
+  const [nameLimit, descriptionLimit] = limits;
+  const tooLong = textLimitProblem(limits);
 
   const submit = async () => {
     if (tooLong) return;
@@ -42,24 +44,8 @@ export function EditRouteModal({ route, onClose, onSaved }: EditRouteModalProps)
 
   return (
     <FormSheet open title="编辑路线" submitLabel="保存" busy={busy} error={tooLong || error} onClose={onClose} onSubmit={() => void submit()}>
-      <Field label="名称" stack>
-        <input
-          className="field"
-          aria-label="名称"
-          {...overLimitMark(ROUTE_LIMITS, 'name', name)}
-          value={name}
-          onChange={(event) => setName(event.target.value)}
-        />
-      </Field>
-      <Field label="描述" stack>
-        <input
-          className="field"
-          aria-label="描述"
-          {...overLimitMark(ROUTE_LIMITS, 'description', description)}
-          value={description}
-          onChange={(event) => setDescription(event.target.value)}
-        />
-      </Field>
+      <TextField limit={nameLimit} stack onChange={setName} />
+      <TextField limit={descriptionLimit} stack onChange={setDescription} />
       <Field label="出行方式" stack>
         <SelectPicker value={mode} options={MODE_OPTIONS} onChange={(value) => setMode(value as RouteMode)} ariaLabel="出行方式" />
       </Field>

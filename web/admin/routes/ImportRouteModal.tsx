@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { routeApi } from '../../core/api';
-import { Field, FormSheet } from '../../core/ui';
-import { overLimitMark, tableLimits, textLimitProblem } from '../../core/utils';
+import { Field, FormSheet, TextField } from '../../core/ui';
+import { tableLimits, textLimitProblem } from '../../core/utils';
 import { AMAP_SHARE_HOST, ROUTE_LIMITS, type Route } from './routeRecords';
 
 interface ImportRouteModalProps {
@@ -17,13 +17,11 @@ export function ImportRouteModal({ open, onClose, onImported }: ImportRouteModal
   const [entries, setEntries] = useState(EMPTY);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const entry = (key: keyof typeof EMPTY) => ({
-    value: entries[key],
-    onChange: (event: { target: { value: string } }) => setEntries((e) => ({ ...e, [key]: event.target.value })),
-    ...overLimitMark(ROUTE_LIMITS, key, entries[key]),
-  });
+  const set = (key: keyof typeof EMPTY) => (value: string) => setEntries((e) => ({ ...e, [key]: value }));
   // Said as soon as a text grows too long (a paste included); nothing is sent until it fits.
-  const tooLong = textLimitProblem(tableLimits(ROUTE_LIMITS, entries));
+  const limits = tableLimits(ROUTE_LIMITS, entries);
+  const [nameLimit, descriptionLimit] = limits;
+  const tooLong = textLimitProblem(limits);
 
   const submit = async () => {
     if (!entries.link.trim() || tooLong) return;
@@ -57,19 +55,17 @@ export function ImportRouteModal({ open, onClose, onImported }: ImportRouteModal
       onSubmit={() => void submit()}
     >
       <Field label="分享链接" stack>
-        <input className="field" type="url" aria-label="分享链接" placeholder={`https://${AMAP_SHARE_HOST}/…`} {...entry('link')} />
-      </Field>
-      <Field label="名称" stack>
         <input
           className="field"
-          aria-label="名称"
-          placeholder="留空则自动取「起点名 → 终点名」"
-          {...entry('name')}
+          type="url"
+          aria-label="分享链接"
+          placeholder={`https://${AMAP_SHARE_HOST}/…`}
+          value={entries.link}
+          onChange={(event) => set('link')(event.target.value)}
         />
       </Field>
-      <Field label="描述" stack>
-        <input className="field" aria-label="描述" placeholder="什么时候走、有什么记号…" {...entry('description')} />
-      </Field>
+      <TextField limit={nameLimit} placeholder="留空则自动取「起点名 → 终点名」" stack onChange={set('name')} />
+      <TextField limit={descriptionLimit} placeholder="什么时候走、有什么记号…" stack onChange={set('description')} />
     </FormSheet>
   );
 }

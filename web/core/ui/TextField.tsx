@@ -4,7 +4,7 @@ import { Field } from './Field';
 interface LimitedInputProps {
   /** The field's name (its accessible name), its text and the most characters the service takes. */
   limit: TextLimit;
-  placeholder: string;
+  placeholder?: string;
   onChange: (value: string) => void;
   disabled?: boolean;
   /** Marked invalid for a reason of the form's own too (a required text left blank). */
@@ -29,10 +29,10 @@ export function LimitedInput({ limit, placeholder, onChange, disabled = false, i
   );
 }
 
-/** A labelled `LimitedInput` of a form. */
-export function TextField(props: LimitedInputProps) {
+/** A labelled `LimitedInput` of a form; `stack` puts the label above it. */
+export function TextField({ stack = false, ...props }: LimitedInputProps & { stack?: boolean }) {
   return (
-    <Field label={props.limit.label}>
+    <Field label={props.limit.label} stack={stack}>
       <LimitedInput {...props} />
     </Field>
   );
