@@ -18,9 +18,10 @@ const GAP = 6;
 const EDGE = 8;
 
 /**
- * Placement under the anchor, 6 px below it, or 6 px above it when it does not fit
- * below but fits above; at least `minWidth` wide (the anchor's width when wider)
- * and kept 8 px inside the viewport.
+ * Placement under the anchor, 6 px below it, or 6 px above it when it would come
+ * nearer than 8 px to the viewport's bottom and stays more than 8 px from its top
+ * there; at least `minWidth` wide (the anchor's width when wider) and kept 8 px
+ * inside the viewport (from the left edge first, when the viewport is narrower).
  */
 export const placeUnderAnchor =
   (minWidth: number): PlacePopup =>
@@ -29,7 +30,7 @@ export const placeUnderAnchor =
     const left = Math.max(EDGE, Math.min(anchor.left, viewport.width - width - EDGE));
     let top = anchor.bottom + GAP;
     const above = anchor.top - GAP - popupHeight;
-    if (top + popupHeight > viewport.height - EDGE && above >= EDGE) top = above;
+    if (top + popupHeight > viewport.height - EDGE && above > EDGE) top = above;
     top = Math.max(EDGE, Math.min(top, viewport.height - popupHeight - EDGE));
     return { left, top, width };
   };
