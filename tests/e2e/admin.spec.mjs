@@ -72,6 +72,31 @@ test('an administrator edits a template, uploads a sound and publishes a version
   assert.equal(await page.getByLabel('版本号').inputValue(), '');
 });
 
+test('the template form counts as the service does: 25 Chinese characters of 单位 stay whole and are refused, 20 🏃 are saved whole', async ({ page, env }) => {
+  await signIn(page, env.site, DEMO.admin);
+  await page.goto(`${env.site}/admin`);
+  await page.locator('tr', { hasText: '晨读 20 分钟' }).getByRole('button', { name: '编辑' }).click();
+  const form = page.getByRole('dialog', { name: '编辑模板' });
+  const unit = form.getByLabel('单位（如 分钟 / 次 / 页）');
+  // Typed in one go, as a paste or an input method puts text in.
+  const typeInto = async (text) => {
+    await unit.fill('');
+    await unit.focus();
+    await page.keyboard.insertText(text);
+  };
+  await typeInto('跑'.repeat(25));
+  assert.equal(await unit.inputValue(), '跑'.repeat(25));
+  await form.getByText('单位最多 20 个字，现在 25 个字，请删掉 5 个字').waitFor();
+  await form.getByRole('button', { name: '保存' }).click();
+  await typeInto('🏃'.repeat(20));
+  await form.getByRole('button', { name: '保存' }).click();
+  await toast(page, '模板已更新').waitFor();
+  await page.locator('tr', { hasText: '晨读 20 分钟' }).getByText('🏃'.repeat(20)).waitFor();
+  const log = await (await fetch(`${env.service.origin}/__test/requests`)).json();
+  const puts = log.filter((entry) => entry.method === 'PUT' && entry.path.startsWith('/api/v1/admin/templates/'));
+  assert.deepEqual(puts.map((entry) => entry.body.unit), ['🏃'.repeat(20)]);
+});
+
 test('a non-administrator never sees the console', async ({ page, env }) => {
   await signIn(page, env.site, DEMO.user);
   await fetch(`${env.service.origin}/__test/requests`, { method: 'DELETE' });
