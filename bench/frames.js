@@ -4,6 +4,8 @@
 //   pan       drag the goal map's pane, one mouse move per frame
 //   plans     scroll the "我的" page's plans tab, one scroll step per frame
 //   analytics scroll the analytics page, one scroll step per frame
+//   goallist  scroll the goal page's list view, one scroll step per frame
+//   admin     scroll the administrators' template table, one scroll step per frame
 //   sheet     open and close the home page's check-in sheet, one per frame
 // Each scenario runs a short unmeasured pass, then once as the page is, then
 // once per paint cost in window.BENCH_STRIP with that cost removed by a style sheet.
@@ -36,9 +38,11 @@
     dimming: '.modal-overlay { background: transparent !important; }',
     dots: '.react-flow__background { visibility: hidden !important; }',
     edges: '.react-flow__edges { visibility: hidden !important; }',
-    // Not a removal: the map's viewport and every scrolling box on layers of their own,
-    // moved rather than redrawn where the engine composites.
-    layers: '.react-flow__viewport { will-change: transform; } .content { will-change: scroll-position; }',
+    // Not a removal: the map's viewport and the content area on layers of their own,
+    // moved rather than redrawn where the engine composites. The content area's hint is
+    // opacity: WebKit gives a box a layer for it (not for scroll-position), and unlike a
+    // transform it leaves the viewport the containing block of the page's fixed dialogs.
+    layers: '.react-flow__viewport { will-change: transform; } .content { will-change: opacity; }',
   };
 
   const type = (input, text) => {
@@ -108,6 +112,18 @@
     },
     analytics: {
       enter: () => go('/analytics', () => $('.anl-header') && $('.chc-chart canvas') && !$('.loading')),
+      run: (count) => scroll(count),
+    },
+    goallist: {
+      enter: () => go('/goal-map', () => $('.goal-page .react-flow__node') && !$('.gmf-overlay')).then(async () => {
+        [...document.querySelectorAll('.goal-view-switch button')].find((b) => b.textContent.includes('列表')).click();
+        await until(() => $('.goal-page:not(.goal-page--map)') && !$('.react-flow'), 'the list view');
+        await sleep(1500);
+      }),
+      run: (count) => scroll(count),
+    },
+    admin: {
+      enter: () => go('/admin', () => $('.adm-table tbody tr') && !$('.loading')),
       run: (count) => scroll(count),
     },
     sheet: {

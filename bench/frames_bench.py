@@ -1,13 +1,14 @@
 """Frame rate of the shell against Chromium's --app window on the same built front
 end and stand-in, at 1280x800: panning the goal map with 5 goals (the demo account)
 and with 300 (the administrator's account, grown to 300 goals first), scrolling the
-"我的" page's plans tab and the analytics page, and opening and closing the home
+"我的" page's plans tab, the analytics page, the goal page's list view (the 300 goals)
+and the administrators' template table (grown to 60 rows), and opening and closing the home
 page's check-in sheet, one step per animation frame (bench/frames.js). Prints the
 frames per second and the 95th-percentile frame time of each, median over the
 rounds, their ratios to Chromium, and the load average. Configurations take turns
 within each round, each run with a fresh profile.
 
-BENCH_SCENARIOS (default "pan5,pan300,plans,analytics,sheet") picks scenarios;
+BENCH_SCENARIOS (default "pan5,pan300,plans,analytics,goallist,admin,sheet") picks scenarios;
 BENCH_STRIP ("shadows,filters,gradients,svg,text,radii,dimming,dots,edges") runs each scenario
 again with that paint cost removed ("layers": with the map's viewport and the content area on
 layers of their own instead); BENCH_SHELL_VARIANTS / BENCH_OTHER_SHELLS add
@@ -34,11 +35,12 @@ RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 FRAMES = int(os.environ.get("BENCH_FRAMES", "120"))
 WIDTH, HEIGHT = 1280, 800
 BIG_MAP_GOALS = 300
-SCENARIOS = os.environ.get("BENCH_SCENARIOS", "pan5,pan300,plans,analytics,sheet").split(",")
+TEMPLATE_ROWS = 60
+SCENARIOS = os.environ.get("BENCH_SCENARIOS", "pan5,pan300,plans,analytics,goallist,admin,sheet").split(",")
 STRIP = [s for s in os.environ.get("BENCH_STRIP", "").split(",") if s]
 SHOTS = os.environ.get("BENCH_SHOTS")  # a folder: a picture of each scenario's page before it runs
 # Which account each scenario runs under, and its name in the page script.
-ACCOUNT_OF = {"pan5": "demo_user", "pan300": "demo_admin"}
+ACCOUNT_OF = {"pan5": "demo_user", "pan300": "demo_admin", "goallist": "demo_admin", "admin": "demo_admin"}
 PAGE_SCENARIO = {"pan5": "pan", "pan300": "pan"}
 
 
@@ -54,6 +56,16 @@ def grow_map(api_base, who, goals):
             call(api_base, "/goals", {"title": "子目标 %d-%d" % (have, sub + 1), "goal_type": "rollup",
                                       "parent_id": root["id"]}, token)
             have += 1
+
+
+def grow_templates(api_base, who, rows):
+    """Habit templates in the library until it has `rows`, for a table taller than the window."""
+    token = sign_in(api_base, who)
+    have = len(call(api_base, "/admin/templates", token=token))
+    for n in range(have, rows):
+        call(api_base, "/admin/templates", {"name": "模板 %d" % n, "category": "测试", "icon": "⭐",
+                                            "frequency_type": "daily", "target_count": 1, "sort_order": n,
+                                            "is_preset": n % 2 == 0}, token)
 
 
 def page_script(folder, who, scenarios):
@@ -209,6 +221,8 @@ def main():
         groups.setdefault(who, []).append(PAGE_SCENARIO.get(scenario, scenario))
     if "demo_admin" in groups:
         grow_map(api_base, account("demo_admin"), BIG_MAP_GOALS)
+    if "admin" in SCENARIOS:
+        grow_templates(api_base, account("demo_admin"), TEMPLATE_ROWS)
     scripts = {who: page_script(folder.name, who, names) for who, names in groups.items()}
     # Chromium gets the page over HTTP with the script of its run added; one server per account.
     servers = {who: serve_dist(dist, script) for who, script in scripts.items()}
