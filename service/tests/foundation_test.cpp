@@ -96,6 +96,34 @@ TEST_F(Foundation, MalformedBodiesAre422) {
   }
 }
 
+TEST_F(Foundation, ControlCharactersInTextsAre422BeforeTheyAreJudgedBlank) {
+  struct Case {
+    std::string path;
+    json body;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"/plans", {{"title", std::string(1, '\0')}}, "title"},
+      {"/plans", {{"title", "读书\u007F"}}, "title"},
+      {"/goals", {{"title", std::string(3, '\0')}, {"goal_type", "rollup"}}, "title"},
+      {"/notes", {{"content", "正文"}, {"title", "\u0007\u0007"}}, "title"},
+      {"/notes", {{"content", "一\u0085二"}}, "content"},
+      {"/notes", {{"content", "一\u001B[31m二"}}, "content"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.dump());
+    const Answer a = user->post(c.path, c.body);
+    expect_invalid(a, c.field);
+    EXPECT_EQ(a.body["detail"][0]["msg"], "「" + c.field + "」不能包含控制字符");
+  }
+  EXPECT_EQ(user->get("/plans").body["items"].size(), 0u);
+  // Tabs and line breaks are text.
+  const std::string lines = "第一行\r\n\t第二行\n";
+  const Answer note = user->post("/notes", {{"content", lines}});
+  ASSERT_EQ(note.status, 201);
+  EXPECT_EQ(note.body["content"], "第一行\r\n\t第二行");
+}
+
 TEST_F(Foundation, MissingUnknownOrExpiredTokenIs401) {
   EXPECT_EQ(anon->get("/auth/me").status, 401);
   EXPECT_TRUE(anon->get("/auth/me").body["detail"].is_string());

@@ -1,5 +1,6 @@
 // Plans: bodies, partial changes, windows and ownership.
 #include "contract.h"
+#include "json_util.h"
 
 namespace standin_test {
 namespace {
@@ -136,14 +137,7 @@ TEST_F(Plans, ListsWrittenAsTextKeepEveryCharacter) {
   // Plan lists are written as JSON text by hand: every character that needs an
   // escape must come back as it was sent.
   const std::vector<std::string> notes = {
-      "说 \"好\"",
-      "C:\\路径\\",
-      "第一行\r\n第二行",
-      "a\tb",
-      "a\x07"
-      "b\x1f"
-      "c",
-      "😀 ✓ «»",
+      "说 \"好\"", "C:\\路径\\", "第一行\r\n第二行", "a\tb", "😀 ✓ «»",
   };
   for (const auto& note : notes) create({{"title", "转义"}, {"note", note}});
   const json today = user->get("/today").body;
@@ -155,6 +149,14 @@ TEST_F(Plans, ListsWrittenAsTextKeepEveryCharacter) {
     EXPECT_EQ(today["plans"][i]["note"], notes[i]);
     EXPECT_EQ(open["items"][i]["note"], notes[i]);
     EXPECT_EQ(plan(today["plans"][i]["id"])["note"], notes[i]);
+  }
+  // Control characters no longer get in, but texts stored before may hold them.
+  for (const std::string text : {"a\x07b\x1f\x7f"
+                                 "c",
+                                 "\x01"}) {
+    std::string written;
+    standin::append_json_string(written, text);
+    EXPECT_EQ(json::parse(written), text);
   }
 }
 

@@ -130,6 +130,14 @@ char32_t next_code_point(std::string_view s, size_t& i) {
   return cp;
 }
 
+bool is_control(char32_t c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F); }
+
+bool has_control(std::string_view s) {
+  for (size_t i = 0; i < s.size();)
+    if (is_control(next_code_point(s, i))) return true;
+  return false;
+}
+
 bool is_blank(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
@@ -207,6 +215,10 @@ std::optional<std::string> BodyReader::opt_text(const std::string& name, size_t 
   if (!v) return std::nullopt;
   if (!v->is_string()) {
     error(name, quoted(name) + "必须是文本");
+    return std::nullopt;
+  }
+  if (has_control(v->get_ref<const std::string&>())) {
+    error(name, quoted(name) + "不能包含控制字符");
     return std::nullopt;
   }
   std::string t = trim(v->get<std::string>());

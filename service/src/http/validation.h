@@ -30,6 +30,10 @@ char32_t next_code_point(std::string_view utf8, size_t& i);
 // White space as the client's text trimming knows it: ASCII blanks, line and
 // paragraph separators, no-break and typographic spaces, U+3000 and U+FEFF.
 bool is_blank(char32_t c);
+// Control characters no text of this service holds: C0 but tab, line feed
+// and carriage return, DEL and C1.
+bool is_control(char32_t c);
+bool has_control(std::string_view utf8);
 std::string trim(std::string_view text);  // blanks at both ends
 std::string cut_code_points(std::string_view utf8, size_t n);
 
