@@ -53,6 +53,16 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
   g_error_free(error);
 }
 
+// Nothing is downloaded through a window (installers come through the
+// updater): a download a page starts, by script or by a click, is cancelled
+// before it has a file.
+void refuse_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload*, gchar*, gpointer) { return TRUE; }),
+                   nullptr);
+  webkit_download_cancel(download);
+  g_message("refused a download the page started: the application downloads nothing through its windows");
+}
+
 WebKitWebContext* make_web_context(const context::Context& context, App* app) {
   // One persistent data folder for every web view: local storage survives a
   // restart and both windows share it.
@@ -72,6 +82,7 @@ WebKitWebContext* make_web_context(const context::Context& context, App* app) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  g_signal_connect(web_context, "download-started", G_CALLBACK(refuse_download), nullptr);
   return web_context;
 }
 

@@ -81,6 +81,13 @@ bool is_web_address(const char* url) {
   return url && (g_str_has_prefix(url, "http://") || g_str_has_prefix(url, "https://"));
 }
 
+// Opens the address of a request for a new window in the browser when the
+// user's click or key made it.
+void open_new_window_in_browser(WebKitNavigationAction* action) {
+  if (!webkit_navigation_action_is_user_gesture(action)) return;
+  open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+}
+
 }  // namespace
 
 void open_in_browser(const char* url) {
@@ -130,6 +137,7 @@ Window::Window(App& app, const WindowConfig& config)
   g_signal_connect(view_, "resource-load-started", G_CALLBACK(on_resource_load_started), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
@@ -298,12 +306,17 @@ gboolean Window::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GEr
 gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self) {
   auto* window = static_cast<Window*>(self);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // Links and scripts that ask for a new window go to the browser; pages never
-    // open windows of their own (the focus card is created through the bridge).
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-    open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    window->note_navigation(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    return FALSE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // Links that ask for a new window go to the browser when the user clicked
+    // them; pages never open windows of their own (the focus card is created
+    // through the bridge).
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    open_new_window_in_browser(webkit_navigation_policy_decision_get_navigation_action(navigation));
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -338,9 +351,27 @@ void Window::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminati
   }
 }
 
+GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  // window.open(): the address goes to the browser when the user asked for it,
+  // and no window is made either way.
+  open_new_window_in_browser(action);
+  return nullptr;
+}
+
+void Window::note_navigation(WebKitNavigationAction* action) {
+  // The action does not say which frame it is for; a load of the main frame
+  // matches it by its address when it meets a step that would hand it over.
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (webkit_navigation_action_is_user_gesture(action) && is_web_address(uri)) asked_by_user_ = uri;
+}
+
 void Window::hand_to_browser(const char* uri) {
   if (handed_to_browser_) return;
   handed_to_browser_ = true;
+  // Only the user's own click or key takes an address out of the window; a
+  // page's script on its own is refused, and the window keeps its page.
+  if (!uri || asked_by_user_ != uri) return;
+  asked_by_user_.clear();
   open_in_browser(uri);
 }
 

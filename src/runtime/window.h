@@ -66,11 +66,15 @@ class Window {
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_crash_message_response(GtkDialog* dialog, gint response, gpointer self);
 
+  // Remembers the address of a navigation the user's click or key started.
+  void note_navigation(WebKitNavigationAction* action);
   // Opens a top-level load of another origin in the browser, once for all the
-  // steps of the load that meet it (its start, answer, failure or commit).
+  // steps of the load that meet it (its start, answer, failure or commit), when
+  // the user started it.
   void hand_to_browser(const char* uri);
   // Loads the page the window showed (or its first page) in a new web process.
   void reload_page();
@@ -95,6 +99,7 @@ class Window {
   std::string first_url_;
   std::string app_uri_;               // the application's page the main frame last showed
   bool handed_to_browser_ = false;    // the main frame's current load went to the browser
+  std::string asked_by_user_;         // the web address the user's last click or key navigated to
   std::optional<gint64> last_crash_;  // monotonic time of the web process's last unexpected end
   GtkWidget* crash_message_ = nullptr;
 };

@@ -1,11 +1,12 @@
-"""Every way a page takes the main frame to another origin that answers (a
-page, a form POST to the top frame, a 204, a 302 to about:blank or to another
-page) or that refuses opens the browser exactly once with the address the page
-went to, and the window keeps the application's page and its bridge: no
-document of that origin shows in it, and no top-level request reaches the
-server. A frame of that origin inside the page still shows, and goes to no
-browser. Without the content rule that blocks those requests, the window's own
-stop still opens the browser once per way."""
+"""Every way the user's click takes the main frame to another origin that
+answers (a page, a form POST to the top frame, a 204, a 302 to about:blank or
+to another page) or that refuses opens the browser exactly once with the
+address the page went to, and the window keeps the application's page and its
+bridge: no document of that origin shows in it, and no top-level request
+reaches the server. The same ways taken by the page's script on its own open
+no browser at all. A frame of that origin inside the page still shows, and goes
+to no browser. Without the content rule that blocks those requests, the
+window's own stop still opens the browser once per way."""
 import collections
 import http.server
 import json
@@ -16,7 +17,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
-from shell import Shell, install_fake_browser, lines_of, probe_script  # noqa: E402
+from shell import Shell, find_window, install_fake_browser, lines_of, probe_script, wait_until, x  # noqa: E402
 
 HERE = os.path.dirname(__file__)
 SHOWN = (b"<!doctype html><title>other origin</title><script>console.log('ORVANE-TEST ' + "
@@ -65,8 +66,17 @@ def closed_port():
         return s.getsockname()[1]
 
 
-def leave(ways, cache_blocked=False):
-    """Takes the ways in one shell; the pages the server was asked for."""
+def window_centre():
+    window = find_window("Kelvra Orvane")
+    info = x("xwininfo", "-id", str(window))
+    values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return (int(values["Absolute upper-left X"]) + int(values["Width"]) // 2,
+            int(values["Absolute upper-left Y"]) + int(values["Height"]) // 2)
+
+
+def leave(ways, cache_blocked=False, clicked=True):
+    """Takes the ways in one shell, by the user's clicks or by the page alone;
+    the pages the server was asked for."""
     home = tempfile.TemporaryDirectory(prefix="orvane-native-", ignore_cleanup_errors=True)
     server.opened = install_fake_browser(home.name)
     server.asked = set()
@@ -74,21 +84,34 @@ def leave(ways, cache_blocked=False):
         folder = os.path.join(home.name, "cache", "com.novaquill.orvane")
         os.makedirs(folder)
         open(os.path.join(folder, "content-filters"), "w").close()
-    script = probe_script(home.name, "leave_origin_probe.js",
-                          {"FOREIGN": base, "WAYS": [{"how": how, "address": address} for how, address in ways]})
+    script = probe_script(home.name, "leave_origin_probe.js", {
+        "FOREIGN": base, "CLICKED": clicked, "WAYS": [{"how": how, "address": address} for how, address in ways]})
     shell = Shell(os.environ["ORVANE_TESTHOOKS_BIN"], script=script, home=home,
                   extra_env={"ORVANE_TEST_PAGE": os.path.join(HERE, "bridge_page.html")})
     try:
         seen = []
+        steps = ("page", "framed", "away", "foreign-shown", "done")
         while not seen or seen[-1].get("step") != "done":
-            seen.append(shell.report(where=lambda r: r.get("step") in ("page", "framed", "away", "foreign-shown", "done")))
+            report = shell.report(where=lambda r: r.get("step") in steps + ("ready",))
+            if report["step"] == "ready":
+                centre = window_centre()
+                x("xdotool", "mousemove", str(centre[0]), str(centre[1]), "click", "1")
+            else:
+                seen.append(report)
+        if not clicked:
+            # Whatever the page's own ways opened reaches the browser before an
+            # open the user asks for.
+            shell.report(where=lambda r: r.get("step") == "ready")
+            centre = window_centre()
+            x("xdotool", "mousemove", str(centre[0]), str(centre[1]), "click", "1")
+            wait_until(lambda: lines_of(server.opened), "the clicked way in the browser")
         got = lines_of(server.opened)
         counts = collections.Counter(got)
         summary = "; ".join("%s %s: opened %d" % (how, address, counts[address]) for how, address in ways)
         summary += "; the browser got %s" % got
         assert seen == [{"step": "page", "done": 0}, {"step": "framed"},
                         {"step": "done", "origin": "orvane://localhost", "bridge": "object"}], (seen, summary)
-        assert got == [address for _, address in ways], summary
+        assert got == ([address for _, address in ways] if clicked else [ways[-1][1]]), summary
         assert any("cannot compile the rule" in line for line in shell.stderr) == cache_blocked, shell.stderr[-30:]
         return server.asked
     finally:
@@ -116,6 +139,9 @@ try:
     # load as it starts; a redirect to about:blank may then win the race, so
     # that way is left out.
     leave([way for way in ways if not way[1].endswith("/blank")], cache_blocked=True)
+    # The page on its own opens nothing, with or without the rule.
+    leave(ways, clicked=False)
+    leave([way for way in ways if not way[1].endswith("/blank")], cache_blocked=True, clicked=False)
     print("ok")
 finally:
     server.shutdown()

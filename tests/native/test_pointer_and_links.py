@@ -1,6 +1,6 @@
 """A frameless window resizes from its edge and moves with start_dragging
-after a press on the page; links that leave the origin go to the browser and
-never take the window away."""
+after a press on the page; a clicked link that leaves the origin goes to the
+browser, and the page's own attempts go nowhere and never take the window away."""
 import os
 import sys
 import tempfile
@@ -37,8 +37,9 @@ if True:
         window = find_window("Kelvra Orvane")
         left, top = position(window)
         x("xdotool", "mousemove", str(left + 200), str(top + 150), "click", "1")
-        wanted = ["https://example.invalid/away", "https://example.invalid/new"]
-        wait_until(lambda: sorted(lines_of(opened)) == wanted, "%s in the browser (it got %s)" % (wanted, lines_of(opened)))
+        # The clicked link only: the page's own window.open and navigation stay in.
+        wait_until(lambda: lines_of(opened), "the clicked link in the browser")
+        assert lines_of(opened) == ["https://example.invalid/new"], lines_of(opened)
 
         drag((left + 798, top + 300), (left + 898, top + 300))
         wait_until(lambda: abs(geometry(window)[0] - 900) <= 4, "edge resize")
