@@ -81,6 +81,13 @@ int run_with(const std::function<void(runtime::Builder&, context::Context&)>& ex
                  folder->c_str());
     return 1;
   }
+  if (instance.outcome() == runtime::InstanceClaim::Outcome::lock_failed) {
+    std::fprintf(stderr,
+                 "orvane: %s; without it another instance could write the same data folder, so this one ends "
+                 "without starting\n",
+                 instance.lock_error().c_str());
+    return 1;
+  }
   const std::string main_window = context.config.windows.empty() ? "" : context.config.windows.front().label;
   if (extend) extend(builder, context);
   std::unique_ptr<runtime::App> app;
@@ -89,7 +96,8 @@ int run_with(const std::function<void(runtime::Builder&, context::Context&)>& ex
   } catch (const std::exception& e) {
     fail_start(std::string("building the application failed: ") + e.what());
   }
-  // Starting the application again brings its main window forward.
+  // Starting the application again brings its main window forward, made
+  // again when the user closed it while another window kept the app running.
   instance.on_activated([&app, main_window] { app->bring_forward(main_window); });
   return app->run();
 }

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -177,7 +178,13 @@ Window* App::window(const std::string& label) const {
 
 bool App::bring_forward(const std::string& label) {
   Window* window = this->window(label);
-  if (!window) return false;
+  if (!window) {
+    const auto& declared = context_.config.windows;
+    const auto config =
+        std::find_if(declared.begin(), declared.end(), [&label](const WindowConfig& c) { return c.label == label; });
+    if (config == declared.end()) return false;
+    window = &create_window(*config);
+  }
   gtk_widget_show_all(GTK_WIDGET(window->gtk_window()));
   gtk_window_present(window->gtk_window());
   return true;

@@ -85,8 +85,9 @@ class App {
   Window& create_window(const WindowConfig& config);
   Window* window(const std::string& label) const;
   std::vector<std::string> window_labels() const;
-  // Shows the window and brings it to the front; false when no window has
-  // that label.
+  // Shows the window and brings it to the front; a declared window that was
+  // closed is created again from its configuration. False when no window has
+  // that label, nor any declared one.
   bool bring_forward(const std::string& label);
 
   // The URL a window config's url names (application paths resolve against

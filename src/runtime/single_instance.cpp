@@ -5,14 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace orvane::runtime {
 namespace {
 
 // The application's identifier and the folder: instances on other data folders
-// (another XDG_DATA_HOME) run side by side on one bus.
+// (another XDG_DATA_HOME) run side by side on one bus. The folder is named by
+// its canonical path, so every spelling of one folder ("data//./", a link to
+// it) gives one name.
 std::string bus_name(const std::string& identifier, const std::filesystem::path& folder) {
-  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, folder.c_str(), -1);
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, error);
+  if (error) canonical = folder.lexically_normal();
+  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, canonical.c_str(), -1);
   std::string name = identifier + ".f" + std::string(digest, 16);
   g_free(digest);
   return name;
@@ -22,15 +28,30 @@ std::string bus_name(const std::string& identifier, const std::filesystem::path&
 
 InstanceClaim::InstanceClaim(const std::string& identifier, const std::optional<std::filesystem::path>& folder) {
   if (!folder) return;
+  g_mkdir_with_parents(folder->c_str(), 0700);
   if (hand_over_if_running(bus_name(identifier, *folder))) {
     outcome_ = Outcome::handed_over;
     return;
   }
   // The bus guards one session; the lock also guards the folder against an
-  // instance of another session, or of none.
-  g_mkdir_with_parents(folder->c_str(), 0700);
-  lock_ = ::open((*folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) outcome_ = Outcome::folder_in_use;
+  // instance of another session, or of none. A lock that cannot be taken
+  // leaves nothing to tell a second writer by: this one does not start.
+  const std::filesystem::path lock_file = *folder / "instance.lock";
+  lock_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_ < 0) {
+    lock_failed("cannot open " + lock_file.string(), errno);
+  } else if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      outcome_ = Outcome::folder_in_use;
+    } else {
+      lock_failed("cannot lock " + lock_file.string(), errno);
+    }
+  }
+}
+
+void InstanceClaim::lock_failed(const std::string& what, int error) {
+  outcome_ = Outcome::lock_failed;
+  lock_error_ = what + ": " + std::strerror(error) + (error == ELOOP ? " (it is a symbolic link)" : "");
 }
 
 InstanceClaim::~InstanceClaim() {

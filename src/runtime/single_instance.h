@@ -20,6 +20,7 @@ class InstanceClaim {
     first,          // this process runs the application
     handed_over,    // the running instance was asked to come forward
     folder_in_use,  // another process holds the folder's lock
+    lock_failed,    // the folder's lock cannot be taken (lock_error() says why)
   };
 
   // `folder`: the data folder; none keeps nothing on disk, and any number
@@ -31,6 +32,7 @@ class InstanceClaim {
   InstanceClaim& operator=(const InstanceClaim&) = delete;
 
   Outcome outcome() const { return outcome_; }
+  const std::string& lock_error() const { return lock_error_; }
   // The first instance: `activated` runs on the main thread each time another
   // launch hands over.
   void on_activated(std::function<void()> activated) { activated_ = std::move(activated); }
@@ -38,10 +40,12 @@ class InstanceClaim {
  private:
   bool hand_over_if_running(const std::string& name);
   static void on_activate(GApplication*, gpointer self);
+  void lock_failed(const std::string& what, int error);
 
   GApplication* application_ = nullptr;
   int lock_ = -1;
   Outcome outcome_ = Outcome::first;
+  std::string lock_error_;
   std::function<void()> activated_;
 };
 
