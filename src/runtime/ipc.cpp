@@ -318,6 +318,25 @@ std::string bridge_script(const std::string& key, const std::string& origin) {
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" + kHandler + R"JS(;
   if (!channel) return;
   const key = )JS" + dump(key) + R"JS(;
+  // The shell takes at most this many UTF-8 bytes, the key included.
+  const room = )JS" + std::to_string(kMaxMessageBytes) + R"JS( - key.length;
+  // Whether text from `from` on is longer than `room` in UTF-8, counted
+  // without copying it (a pair of surrogates is four bytes; JSON text holds no
+  // lone one).
+  const tooLarge = (text, from) => {
+    const units = text.length - from;
+    if (units > room) return true;
+    if (units * 3 <= room) return false;
+    let bytes = 0;
+    for (let i = from; i < text.length && bytes <= room; i += 1) {
+      const unit = text.charCodeAt(i);
+      if (unit < 0x80) bytes += 1;
+      else if (unit < 0x800) bytes += 2;
+      else if (unit >= 0xd800 && unit < 0xdc00) { bytes += 4; i += 1; }
+      else bytes += 3;
+    }
+    return bytes > room;
+  };
   // Only texts are taken: the handler never sees an object a page made.
   document.addEventListener()JS" + dump(kCallEvent) + R"JS(, (event) => {
     const detail = event.detail;
@@ -329,9 +348,9 @@ std::string bridge_script(const std::string& key, const std::string& origin) {
     const answer = (text) => {
       document.dispatchEvent(new CustomEvent()JS" + dump(kAnswerEvent) + R"JS(, { detail: id + ' ' + text }));
     };
-    // A text this long is refused here as the shell would refuse it (each
-    // character is at least one byte), without copying it across.
-    if (detail.length - space - 1 > )JS" + std::to_string(kMaxMessageBytes) + R"JS() {
+    // A message too large is refused here as the shell would refuse it,
+    // without copying it across.
+    if (tooLarge(detail, space + 1)) {
       answer(JSON.stringify({ error: )JS" + dump(too_large_refusal()) + R"JS( }));
       return;
     }
