@@ -1,5 +1,6 @@
-// How long one page's large message holds up another window's calls (the
-// largest message the shell takes, then 2, 16 and 63 MiB): the main
+// How long one page's flood of token file writes and its large messages hold
+// up another window's calls (256 writes; the largest message the shell takes,
+// then 2, 16 and 63 MiB): the main
 // window opens a second window whose page calls `platform_os` in a loop,
 // noting when each call started and how long it took; the main window then
 // sends each large message in turn (and waits as long again with nothing),
@@ -49,6 +50,18 @@
   ];
   const stretches = [];
   const answers = {};
+  // First a flood of token file writes, as many as may wait at once.
+  {
+    let from = Date.now();
+    await sleep(300);
+    stretches.push({ name: 'quiet before 256 token writes', from, to: Date.now() });
+    from = Date.now();
+    const writes = await Promise.all(Array.from({ length: 256 }, (_, i) =>
+      ipc.invoke('widget_token_write', { token: 'token-' + i }).then(() => 'ok', (e) => String(e).slice(0, 80))));
+    answers['256 token writes'] = [...new Set(writes)].join(', ');
+    await sleep(300);
+    stretches.push({ name: '256 token writes', from, to: Date.now() });
+  }
   for (const [name, make] of messages) {
     const args = make();
     let from = Date.now();

@@ -21,11 +21,16 @@ void widget_token_write(runtime::App& app, Invocation& call) {
     call.responder.reject("resolve app_data_dir failed: unknown path");
     return;
   }
-  if (auto error = write_widget_token(*folder, token)) {
-    call.responder.reject(*error);
-  } else {
-    call.responder.resolve(nullptr);
-  }
+  // Off the main thread: a page's flood of writes (each with an fsync) would
+  // stall every window's calls.
+  static TokenFileWriter& writer = *new TokenFileWriter();  // lives as long as its last write
+  writer.write(*folder, token, [responder = call.responder](const std::optional<std::string>& error) {
+    if (error) {
+      responder.reject(*error);
+    } else {
+      responder.resolve(nullptr);
+    }
+  });
 }
 
 // The one installer downloader of the process (it remembers the last download).

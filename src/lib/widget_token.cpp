@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "http/private_files.h"
 
@@ -57,6 +58,40 @@ std::optional<std::string> write_widget_token(const fs::path& folder, std::strin
     return os_error_text(error);
   }
   return std::nullopt;
+}
+
+TokenFileWriter::~TokenFileWriter() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return !writing_; });
+}
+
+void TokenFileWriter::write(std::filesystem::path folder, std::string token, Done done) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!next_) next_.emplace();
+  next_->folder = std::move(folder);
+  next_->token = std::move(token);
+  next_->waiting.push_back(std::move(done));
+  if (writing_) return;
+  writing_ = true;
+  std::thread([this] { drain(); }).detach();
+}
+
+void TokenFileWriter::drain() {
+  for (;;) {
+    Request request;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!next_) {
+        writing_ = false;
+        idle_.notify_all();
+        return;
+      }
+      request = std::move(*next_);
+      next_.reset();
+    }
+    const auto error = write_(request.folder, request.token);
+    for (const Done& done : request.waiting) done(error);
+  }
 }
 
 }  // namespace orvane

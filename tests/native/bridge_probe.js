@@ -199,5 +199,9 @@
     left = await call('plugin:window|get_all_windows');
   }
   report({ step: 'card-closed', left });
+  // A flood of writes, all sent before the first is answered: each is answered
+  // null, and the file ends with the last one's token.
+  const flood = await Promise.all(Array.from({ length: 200 }, (_, i) => call('widget_token_write', { token: 'flood-' + i })));
+  report({ step: 'token-flood', answers: [...new Set(flood.map((answer) => JSON.stringify(answer)))] });
   await call('plugin:window|close');
 })();

@@ -155,6 +155,10 @@ try:
     close_window(card_window)
     closed = shell.report(where=lambda r: r.get("step") == "card-closed")
     assert closed["left"] == {"ok": ["main"]}, closed
+    flood = shell.report(where=lambda r: r.get("step") == "token-flood")
+    assert flood["answers"] == ['{"ok":null}'], flood
+    with open(os.path.join(shell.data_dir, "widget-token.json"), "rb") as f:
+        assert f.read() == b'{"token":"flood-199"}'
     code = shell.wait_exit()
     assert code == 0, "exit code %d; stderr: %s" % (code, shell.stderr[-20:])
     print("ok")
