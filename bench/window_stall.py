@@ -65,12 +65,12 @@ def main():
             values = [r["stretches"][i]["longest"] for r in runs]
             # Beyond what the pings alone took in the quiet stretch before, for as long.
             extra = [extra_cpu(r["stretches"][i - 1], r["stretches"][i]) for r in runs] if i % 2 else None
-            print("  %-28s longest call median %7.1f ms, max %7.1f ms%s"
+            print("  %-34s longest call median %7.1f ms, max %7.1f ms%s"
                   % (stretch["name"], statistics.median(values), max(values),
                      "   main thread's extra processor time median %6.1f ms" % statistics.median(extra)
                      if extra else ""))
         for name, answer in runs[0]["answers"].items():
-            print("  answer to %-20s %s" % (name, answer))
+            print("  answer to %-26s %s" % (name, answer))
 
 
 if __name__ == "__main__":

@@ -44,6 +44,7 @@
   await sleep(1000);
   const messages = [
     ['text under 1 MiB', () => ({ text: 'x'.repeat(MiB - 100) })],
+    ['1048376 中 (3 MiB UTF-8)', () => ({ text: '中'.repeat(1048376) })],
     ['array 1M (2 MiB)', () => ({ list: new Array(1024 * 1024).fill(0) })],
     ['text 16 MiB', () => ({ text: 'x'.repeat(16 * MiB) })],
     ['text 63 MiB', () => ({ text: 'x'.repeat(63 * MiB) })],
@@ -68,7 +69,9 @@
     await sleep(300);
     stretches.push({ name: 'quiet before ' + name, from, to: Date.now() });
     from = Date.now();
-    answers[name] = await ipc.invoke('platform_os', args).then(() => 'ok', (e) => String(e).slice(0, 80));
+    const sent = performance.now();
+    const answer = await ipc.invoke('platform_os', args).then(() => 'ok', (e) => String(e).slice(0, 80));
+    answers[name] = answer + ' (' + Math.round(performance.now() - sent) + ' ms)';
     await sleep(300);  // what the shell does after answering (freeing the message) counts too
     stretches.push({ name, from, to: Date.now() });
   }
