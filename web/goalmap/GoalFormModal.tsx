@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { goalApi } from '../core/api';
-import { ChipChoice, ColorChips, Field, FormSheet, SelectPicker, TextField, Toggle, useRecordForm, COLOR_PALETTE, DatePicker } from '../core/ui';
-import { addDays, todayLocal } from '../core/utils';
+import { ChipChoice, ColorChips, Field, FormSheet, SelectPicker, TextField, Toggle, useRecordForm, COLOR_PALETTE, DatePicker, useToday } from '../core/ui';
+import { addDays } from '../core/utils';
 import { GOAL_TYPES, goalTypeMeta, idText, type Goal } from './goals';
 import {
   DATE_RANGE_DAYS,
@@ -52,7 +52,7 @@ export function GoalFormModal({
   onSaved,
   onRefused,
 }: GoalFormModalProps) {
-  const day = today || todayLocal();
+  const day = useToday(today);
   const preset = original ? null : presetParent;
   // A new goal, another goal, another day or another preset parent while open start the form again.
   const record = useMemo(() => ({ original, day, preset }), [original, day, preset]);

@@ -1,6 +1,6 @@
 import { type Countdown, countdownApi, TEXT_LIMITS } from '../core/api';
-import { COLOR_PALETTE, ChipChoice, ColorChips, DatePicker, Field, FormSheet, IconChips, Toggle, TextField, useRecordForm } from '../core/ui';
-import { addDays, todayLocal, type TextLimit } from '../core/utils';
+import { COLOR_PALETTE, ChipChoice, ColorChips, DatePicker, Field, FormSheet, IconChips, Toggle, TextField, useRecordForm, useToday } from '../core/ui';
+import { addDays, type TextLimit } from '../core/utils';
 import {
   COUNTDOWN_DEFAULTS,
   COUNTDOWN_ICONS,
@@ -40,7 +40,7 @@ export function CountdownFormModal({ open, original, today, onClose, onSaved }: 
     limits,
   });
   const [title, note] = limits(form);
-  const base = today || todayLocal();
+  const base = useToday(today);
   const max = addDays(base, COUNTDOWN_SPAN_DAYS);
   const min = form.repeatYearly ? yearlyMinDate(form.lunar, form.targetDate) : addDays(base, -COUNTDOWN_SPAN_DAYS);
 

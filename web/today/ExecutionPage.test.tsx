@@ -1,7 +1,7 @@
 import { act, fireEvent, render, renderHook, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError, checkInApi, type CheckInResult, focusApi, type FocusSession, todayApi, type TodayView } from '../core/api';
+import { ApiError, checkInApi, type CheckInResult, focusApi, type FocusSession, learnServiceDay, todayApi, type TodayView } from '../core/api';
 import { makeItem, makeView } from '../testing/day';
 import { useTodayData } from './useTodayData';
 import { useCheckIn } from './useCheckIn';
@@ -189,6 +189,37 @@ describe('check-ins', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(habitCounter()).toBe('0/2 项');
     expect(within(habitCard()).getByText('待打卡 2 项')).toBeInTheDocument();
+  });
+});
+
+describe('the service\'s next day', () => {
+  const NEXT = '2026-03-15';
+  const nextView = makeView({ today: NEXT, items: [makeItem(1), makeItem(2), makeItem(3, { done_today: true })] });
+
+  it.each([
+    ['comes at its midnight', () => act(() => learnServiceDay(NEXT))],
+    [
+      'comes with a check-in it filed on that day',
+      async () => {
+        // The API object notes the day the service filed the check-in under.
+        vi.spyOn(checkInApi, 'create').mockImplementation(async () => {
+          learnServiceDay(NEXT);
+          return { check_in: { value: 1, mood: 3, note: null, target_met: true, day: NEXT }, streak: { current_streak: 1 } };
+        });
+        showHabitList();
+        fireEvent.click(within(habitCard()).getByRole('button', { name: /习惯1/ }));
+        fireEvent.click(within(screen.getByRole('dialog', { name: '为「习惯1」打卡' })).getByRole('button', { name: '打卡' }));
+      },
+    ],
+  ])('%s: the page reads and shows it', async (_name, comes) => {
+    await renderPage(makeView());
+    learnServiceDay('2026-03-14');
+    expect(habitCounter()).toBe('1/2 项');
+    vi.mocked(todayApi.view).mockResolvedValue(nextView);
+    await comes();
+    await waitFor(() => expect(habitCounter()).toBe('1/3 项'));
+    expect(focusApi.list).toHaveBeenLastCalledWith(NEXT, NEXT);
+    expect(todayApi.view).toHaveBeenCalledTimes(2);
   });
 });
 

@@ -106,7 +106,9 @@ export default function ExecutionPage() {
 
   const checkIn = useCheckIn({
     today: view?.today,
-    onCheckedIn: (habitId, answer) => setView((current) => mergeCheckIn(current, habitId, answer)),
+    // A check-in filed on another day than the one shown (the service's midnight has passed) is not merged: the new day is read.
+    onCheckedIn: (habitId, answer) =>
+      setView((current) => (current && answer.check_in.day && answer.check_in.day !== current.today ? current : mergeCheckIn(current, habitId, answer))),
     onUndone: (habitId, answer) => setView((current) => mergeCheckInUndo(current, habitId, answer)),
   });
   const completion = usePlanCompletion((plan) => setView((current) => mergePlan(current, plan)));

@@ -1,13 +1,15 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { focusApi, type FocusSession, todayApi, type TodayView } from '../core/api';
-import { loadErrorText, toastError, useLoadSequence } from '../core/ui';
+import { loadErrorText, toastError, useLoadSequence, useServiceDay } from '../core/ui';
 
 /**
  * The day view and today's focus sessions. Loads are numbered: only the newest
  * answer of the day view (and of the sessions) is applied, and a failure shows
  * the error state only while no view has ever been loaded (later failures are
  * only toasted). "Today" is the service's day of the view, never the device's:
- * the sessions are asked for once the view is known.
+ * the sessions are asked for once the view is known. When the service's day
+ * moves past the day shown (its midnight, a check-in filed on its new day), the
+ * day is read again.
  */
 export function useTodayData() {
   const [view, setView] = useState<TodayView | null>(null);
@@ -50,6 +52,12 @@ export function useTodayData() {
     setError(null);
     reloadToday();
   }, [reloadToday]);
+
+  // Only a change of the service's day reads again: a failing service is not asked in a loop.
+  const serviceDay = useServiceDay();
+  useEffect(() => {
+    if (shownDay.current && serviceDay > shownDay.current) reloadToday();
+  }, [serviceDay, reloadToday]);
 
   return { view, setView, error, sessions, loadToday, reloadToday, retry };
 }

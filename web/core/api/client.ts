@@ -4,6 +4,7 @@ import { isDesktopShell, isMiniProgramSession, ROUTER_BASE_PATH, signInPathFor, 
 import { ApiError, failureMessage } from './ApiError';
 import { API_BASE, REQUEST_TIMEOUT_MS } from './base';
 import { ipcFetchAdapter } from './ipcFetchAdapter';
+import { noteServiceAnswered, noteServiceUnanswered } from './serviceDay';
 
 interface MiniProgram {
   reLaunch?: (options: { url: string }) => unknown;
@@ -86,11 +87,18 @@ export function createApiClient(adapter: AxiosAdapter | undefined = chooseAdapte
     if (token) config.headers.set('Authorization', `Bearer ${token}`);
     return config;
   });
-  client.interceptors.response.use(undefined, (failure: unknown) => {
-    const error = toApiError(failure);
-    if (error.status === 401) expireSignIn(carriedToken(axios.isAxiosError(failure) ? failure.config : undefined));
-    throw error;
-  });
+  client.interceptors.response.use(
+    (response) => {
+      noteServiceAnswered();
+      return response;
+    },
+    (failure: unknown) => {
+      const error = toApiError(failure);
+      if (error.status === 0 || error.status >= 500) noteServiceUnanswered();
+      if (error.status === 401) expireSignIn(carriedToken(axios.isAxiosError(failure) ? failure.config : undefined));
+      throw error;
+    },
+  );
   return client;
 }
 

@@ -1,5 +1,5 @@
 import { apiClient } from './client';
-import { noteServiceDay } from './serviceDay';
+import { noteCheckInDay, noteServiceDay } from './serviceDay';
 import type {
   Body,
   CountedItems,
@@ -57,7 +57,7 @@ export const planApi = {
 
 export const checkInApi = {
   create: <CheckInResult = unknown>(habitId: RecordId, checkIn: Body) =>
-    post<CheckInResult>(`/habits/${seg(habitId)}/check-ins`, checkIn),
+    post<CheckInResult>(`/habits/${seg(habitId)}/check-ins`, checkIn).then(noteCheckInDay),
   cancel: <Streak = unknown>(habitId: RecordId, day: string) =>
     del<{ streak: Streak }>(`/habits/${seg(habitId)}/check-ins/${seg(day)}`),
 };
@@ -76,7 +76,8 @@ export const focusApi = {
 
 export const noteApi = {
   range: <Note = unknown>(start: string, end: string) => get<ItemsAnswer<Note>>('/notes', { start, end }),
-  recent: <Note = unknown>(days: number) => get<DatedItems<Note> & { total_count: number }>('/notes', { days }),
+  recent: <Note = unknown>(days: number) =>
+    get<DatedItems<Note> & { total_count: number }>('/notes', { days }).then(noteServiceDay),
   create: <Note = unknown>(note: Body) => post<Note>('/notes', note),
   update: <Note = unknown>(id: RecordId, note: Body) => patch<Note>(`/notes/${seg(id)}`, note),
   remove: (id: RecordId) => del<unknown>(`/notes/${seg(id)}`),
@@ -105,7 +106,7 @@ export const categoryApi = {
 };
 
 export const goalApi = {
-  list: <Goal = unknown>() => get<DatedItems<Goal> & { total_count: number }>('/goals'),
+  list: <Goal = unknown>() => get<DatedItems<Goal> & { total_count: number }>('/goals').then(noteServiceDay),
   detail: <Goal = unknown>(id: RecordId) => get<Goal>(`/goals/${seg(id)}`),
   create: (goal: Body) => post<unknown>('/goals', goal),
   update: (id: RecordId, goal: Body) => patch<unknown>(`/goals/${seg(id)}`, goal),
@@ -126,7 +127,7 @@ export const wishApi = {
 };
 
 export const countdownApi = {
-  list: <Countdown = unknown>() => get<DatedItems<Countdown>>('/countdowns'),
+  list: <Countdown = unknown>() => get<DatedItems<Countdown>>('/countdowns').then(noteServiceDay),
   create: (countdown: Body) => post<unknown>('/countdowns', countdown),
   update: (id: RecordId, countdown: Body) => patch<unknown>(`/countdowns/${seg(id)}`, countdown),
   remove: (id: RecordId) => del<unknown>(`/countdowns/${seg(id)}`),

@@ -3,7 +3,8 @@ import { createPortal } from 'react-dom';
 import { tabbables } from './focus';
 import { useLayer } from './layers';
 import { useAnchoredPopup } from './useAnchoredPopup';
-import { WEEKDAY_CHARS, todayLocal, weekdayLabel } from '../utils';
+import { WEEKDAY_CHARS, weekdayLabel } from '../utils';
+import { useToday } from './useServiceDay';
 import {
   inRange,
   isAtMax,
@@ -52,7 +53,7 @@ export function DatePicker({
     hide,
     style: popoverStyle,
   } = useAnchoredPopup<HTMLButtonElement>(placeDatePopover);
-  const today = serviceDay || todayLocal();
+  const today = useToday(serviceDay);
   const [shown, setShown] = useState<YearMonth>(() => monthOf(value || today));
 
   const close = (focusTrigger: boolean) => {

@@ -28,3 +28,4 @@ export { afterNextPaint } from './afterNextPaint';
 export { loadErrorText, LOAD_FAILED_TEXT } from './loadError';
 export { useLoadSequence } from './useLoadSequence';
 export { useSteadyCallback } from './useSteadyCallback';
+export { useServiceDay, useToday } from './useServiceDay';

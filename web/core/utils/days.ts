@@ -39,6 +39,9 @@ export function todayLocal(moment: Date = new Date()): string {
   return dayOf(moment);
 }
 
+/** The later of two day texts; an empty text counts as no day. */
+export const laterDay = (a: string, b: string): string => (a > b ? a : b);
+
 export function addDays(day: string, n: number): string {
   return dayOf(localDate(day, n));
 }

@@ -4,6 +4,7 @@ export {
   WEEKDAY_CHARS,
   todayLocal,
   addDays,
+  laterDay,
   lastNDays,
   weekdayLabel,
   relativeDayLabel,

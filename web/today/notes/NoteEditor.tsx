@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { type MoodValue, type Note, noteApi, type NoteBody, TEXT_LIMITS } from '../../core/api';
-import { ChipChoice, ConfirmModal, Field, LimitedInput, toastError, toastSuccess } from '../../core/ui';
-import { addDays, textLimitProblem, wordCount } from '../../core/utils';
+import { ChipChoice, ConfirmModal, Field, LimitedInput, toastError, toastSuccess, useServiceDay } from '../../core/ui';
+import { addDays, laterDay, textLimitProblem, wordCount } from '../../core/utils';
 import { hasFixedTitle, MOODS, NOTE_CONTENT_MAX } from '../dayRecordRules';
 import { BottomSheet, useDiscardGuard } from '../plans/BottomSheet';
 import { DatePicker } from '../../core/ui/DatePicker';
@@ -65,7 +65,10 @@ interface NoteEditorProps {
 }
 
 /** Writes a new note or edits one; a body over the limit is cut only after the user agrees. */
-export function NoteEditor({ target, today, onClose, onSaved }: NoteEditorProps) {
+export function NoteEditor({ target, today: givenDay, onClose, onSaved }: NoteEditorProps) {
+  // A page left open over the service's midnight offers the service's new day.
+  const serviceDay = useServiceDay();
+  const today = givenDay && laterDay(givenDay, serviceDay);
   const [form, setForm] = useState<NoteForm>(() => noteFormOf(target));
   const [saving, setSaving] = useState(false);
   const [overLimit, setOverLimit] = useState<{ cut: string; count: number } | null>(null);

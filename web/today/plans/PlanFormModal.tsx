@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { type Grade, type Plan, planApi, type PlanChanges, type PlanCreateBody } from '../../core/api';
-import { COLOR_PALETTE, ChipChoice, ColorChips, ConfirmModal, DatePicker, Field, FormSheet, TextField, toastError, toastSuccess } from '../../core/ui';
-import { addDays, textLimitProblem, todayLocal } from '../../core/utils';
+import { COLOR_PALETTE, ChipChoice, ColorChips, ConfirmModal, DatePicker, Field, FormSheet, TextField, toastError, toastSuccess, useToday } from '../../core/ui';
+import { addDays, textLimitProblem } from '../../core/utils';
 import { GRADE_OPTIONS, PLAN_DATE_MAX_AHEAD, PLAN_DATE_MAX_BACK, PLAN_NOTE_MAX, PLAN_TITLE_MAX, randomPlanColor } from './planKit';
 
 interface PlanFormModalProps {
@@ -88,7 +88,7 @@ export function PlanFormModal({
   onCreated,
   onUpdated,
 }: PlanFormModalProps) {
-  const today = todayArg || todayLocal();
+  const today = useToday(todayArg);
   const [values, setValues] = useState<PlanFormValues>(() => formValuesOf(original, today));
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);

@@ -1,8 +1,8 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { type Plan, planApi } from '../../core/api';
+import { learnServiceDay, type Plan, planApi } from '../../core/api';
 import { PlansCard } from './PlansCard';
 import { makePlan } from '../../testing/plans';
 
@@ -30,6 +30,20 @@ describe('PlansCard', () => {
     await waitFor(() => expect(list).toHaveBeenLastCalledWith('2024-03-07', '2024-04-12'));
     expect(await screen.findByText('复盘')).toBeInTheDocument();
     vi.useRealTimers();
+  });
+
+  it('moves on to the service\'s next day: the list is read around it and the form\'s 今天 is that day', async () => {
+    const list = mockList([makePlan({ id: 1, title: '复盘', plan_date: DAY })]);
+    renderCard();
+    expect(await screen.findByText('今天')).toBeInTheDocument();
+    list.mockResolvedValue({ today: '2024-03-14', items: [makePlan({ id: 1, title: '复盘', plan_date: DAY })] } as never);
+    act(() => learnServiceDay('2024-03-14'));
+    await waitFor(() => expect(list).toHaveBeenLastCalledWith('2024-02-14', '2024-04-13'));
+    expect(await screen.findByText('昨天')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '新建计划' }));
+    await userEvent.click(screen.getByRole('button', { name: /^计划日/ }));
+    await userEvent.click(within(screen.getByRole('dialog', { name: '计划日' })).getByRole('button', { name: '今天' }));
+    expect(screen.getByRole('button', { name: /^计划日/ })).toHaveTextContent('2024-03-14');
   });
 
   it('shows the error state with a retry while no list was shown', async () => {

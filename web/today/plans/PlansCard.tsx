@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { lastServiceDay, type Plan, planApi } from '../../core/api';
-import { AddIconButton, AsyncState, ConfirmModal, toastError, toastSuccess } from '../../core/ui';
-import { RANGE_WINDOW_DAYS, addDays, relativeDayLabel, splitRange, todayLocal } from '../../core/utils';
+import { AddIconButton, AsyncState, ConfirmModal, toastError, toastSuccess, useServiceDay } from '../../core/ui';
+import { RANGE_WINDOW_DAYS, addDays, laterDay, relativeDayLabel, splitRange, todayLocal } from '../../core/utils';
 import { PlanCompleteSheet } from './PlanCompleteSheet';
 import { PlanFormModal } from './PlanFormModal';
 import { PlanRow } from './PlanRow';
@@ -25,9 +25,16 @@ export function PlansCard() {
   const [params] = useSearchParams();
   const { status, days } = readPlanQuery(params);
   const [plans, setPlans] = useState<Plan[] | null>(null);
-  const [serviceDay, setServiceDay] = useState('');
+  /** The service's day as the list's answer named it. */
+  const [listDay, setListDay] = useState('');
   // The day the range is counted from: the service's, once an answer has named it.
   const [rangeDay, setRangeDay] = useState(() => lastServiceDay() || todayLocal());
+  // The service's day moves on (its midnight, or its first answer after a start without it): shown at once, the list read again.
+  const currentDay = useServiceDay();
+  const serviceDay = listDay && laterDay(listDay, currentDay);
+  useEffect(() => {
+    if (currentDay && currentDay !== rangeDay) setRangeDay(currentDay);
+  }, [currentDay, rangeDay]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [reloads, setReloads] = useState(0);
@@ -52,7 +59,7 @@ export function PlansCard() {
         if (!current) return;
         setPlans(mergeWindows(answers.map((answer) => answer.items ?? [])));
         const today = answers[0]?.today ?? '';
-        setServiceDay(today);
+        setListDay(today);
         // Counted from another day than the service's (the device's, in another zone): ask again for the service's.
         if (today && today !== rangeDay) setRangeDay(today);
       })
