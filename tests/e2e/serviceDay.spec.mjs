@@ -2,7 +2,7 @@
 // could not be reached: what they show and file as "today" is the service's day.
 import assert from 'node:assert/strict';
 import { test } from './lib.mjs';
-import { RUNNER_ZONE, callAsPage, openSignedIn, requestLog, setBrowserZone, setServiceClock, until } from './signedIn.mjs';
+import { RUNNER_ZONE, callAsPage, injectFault, openSignedIn, requestLog, setBrowserZone, setServiceClock, until } from './signedIn.mjs';
 
 const SERVICE_ZONE = 'Asia/Shanghai';
 const shanghaiDay = () => new Date(Date.now() + 8 * 3600_000).toISOString().slice(0, 10);
@@ -11,6 +11,8 @@ const shanghai = (day, time, days = 0) => Date.parse(`${day}T${time}+08:00`) + d
 const iso = (ms) => new Date(ms).toISOString();
 
 const toast = (page, text) => page.locator('#dash-toast-host').getByText(`✓ ${text}`, { exact: true });
+const habitRow = (page, name) =>
+  page.getByRole('tabpanel', { name: '习惯' }).locator('.habit-line', { has: page.locator('.ent-title', { hasText: name }) });
 
 /**
  * The service's clock and the browser's stand at 23:58 of the service's day; the browser in the service's zone.
@@ -29,6 +31,52 @@ async function beforeMidnight(page, context, env) {
     return next;
   };
   return { day, midnight };
+}
+
+/** The count of met check-ins the service holds for one day. */
+async function doneOn(page, env, day) {
+  const stats = await callAsPage(page, env, 'GET', `/stats?period=day&anchor=${day}&limit=1`);
+  return stats.buckets[0].days.find((d) => d.date === day).done;
+}
+
+for (const { name, fault } of [
+  { name: 'opened at 23:58 and saved at 00:00:30', fault: null },
+  { name: 'opened after midnight while its read of /today fails once', fault: { method: 'GET', path: '/today', status: 503 } },
+  { name: 'opened after midnight while /today answers late', fault: { method: 'GET', path: '/today', delay_ms: 2500 } },
+]) {
+  test(`service day: a habit's new target ${name} applies from the service's new day`, async ({ page, context, env }) => {
+    try {
+      const { day, midnight } = await beforeMidnight(page, context, env);
+      await openSignedIn(page, env, '/profile');
+      const run = habitRow(page, '晨跑');
+      await run.getByText('目标 3公里').waitFor();
+      await callAsPage(page, env, 'POST', '/habits/1/check-ins', { value: 3, mood: 4, note: null });
+      const doneBefore = await doneOn(page, env, day);
+      const edit = page.getByRole('dialog', { name: '编辑习惯' });
+      let nextDay = '';
+      if (!fault) {
+        await run.getByRole('button', { name: '编辑' }).click();
+        await edit.getByLabel('目标数量').fill('4');
+        nextDay = await midnight('00:00:30');
+      } else {
+        nextDay = await midnight('00:00:30');
+        await injectFault(env, fault);
+        await run.getByRole('button', { name: '编辑' }).click();
+        await edit.getByLabel('目标数量').fill('4');
+      }
+      await edit.getByRole('button', { name: '保存' }).click();
+      await toast(page, '已保存，新频率从今天起生效').waitFor();
+      const put = (await requestLog(env)).find((r) => r.method === 'PUT' && r.path === '/api/v1/habits/1/schedule');
+      const from = put.body.effective_from ?? `(left to the service: ${nextDay})`;
+      console.log(`     ${day} → ${nextDay}: PUT effective_from ${from}; ${day} done ${doneBefore} → ${await doneOn(page, env, day)}`);
+      assert.ok(put.body.effective_from === undefined || put.body.effective_from === nextDay, `effective_from ${put.body.effective_from}`);
+      assert.equal(await doneOn(page, env, day), doneBefore);
+      const held = await callAsPage(page, env, 'GET', '/habits');
+      assert.equal(held.find((habit) => habit.name === '晨跑').schedule.target_count, 4);
+    } finally {
+      await setServiceClock(env, RUNNER_ZONE);
+    }
+  });
 }
 
 /** Creates a plan on the plans tab with the date picker's 今天; answers the POST and the head of the day it is listed under. */

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
+import { askServiceDay, type FrequencyType, type Habit, habitApi, type HabitTemplate } from '../core/api';
 import { COLOR_PALETTE, ChipChoice, ColorChips, Field, FormSheet, IconChips, SelectPicker, Toggle, errorMessage, toastError, toastSuccess, TextField } from '../core/ui';
 import { WEEKDAY_CHARS, categoryLabel, scheduleDetailText, textLimitProblem } from '../core/utils';
 import { UnitInput } from '../goalmap/UnitInput';
@@ -32,8 +32,6 @@ interface HabitFormModalProps {
   open: boolean;
   /** null = a new habit. */
   original: Habit | null;
-  /** The service's day, from which a new cadence applies; empty while it is not known. */
-  today: string;
   onClose: () => void;
   onSaved: () => void;
   /** The basics were saved and the cadence was not: the list behind shows the habit as the service holds it. */
@@ -41,7 +39,7 @@ interface HabitFormModalProps {
 }
 
 /** Creates a habit, from scratch or from a template, or edits one; an existing habit sends only what changed. */
-export function HabitFormModal({ open, original, today, onClose, onSaved, onPartlySaved }: HabitFormModalProps) {
+export function HabitFormModal({ open, original, onClose, onSaved, onPartlySaved }: HabitFormModalProps) {
   const [form, setForm] = useState<HabitForm>(() => habitFormFromHabit(original));
   /** The habit as the service holds it: the original, with the basics of a half-saved edit. */
   const [stored, setStored] = useState<Habit | null>(original);
@@ -95,7 +93,7 @@ export function HabitFormModal({ open, original, today, onClose, onSaved, onPart
         icon: form.icon,
         color: form.color,
         template_id: templates?.find((template) => String(template.id) === templateId)?.id ?? null,
-        schedule: scheduleFromCadence(form.cadence, today),
+        schedule: scheduleFromCadence(form.cadence, await askServiceDay()),
       });
       toastSuccess('已创建');
       onSaved();
@@ -122,7 +120,7 @@ export function HabitFormModal({ open, original, today, onClose, onSaved, onPart
       return;
     }
     try {
-      if (changes.schedule) await habitApi.changeSchedule(habit.id, scheduleFromCadence(form.cadence, today));
+      if (changes.schedule) await habitApi.changeSchedule(habit.id, scheduleFromCadence(form.cadence, await askServiceDay()));
     } catch (failure) {
       toastError(failure);
       setBusy(false);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { type Habit, habitApi, todayApi, type TodayHabitItem, type TodayView } from '../core/api';
-import { useLoadSequence, SwipeRow, type SwipeAction } from '../core/ui';
-import { SUMMARY_PREVIEW_LEN, scheduleText, truncate } from '../core/utils';
+import { useLoadSequence, useServiceDay, SwipeRow, type SwipeAction } from '../core/ui';
+import { SUMMARY_PREVIEW_LEN, laterDay, scheduleText, truncate } from '../core/utils';
 import { CheckInSheet, useCheckIn } from '../today/kit';
 import { moodByValue } from '../today/dayRecordRules';
 import { HabitFormModal } from './HabitFormModal';
@@ -17,16 +17,20 @@ export function HabitList() {
     removedText: '已归档',
   });
   const [today, setToday] = useState<TodayItems>(new Map());
-  const [serviceDay, setServiceDay] = useState('');
+  /** The service's day of the newest read of today's state, and the service's day as it goes on. */
+  const [readDay, setReadDay] = useState('');
+  const currentDay = useServiceDay();
+  const serviceDay = laterDay(readDay, currentDay);
   const checkIn = useCheckIn({
     today: serviceDay,
     onCheckedIn: (habitId, answer) => setToday((items) => withCheckIn(items, habitId, answer)),
     onUndone: (habitId) => setToday((items) => withoutCheckIn(items, habitId)),
   });
 
-  // Today's state is read when the tab opens and again after each saved form, so a
-  // changed target and a new habit's row show as the service now answers them;
-  // in between only check-ins and undos change it. Only the newest read is applied.
+  // Today's state is read when the tab opens, again after each saved form, so a
+  // changed target and a new habit's row show as the service now answers them,
+  // and again when the service's day moves on; in between only check-ins and
+  // undos change it. Only the newest read is applied.
   const beginRead = useLoadSequence();
   const readToday = useCallback(() => {
     const current = beginRead();
@@ -34,12 +38,15 @@ export function HabitList() {
       (view) => {
         if (!current()) return;
         setToday(new Map((view.items ?? []).map((item) => [item.habit.id, item])));
-        setServiceDay(view.today ?? '');
+        setReadDay(view.today ?? '');
       },
       () => {},
     );
   }, [beginRead]);
   useEffect(() => readToday(), [readToday]);
+  useEffect(() => {
+    if (readDay && currentDay > readDay) readToday();
+  }, [readToday, readDay, currentDay]);
   const form = formProps(tab);
   const onFormSaved = () => {
     form.onSaved();
@@ -49,11 +56,7 @@ export function HabitList() {
     tab.reload();
     readToday();
   };
-  // The day is read again with each form, so a cadence changed after the service's midnight applies from its new day.
-  const openForm = (habit: Habit | null) => {
-    readToday();
-    tab.openForm(habit);
-  };
+  const openForm = tab.openForm;
 
   const habits = tab.data;
   const paused = habits?.filter((habit) => !habit.active).length ?? 0;
@@ -78,7 +81,7 @@ export function HabitList() {
           )) ?? null
         }
       />
-      <HabitFormModal {...form} today={serviceDay} onSaved={onFormSaved} onPartlySaved={onPartlySaved} />
+      <HabitFormModal {...form} onSaved={onFormSaved} onPartlySaved={onPartlySaved} />
       <DeleteConfirm tab={tab} title="归档习惯？" text={(habit) => `归档「${habit.name}」？打卡历史会保留，归档后从列表移除。`} confirmText="归档" />
       <CheckInSheet {...checkIn.sheet} />
     </>

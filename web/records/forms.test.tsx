@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { countdownApi, type Habit, habitApi, type HabitTemplate } from '../core/api';
+import { countdownApi, type Habit, habitApi, type HabitTemplate, todayApi } from '../core/api';
+import { deferred } from '../core/testing';
 import { CountdownFormModal } from './CountdownFormModal';
 import { HabitFormModal } from './HabitFormModal';
 
@@ -27,9 +28,14 @@ afterEach(() => vi.restoreAllMocks());
 
 /** The service's day: never the device's own day, which may lie in another zone. */
 const SERVICE_DAY = '2031-07-04';
-const habitForm = { today: SERVICE_DAY, onClose: () => {}, onSaved: () => {}, onPartlySaved: () => {} };
+const habitForm = { onClose: () => {}, onSaved: () => {}, onPartlySaved: () => {} };
 
 describe('HabitFormModal', () => {
+  // The service names its day when the form saves.
+  beforeEach(() => {
+    vi.spyOn(todayApi, 'view').mockResolvedValue({ today: SERVICE_DAY });
+  });
+
   it('creates a habit from a template with its cadence, a category outside the list as custom', async () => {
     vi.spyOn(habitApi, 'templates').mockResolvedValue([TEMPLATE]);
     const create = vi.spyOn(habitApi, 'create').mockResolvedValue({});
@@ -109,6 +115,27 @@ describe('HabitFormModal', () => {
     expect(update).not.toHaveBeenCalled();
     expect(toasts()).toContain('✓ 已保存，新频率从今天起生效');
     expect(onSaved).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    { name: 'the day it names at that moment', answer: () => Promise.resolve({ today: '2031-07-05' }), sent: '2031-07-05' },
+    { name: 'no day when it fails: the service takes its own', answer: () => Promise.reject(new Error('服务器繁忙，请稍后重试')), sent: undefined },
+  ])('dates a changed cadence from the service\'s day asked when saving: $name', async ({ answer, sent }) => {
+    const asked = deferred<void>();
+    vi.mocked(todayApi.view).mockImplementation(() => asked.promise.then(answer));
+    const change = vi.spyOn(habitApi, 'changeSchedule').mockResolvedValue({});
+    render(<HabitFormModal {...habitForm} open original={habit} />);
+    fireEvent.change(screen.getByLabelText('目标数量'), { target: { value: '30' } });
+    await userEvent.click(screen.getByRole('button', { name: '保存' }));
+    // Nothing is stored while the service has not named its day.
+    expect(todayApi.view).toHaveBeenCalledTimes(1);
+    expect(change).not.toHaveBeenCalled();
+    asked.resolve();
+    await waitFor(() => expect(change).toHaveBeenCalledTimes(1));
+    const schedule = change.mock.calls[0][1] as Record<string, unknown>;
+    expect(schedule.effective_from).toBe(sent);
+    expect('effective_from' in schedule).toBe(sent !== undefined);
+    await waitFor(() => expect(toasts()).toContain('✓ 已保存，新频率从今天起生效'));
   });
 
   it('keeps the form open when the update fails', async () => {

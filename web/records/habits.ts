@@ -57,10 +57,12 @@ export function sameCadence(cadence: HabitCadence, schedule: HabitSchedule | nul
 }
 
 /**
- * The schedule to send, effective from the service's day `today`. Without a
- * known day it is left out, and the service takes its own day: the device's
- * day may be another one (another zone, a wrong clock), and a day behind the
- * service's would judge yesterday by the new cadence.
+ * The schedule to send, effective from the service's day `today`, asked of
+ * the service when saving: a form opened before the service's midnight and
+ * saved after it must not date the change the day before. Without a known day
+ * it is left out, and the service takes its own day: the device's day may be
+ * another one (another zone, a wrong clock), and a day behind the service's
+ * would judge yesterday by the new cadence.
  */
 export function scheduleFromCadence(cadence: HabitCadence, today: string): HabitSchedule {
   const unit = cadence.unit.trim();
