@@ -1,5 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { AxiosAdapter, InternalAxiosRequestConfig } from 'axios';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import axios, { AxiosError, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios';
+import { ApiError } from './ApiError';
+import { REQUEST_TIMEOUT_MS } from './base';
 import { apiClient } from './client';
 import { adminApi, api, checkInApi, goalApi, habitApi, noteApi, planApi, routeApi, statsApi } from './endpoints';
 
@@ -73,3 +75,54 @@ describe('API objects', () => {
     }
   });
 });
+
+describe('sound uploads', () => {
+  afterEach(() => {
+    apiClient.defaults.adapter = capture;
+    vi.useRealTimers();
+  });
+
+  /**
+   * A transport that reports upload progress every `every` ms, `times` times,
+   * then answers; like the real ones, it keeps the request's time-out.
+   */
+  const progressing =
+    (every: number, times: number): AxiosAdapter =>
+    (config) =>
+      new Promise((resolve, reject) => {
+        if (config.timeout) setTimeout(() => reject(new AxiosError('timeout', 'ECONNABORTED', config)), config.timeout);
+        let sent = 0;
+        const tick = setInterval(() => {
+          if (sent++ < times) return config.onUploadProgress?.({ loaded: sent, bytes: 1, lengthComputable: false });
+          clearInterval(tick);
+          resolve({ data: { uploaded: true }, status: 201, statusText: 'Created', headers: {}, config });
+        }, every);
+        config.signal?.addEventListener?.('abort', () => {
+          clearInterval(tick);
+          reject(new axios.Cancel('canceled'));
+        });
+      });
+
+  it('an upload that keeps moving may take far longer than the time-out', async () => {
+    vi.useFakeTimers();
+    apiClient.defaults.adapter = progressing(REQUEST_TIMEOUT_MS / 2, 20);
+    const done = adminApi.createSound(new FormData());
+    await vi.advanceTimersByTimeAsync(REQUEST_TIMEOUT_MS * 11);
+    await expect(done).resolves.toEqual({ uploaded: true });
+  });
+
+  it('an upload that stops moving fails as a time-out', async () => {
+    vi.useFakeTimers();
+    apiClient.defaults.adapter = (config) =>
+      new Promise((_, reject) => {
+        config.onUploadProgress?.({ loaded: 1, bytes: 1, lengthComputable: false });
+        config.signal?.addEventListener?.('abort', () => reject(new axios.Cancel('canceled')));
+      });
+    const failed = adminApi.replaceSoundFile(3, new FormData()).catch((e: unknown) => e);
+    await vi.advanceTimersByTimeAsync(REQUEST_TIMEOUT_MS);
+    const error = await failed;
+    expect(error).toBeInstanceOf(ApiError);
+    expect(error).toMatchObject({ message: '请求超时，请检查网络', status: 0 });
+  });
+});
+

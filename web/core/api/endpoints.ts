@@ -1,3 +1,5 @@
+import { ApiError, failureMessage } from './ApiError';
+import { REQUEST_TIMEOUT_MS } from './base';
 import { apiClient } from './client';
 import { noteCheckInDay, noteServiceDay } from './serviceDay';
 import type {
@@ -32,6 +34,36 @@ const del = async <T>(path: string): Promise<T> => (await apiClient.delete<T>(pa
 
 /** The client's JSON default would turn a form into JSON text; the transport adds the boundary. */
 const MULTIPART = { 'Content-Type': 'multipart/form-data' };
+
+/**
+ * A file upload is timed by its progress, not as a whole: a sound of some
+ * megabytes takes minutes on a slow link. It fails as a time-out only once
+ * nothing has moved, up or down, for the usual time-out.
+ */
+async function upload<T>(path: string, form: FormData): Promise<T> {
+  const stalled = new AbortController();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const progressed = () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => stalled.abort(), REQUEST_TIMEOUT_MS);
+  };
+  progressed();
+  try {
+    const answer = await apiClient.post<T>(path, form, {
+      headers: MULTIPART,
+      timeout: 0,
+      signal: stalled.signal,
+      onUploadProgress: progressed,
+      onDownloadProgress: progressed,
+    });
+    return answer.data;
+  } catch (failure) {
+    if (stalled.signal.aborted) throw new ApiError(failureMessage({ status: 0, code: 'ECONNABORTED' }), 0);
+    throw failure;
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 /** Query members that are absent are left out; a range's ends are sent only when given. */
 const range = (start?: string, end?: string) => ({ start, end });
@@ -140,10 +172,9 @@ export const adminApi = {
   updateTemplate: (id: RecordId, template: Body) => put<unknown>(`/admin/templates/${seg(id)}`, template),
   deleteTemplate: (id: RecordId) => del<unknown>(`/admin/templates/${seg(id)}`),
   sounds: <AmbientSound = unknown>() => get<AmbientSound[]>('/admin/ambient-sounds'),
-  createSound: (form: FormData) => post<unknown>('/admin/ambient-sounds', form, MULTIPART),
+  createSound: (form: FormData) => upload<unknown>('/admin/ambient-sounds', form),
   updateSound: (id: RecordId, changes: Body) => put<unknown>(`/admin/ambient-sounds/${seg(id)}`, changes),
-  replaceSoundFile: (id: RecordId, form: FormData) =>
-    post<unknown>(`/admin/ambient-sounds/${seg(id)}/file`, form, MULTIPART),
+  replaceSoundFile: (id: RecordId, form: FormData) => upload<unknown>(`/admin/ambient-sounds/${seg(id)}/file`, form),
   deleteSound: (id: RecordId) => del<unknown>(`/admin/ambient-sounds/${seg(id)}`),
   appUpdates: <AppUpdate = unknown>() => get<AppUpdate[]>('/admin/app/updates'),
   createAppUpdate: (update: { version: string; notes: string | null }) => post<unknown>('/admin/app/updates', update),
