@@ -104,7 +104,7 @@ void register_admin_sounds_routes(Router& router) {
             audio.format->content_type, audio.bytes, now, now);
         return created(load_sound(ctx, ctx.db.last_insert_id()));
       },
-      Access::Admin, Locking::WholeRequest, kSoundFormBody);
+      Access::Admin, Locking::WholeRequest, {kSoundFormBytes, kAudioTooLarge});
 
   // The whole editable record, or {enabled} alone.
   router.put(
@@ -131,18 +131,18 @@ void register_admin_sounds_routes(Router& router) {
       Access::Admin);
 
   // A new file of the same format keeps the sound's URL.
-  router.post(
-      "/admin/ambient-sounds/{id}/file",
-      [](Ctx& ctx) {
-        const int64_t id = ctx.id_param("id", "背景音");
-        const json sound = load_sound(ctx, id);
-        const Audio audio = read_audio(ctx.req);
-        ctx.db.run("UPDATE ambient_sounds SET filename = ?, content_type = ?, audio = ?, updated_at = ? WHERE id = ?",
-                   sound["slug"].get<std::string>() + "." + audio.format->extension, audio.format->content_type,
-                   audio.bytes, timestamp_text(ctx.now()), id);
-        return ok(load_sound(ctx, id));
-      },
-      Access::Admin, Locking::WholeRequest, kSoundFormBody);
+  router.post("/admin/ambient-sounds/{id}/file",
+              [](Ctx& ctx) {
+                const int64_t id = ctx.id_param("id", "背景音");
+                const json sound = load_sound(ctx, id);
+                const Audio audio = read_audio(ctx.req);
+                ctx.db.run(
+                    "UPDATE ambient_sounds SET filename = ?, content_type = ?, audio = ?, updated_at = ? WHERE id = ?",
+                    sound["slug"].get<std::string>() + "." + audio.format->extension, audio.format->content_type,
+                    audio.bytes, timestamp_text(ctx.now()), id);
+                return ok(load_sound(ctx, id));
+              },
+              Access::Admin, Locking::WholeRequest, {kSoundFormBytes, kAudioTooLarge});
 
   router.del(
       "/admin/ambient-sounds/{id}",

@@ -41,7 +41,7 @@ Audio read_audio(const httplib::Request& req) {
   if (!req.is_multipart_form_data()) invalid({"body"}, "请以 multipart/form-data 上传");
   if (!req.has_file("file")) invalid({"body", "file"}, "请选择音频文件");
   const auto file = req.get_file_value("file");
-  if (file.content.size() > kMaxAudioBytes) throw ApiError(413, kSoundFormBody.too_large);
+  if (file.content.size() > kMaxAudioBytes) throw ApiError(413, kAudioTooLarge);
   if (file.content.empty()) invalid({"body", "file"}, "音频文件是空的");
   const AudioFormat* format = format_of(file);
   if (!format) invalid({"body", "file"}, "只支持 mp3 / wav / m4a / aac 音频");

@@ -6,14 +6,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "router.h"
 #include "validation.h"
 
 namespace standin {
 
 inline constexpr size_t kMaxAudioBytes = 20 * 1024 * 1024;
+inline constexpr const char* kAudioTooLarge = "音频文件不能超过 20MB";
 // An upload's body: the audio and the form's text parts around it.
-inline const BodyLimit kSoundFormBody{kMaxAudioBytes + 64 * 1024, "音频文件不能超过 20MB"};
+inline constexpr size_t kSoundFormBytes = kMaxAudioBytes + 64 * 1024;
 
 struct AudioFormat {
   const char* extension;
