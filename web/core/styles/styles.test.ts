@@ -101,4 +101,56 @@ describe('global stylesheet', () => {
       expect(contrast(danger!, theme.vars['--c-surface'] ?? declared(':root', '--c-surface')!), theme.id).toBeGreaterThanOrEqual(4.5);
     }
   });
+
+  it('draws the shadow in the desktop shell as sharp rings that keep the blurred shadow\'s fall-off', () => {
+    const blurred = shadows(declared(':root', '--shadow')!);
+    const rings = shadows(declared(':root.desktop-shell', '--shadow')!);
+    expect(rings.length).toBeGreaterThan(1);
+    expect(rings.every((ring) => ring.blur === 0)).toBe(true);
+    // Outside the box's top (the offset lifts the shadow off it), its sides and its bottom edge.
+    for (const side of [-1, 0, 1] as const) {
+      for (let outside = 0; outside <= 20; outside += 0.5) {
+        const gap = Math.abs(shadowAlpha(rings, side, outside) - shadowAlpha(blurred, side, outside));
+        // Two steps of 8-bit alpha: a difference the eye cannot find on any theme's background.
+        expect([side, outside, gap < 2 / 255]).toEqual([side, outside, true]);
+      }
+    }
+  });
 });
+
+interface Shadow {
+  y: number;
+  blur: number;
+  spread: number;
+  alpha: number;
+}
+
+/** The layers of a box-shadow value written as `0 Ypx [BLURpx [SPREADpx]] rgba(r, g, b, a)`. */
+function shadows(value: string): Shadow[] {
+  return [...value.matchAll(/0 (\d+)px(?: (\d+)(?:px)?)?(?: (\d+)px)? rgba\([^)]*?,\s*([\d.]+)\)/g)].map((m) => ({
+    y: Number(m[1]),
+    blur: Number(m[2] ?? 0),
+    spread: Number(m[3] ?? 0),
+    alpha: Number(m[4]),
+  }));
+}
+
+/** The standard normal distribution function (Abramowitz and Stegun 7.1.26, to 1.5e-7). */
+function normal(x: number): number {
+  const t = 1 / (1 + 0.3275911 * (Math.abs(x) / Math.SQRT2));
+  const erf = 1 - t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) * Math.exp(-(x * x) / 2);
+  return x >= 0 ? (1 + erf) / 2 : (1 - erf) / 2;
+}
+
+/**
+ * The alpha the shadow layers lay `outside` px beyond a straight edge of the box: its top
+ * (side -1), a side (0) or its bottom (1). A blur of B px is a Gaussian of deviation B / 2.
+ */
+function shadowAlpha(layers: Shadow[], side: -1 | 0 | 1, outside: number): number {
+  const clear = layers.reduce((left, layer) => {
+    const reach = layer.spread + side * layer.y - outside; // how far the layer's edge lies beyond the point
+    const cover = layer.blur === 0 ? (reach > 0 ? 1 : 0) : normal(reach / (layer.blur / 2));
+    return left * (1 - layer.alpha * cover);
+  }, 1);
+  return 1 - clear;
+}
