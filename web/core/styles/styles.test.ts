@@ -102,9 +102,10 @@ describe('global stylesheet', () => {
     }
   });
 
-  it('draws the shadow in the desktop shell as sharp rings that keep the blurred shadow\'s fall-off', () => {
-    const blurred = shadows(declared(':root', '--shadow')!);
-    const rings = shadows(declared(':root.desktop-shell', '--shadow')!);
+  it.each(['--shadow', '--shadow-sm'])('draws %s in the desktop shell as sharp rings that keep the blurred shadow\'s fall-off', (token) => {
+    const blurred = shadows(declared(':root', token)!);
+    const rings = shadows(declared(':root.desktop-shell', token)!);
+    expect(blurred.every((layer) => layer.blur > 0)).toBe(true);
     expect(rings.length).toBeGreaterThan(1);
     expect(rings.every((ring) => ring.blur === 0)).toBe(true);
     // Outside the box's top (the offset lifts the shadow off it), its sides and its bottom edge.
