@@ -101,10 +101,10 @@ void Router::get(const std::string& p, Handler h, Access a) {
   add("GET", p, std::move(h), a, Locking::WholeRequest, 0);
 }
 void Router::post(const std::string& p, Handler h, Access a, Locking l, BodyLimit max_body) {
-  add("POST", p, std::move(h), a, l, body_limit(a, max_body));
+  add("POST", p, std::move(h), a, l, body_limit(a, std::move(max_body)));
 }
 void Router::put(const std::string& p, Handler h, Access a, Locking l, BodyLimit max_body) {
-  add("PUT", p, std::move(h), a, l, body_limit(a, max_body));
+  add("PUT", p, std::move(h), a, l, body_limit(a, std::move(max_body)));
 }
 void Router::patch(const std::string& p, Handler h, Access a, Locking l) {
   add("PATCH", p, std::move(h), a, l, body_limit(a, kJsonBody));
@@ -117,7 +117,7 @@ void Router::add(const std::string& method, const std::string& path, Handler h, 
   route->handler = std::move(h);
   route->access = access;
   route->locking = locking;
-  route->max_body = max_body;
+  route->max_body = std::move(max_body);
   const std::string pattern = path_regex(path, route->names);
   patterns_.push_back({method, std::regex(pattern), route});
   auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { dispatch(*route, req, res); };
@@ -206,8 +206,7 @@ Admission Router::admit_body(const RequestHead& head) {
   });
   if (found == patterns_.end()) return {stray_body_limit(head.path), std::nullopt};
   const Route& route = *found->route;
-  const Admission admitted{route.max_body.bytes, std::nullopt, route.max_body.too_large,
-                           route.access == Access::Public};
+  Admission admitted{route.max_body.bytes, std::nullopt, route.max_body.too_large, route.access == Access::Public};
   if (route.access == Access::Public) return admitted;
   try {
     auto conn = app_.db.acquire();
