@@ -123,7 +123,8 @@ const itemsOf = (answer: unknown): Answer[] =>
   Array.isArray(answer) ? (answer as Answer[]) : (((answer as Answer | null)?.items as Answer[] | undefined) ?? []);
 const named = (answer: unknown, field: string, value: string) => itemsOf(answer).find((item) => item[field] === value);
 
-describe.skipIf(!present)('REST contract against the stand-in service', () => {
+/** Starts a reset stand-in before the suite's tests, points the client at it and stops it after. */
+function runServiceForThisSuite(): void {
   beforeAll(async () => {
     installMemoryStorage();
     origin = await startService();
@@ -135,6 +136,10 @@ describe.skipIf(!present)('REST contract against the stand-in service', () => {
     service?.kill('SIGTERM');
     if (dataDir) rmSync(dataDir, { recursive: true, force: true });
   });
+}
+
+describe.skipIf(!present)('REST contract against the stand-in service', () => {
+  runServiceForThisSuite();
 
   it('reaches a route for every method, with the request the service logs', async () => {
     const { authApi, todayApi, planApi, checkInApi, statsApi, focusApi, noteApi, mountainApi } = api;
@@ -366,17 +371,7 @@ function limitedTextRequests(today: string, ids: { plan: string; habit: string; 
 }
 
 describe.skipIf(!present)('text limits against the stand-in service', () => {
-  beforeAll(async () => {
-    installMemoryStorage();
-    origin = await startService();
-    apiClient.defaults.baseURL = `${origin}/api/v1`;
-    await testEndpoint('POST', '/__test/reset');
-  }, 30_000);
-
-  afterAll(() => {
-    service?.kill('SIGTERM');
-    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-  });
+  runServiceForThisSuite();
 
   it('takes the longest text of every field a form limits and refuses one more', async () => {
     const { authApi, planApi, habitApi, routeApi } = api;
