@@ -8,7 +8,13 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SCRIPT="$1"
 BUILD="${2:-$ROOT/build}"
-cmake --build "$BUILD" --target orvane_testhooks bench_minimal_webview orvane-standin -j4 >/dev/null
+TARGETS=(orvane_testhooks bench_minimal_webview orvane-standin)
+# The minimal program on GTK 4 + WebKitGTK 6.0 too, where those are installed.
+if pkg-config --exists gtk4 webkitgtk-6.0; then
+  TARGETS+=(bench_minimal_webview_gtk4)
+  export ORVANE_FLOOR_GTK4_BIN="$BUILD/src/bench_minimal_webview_gtk4"
+fi
+cmake --build "$BUILD" --target "${TARGETS[@]}" -j4 >/dev/null
 # The address the front end was built with (as the build reads it).
 export ORVANE_API_BASE="${ORVANE_API_BASE:-$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["api_base"])' "$ROOT/config/build.json")}"
 export ORVANE_STANDIN_BIN="$BUILD/service/orvane-standin"

@@ -1,5 +1,7 @@
-"""Frame rate of the shell against Chromium's --app window on the same built front
-end and stand-in, at 1280x800: panning the goal map with 5 goals (the demo account)
+"""Frame rate of the shell, the floor (the minimal WebKitGTK program under the shell's
+switches), the minimal program built on GTK 4 composited with WebKit's CPU renderer (under
+GTK's cairo and GL renderers, as in the tour bench) and Chromium's --app window on the same
+built front end and stand-in, at 1280x800: panning the goal map with 5 goals (the demo account)
 and with 300 (the administrator's account, grown to 300 goals first), scrolling the
 "我的" page's plans tab, the analytics page, the goal page's list view (the 300 goals)
 and the administrators' template table (grown to 60 rows), and opening and closing the home
@@ -11,8 +13,8 @@ within each round, each run with a fresh profile.
 BENCH_SCENARIOS (default "pan5,pan300,plans,analytics,goallist,admin,sheet") picks scenarios;
 BENCH_STRIP ("shadows,filters,gradients,svg,text,radii,dimming,dots,edges") runs each scenario
 again with that paint cost removed ("layers": with the map's viewport and the content area on
-layers of their own instead); BENCH_SHELL_VARIANTS / BENCH_OTHER_SHELLS add
-shell configurations as in the tour bench; BENCH_SKIP="chromium,shell" leaves
+layers of their own instead); BENCH_SHELL_VARIANTS / BENCH_OTHER_SHELLS /
+BENCH_GTK4_VARIANTS add configurations as in the tour bench; BENCH_SKIP="chromium,shell" leaves
 configurations out; BENCH_SHOTS=<folder> saves a picture of each scenario's page
 as the run enters it. Run through bench/frames_bench.sh."""
 import json
@@ -29,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, call, sign_in, start_standin_at  # noqa: E402
 from shell_startup import descendants, shell_configurations, with_fresh_profile  # noqa: E402
-from tour_bench import Run, serve_dist, start_accessibility_bus  # noqa: E402
+from tour_bench import Run, floor_configurations, serve_dist, start_accessibility_bus  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 FRAMES = int(os.environ.get("BENCH_FRAMES", "120"))
@@ -190,8 +192,10 @@ def measure(name, argv, env):
         run.stop()
 
 
-def configurations(shell, server):
+def configurations(shell, floor_bin, server):
     configs = shell_configurations(shell)
+    # The minimal program as it is composites through GL on the processor, far below the rest.
+    configs[1:1] = [c for c in floor_configurations(floor_bin, server["dist"]) if c[0] != "minimal"]
     chromium = shutil.which("chromium")
     if chromium:
         flags = ["--app=" + server["url"], "--window-size=%d,%d" % (WIDTH, HEIGHT), "--no-first-run",
@@ -211,7 +215,7 @@ def one(name, argv, env, script):
 
 
 def main():
-    shell, dist = sys.argv[1], sys.argv[3]  # the minimal program, the second, takes no part here
+    shell, floor_bin, dist = sys.argv[1:4]
     folder = tempfile.TemporaryDirectory(prefix="orvane-frames-")
     api_base = os.environ["ORVANE_API_BASE"]
     standin = start_standin_at(api_base, folder.name)
@@ -233,7 +237,7 @@ def main():
         for round_ in range(RUNS):
             for who, script in scripts.items():
                 server = {"dist": dist, "url": "http://127.0.0.1:%d/" % servers[who].server_address[1]}
-                for name, argv, extra in configurations(shell, server):
+                for name, argv, extra in configurations(shell, floor_bin, server):
                     for event in one(name, argv, {**os.environ, **extra}, script):
                         scenario = "pan%d" % (5 if who == "demo_user" else BIG_MAP_GOALS) \
                             if event["scenario"] == "pan" else event["scenario"]

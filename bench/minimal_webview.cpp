@@ -5,8 +5,16 @@
 // usage: minimal_webview <dist folder>; BENCH_SCRIPT names a script injected
 // at document end, as in the shell's test build. The page has the shell's
 // origin, so the service answers it as it answers the shell.
+//
+// It builds against GTK 3 + WebKitGTK 4.1 and against GTK 4 + WebKitGTK 6.0
+// (bench_minimal_webview_gtk4); the two differ only in how the window is made
+// and the main loop run.
 #include <gtk/gtk.h>
+#if GTK_CHECK_VERSION(4, 0, 0)
+#include <webkit/webkit.h>
+#else
 #include <webkit2/webkit2.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -37,7 +45,11 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   dist = argv[1];
+#if GTK_CHECK_VERSION(4, 0, 0)
+  gtk_init();
+#else
   gtk_init(&argc, &argv);
+#endif
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "orvane", serve_file, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -55,16 +67,26 @@ int main(int argc, char** argv) {
       g_free(source);
     }
   }
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                               TRUE);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
+#if GTK_CHECK_VERSION(4, 0, 0)
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_window_set_child(GTK_WINDOW(window), view);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect_swapped(window, "destroy", G_CALLBACK(g_main_loop_quit), loop);
+  gtk_window_present(GTK_WINDOW(window));
+  g_main_loop_run(loop);
+#else
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
   gtk_widget_show_all(window);
   gtk_main();
+#endif
   return 0;
 }

@@ -25,10 +25,19 @@ def shell_configurations(shell):
     for other in filter(None, os.environ.get("BENCH_OTHER_SHELLS", "").split(";")):
         name, _, binary = other.partition("=")
         configs.append((name, [binary], {}))
-    for variant in filter(None, os.environ.get("BENCH_SHELL_VARIANTS", "").split(";")):
-        name, _, assignments = variant.partition(":")
-        configs.append((name, [shell], dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    for name, switches in variants("BENCH_SHELL_VARIANTS"):
+        configs.append((name, [shell], switches))
     return configs
+
+
+def variants(variable):
+    """The configurations named in the environment variable ("name:VAR=value,VAR=value;..."),
+    as (name, switches) pairs."""
+    found = []
+    for variant in filter(None, os.environ.get(variable, "").split(";")):
+        name, _, assignments = variant.partition(":")
+        found.append((name, dict(a.split("=", 1) for a in assignments.split(",") if a)))
+    return found
 
 
 def with_fresh_profile(argv, env, home):

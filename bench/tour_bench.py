@@ -3,13 +3,16 @@ WebKitGTK program and Chromium's --app window, on the same built front end and
 the same tour against the stand-in service: sign-in -> "/" -> "/goal-map" ->
 "/analytics" -> "/", five tours. The "floor" is the minimal program under the
 switches the shell sets for itself without hardware GL: the least any program
-showing this front end through WebKitGTK here needs. Configurations take turns within each round,
+showing this front end through WebKitGTK here needs; "gtk4-cairo" and "gtk4-gl" are the
+minimal program built on GTK 4 + WebKitGTK 6.0, composited with WebKit's CPU renderer under
+GTK's cairo and GL renderers. Configurations take turns within each round,
 each run with a fresh profile. Prints medians, ratios and the machine's load.
 
 Run through bench/tour_bench.sh (it builds, makes a private network and a D-Bus
 session, and starts Xvfb). Extra shell configurations with WebKit's own environment switches:
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
 other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
+BENCH_GTK4_VARIANTS="name:VAR=value,...;..." more of the GTK 4 program over its switches;
 BENCH_SKIP="minimal,floor,chromium" leaves configurations out; BENCH_BREAKDOWN=1 prints
 each run's memory per process and kind of mapping after one and after five tours.
 Besides the PSS it prints each tree's own pages (memory_breakdown.footprint_mib):
@@ -30,7 +33,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
-from shell_startup import SOFTWARE_PATH_SWITCHES, descendants, shell_configurations, with_fresh_profile  # noqa: E402
+from shell_startup import SOFTWARE_PATH_SWITCHES, descendants, shell_configurations, variants, \
+    with_fresh_profile  # noqa: E402
 from memory_breakdown import breakdown, footprint_mib, format_breakdown  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -38,6 +42,11 @@ TOURS = 5
 MARK = "ORVANE-BENCH "
 TOUR_SCRIPT = os.path.join(HERE, "tour.js")
 BREAKDOWN = os.environ.get("BENCH_BREAKDOWN") == "1"
+# The minimal program built on GTK 4 + WebKitGTK 6.0 (bench/desktop_session_bench.sh sets it
+# where those are installed), and the switches it runs under: WebKit's compositing with its
+# CPU renderer, the page painted on the processor in four threads.
+GTK4_FLOOR = os.environ.get("ORVANE_FLOOR_GTK4_BIN")
+CPU_COMPOSITING = {"WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1", "WEBKIT_SKIA_CPU_PAINTING_THREADS": "4"}
 
 
 def pss_mib(pid, field="Pss:"):
@@ -164,12 +173,23 @@ def measure(name, argv, env):
         run.stop()
 
 
+def floor_configurations(floor_bin, dist):
+    """The minimal program as it is; the floor: the same program under the switches the shell
+    picks here; the GTK 4 program composited with WebKit's CPU renderer under GTK's cairo and
+    GL renderers, and under the switches of BENCH_GTK4_VARIANTS ("name:VAR=value,...;...")."""
+    configs = [("minimal", [floor_bin, dist], {}), ("floor", [floor_bin, dist], SOFTWARE_PATH_SWITCHES)]
+    if GTK4_FLOOR:
+        for renderer in ("cairo", "gl"):
+            configs.append(("gtk4-" + renderer, [GTK4_FLOOR, dist], dict(CPU_COMPOSITING, GSK_RENDERER=renderer)))
+        for name, switches in variants("BENCH_GTK4_VARIANTS"):
+            configs.append((name, [GTK4_FLOOR, dist], dict(CPU_COMPOSITING, **switches)))
+    return configs
+
+
 def configurations(shell, floor_bin, dist, script, server):
     base = {"NO_AT_BRIDGE": "1", "ORVANE_TEST_SCRIPT": script, "BENCH_SCRIPT": script}
     configs = shell_configurations(shell)
-    configs.insert(1, ("minimal", [floor_bin, dist], {}))
-    # The floor: the same program under the switches the shell picks here.
-    configs.insert(2, ("floor", [floor_bin, dist], SOFTWARE_PATH_SWITCHES))
+    configs[1:1] = floor_configurations(floor_bin, dist)
     chromium = shutil.which("chromium")
     if chromium:
         url = "http://127.0.0.1:%d/" % server.server_address[1]
