@@ -43,6 +43,16 @@
     // opacity: WebKit gives a box a layer for it (not for scroll-position), and unlike a
     // transform it leaves the viewport the containing block of the page's fixed dialogs.
     layers: '.react-flow__viewport { will-change: transform; } .content { will-change: opacity; }',
+    // Nor this: the shadows of the other look, the shell's sharp rings where the page has
+    // the browsers' blurs and the blurs in the shell, read from the page's own style sheet.
+    shadowswap: () => {
+      const root = document.documentElement;
+      root.classList.toggle('desktop-shell');
+      const style = getComputedStyle(root);
+      const tokens = ['--shadow', '--shadow-sm'].map((token) => `${token}: ${style.getPropertyValue(token)} !important;`);
+      root.classList.toggle('desktop-shell');
+      return `:root { ${tokens.join(' ')} }`;
+    },
   };
 
   const type = (input, text) => {
@@ -211,7 +221,8 @@
       await sleep(300);
       for (const strip of ['', ...window.BENCH_STRIP]) {
         const style = document.createElement('style');
-        style.textContent = STRIP[strip] || '';
+        const removal = STRIP[strip] || '';
+        style.textContent = typeof removal === 'function' ? removal() : removal;
         document.head.append(style);
         await frame();
         await frame();

@@ -13,7 +13,8 @@ within each round, each run with a fresh profile.
 BENCH_SCENARIOS (default "pan5,pan300,plans,analytics,goallist,admin,sheet") picks scenarios;
 BENCH_STRIP ("shadows,filters,gradients,svg,text,radii,dimming,dots,edges") runs each scenario
 again with that paint cost removed ("layers": with the map's viewport and the content area on
-layers of their own instead); BENCH_SHELL_VARIANTS / BENCH_OTHER_SHELLS /
+layers of their own instead; "shadowswap": with the other look's shadows, the shell's sharp rings
+in the others and the browsers' blurs in the shell); BENCH_SHELL_VARIANTS / BENCH_OTHER_SHELLS /
 BENCH_GTK4_VARIANTS add configurations as in the tour bench; BENCH_SKIP="chromium,shell" leaves
 configurations out; BENCH_SHOTS=<folder> saves a picture of each scenario's page
 as the run enters it. Run through bench/frames_bench.sh."""
