@@ -51,6 +51,14 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
 #endif
   WebKitWebContext* context = webkit_web_context_new();
+  // Mesa's shader cache, bound into the web process's sandbox (bubblewrap leaves it out): without
+  // it WebKit's compositor compiles its shaders with LLVM again on every start.
+  const char* mesa_cache = std::getenv("MESA_SHADER_CACHE_DIR");
+  gchar* shader_cache =
+      mesa_cache ? g_strdup(mesa_cache) : g_build_filename(g_get_user_cache_dir(), "mesa_shader_cache", nullptr);
+  g_mkdir_with_parents(shader_cache, 0700);
+  webkit_web_context_add_path_to_sandbox(context, shader_cache, FALSE);
+  g_free(shader_cache);
   webkit_web_context_register_uri_scheme(context, "orvane", serve_file, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "orvane");
