@@ -13,7 +13,10 @@ session, and starts Xvfb). Extra shell configurations with WebKit's own environm
 BENCH_SHELL_VARIANTS="name:VAR=value,VAR=value;name:...", and shells built from
 other commits: BENCH_OTHER_SHELLS="name=<test-hooks binary>;name=...";
 BENCH_GTK4_VARIANTS="name:VAR=value,...;..." more of the GTK 4 program over its switches;
-BENCH_SKIP="minimal,floor,chromium" leaves configurations out; BENCH_BREAKDOWN=1 prints
+BENCH_SKIP="minimal,floor,chromium" leaves configurations out; BENCH_WARM="gtk4-gl,..." runs each
+named configuration a second way, "<name> warm": with a Mesa shader cache that lasts across its runs,
+filled by one unmeasured tour before the first round, as on a user's second start (the rest of the
+profile stays fresh; without it every run is a first start); BENCH_BREAKDOWN=1 prints
 each run's memory per process and kind of mapping after one and after five tours.
 Besides the PSS it prints each tree's own pages (memory_breakdown.footprint_mib):
 the PSS of a library's pages shrinks whenever another program on the machine maps
@@ -42,6 +45,7 @@ TOURS = 5
 MARK = "ORVANE-BENCH "
 TOUR_SCRIPT = os.path.join(HERE, "tour.js")
 BREAKDOWN = os.environ.get("BENCH_BREAKDOWN") == "1"
+WARM = [name for name in os.environ.get("BENCH_WARM", "").split(",") if name]
 # The minimal program built on GTK 4 + WebKitGTK 6.0 (bench/desktop_session_bench.sh sets it
 # where those are installed), and the switches it runs under: WebKit's compositing with its
 # CPU renderer, the page painted on the processor in four threads.
@@ -202,6 +206,18 @@ def configurations(shell, floor_bin, dist, script, server):
     return base, [config for config in configs if config[0] not in skipped]
 
 
+def with_warm_shader_caches(configs, folder):
+    """The configurations with, after each one BENCH_WARM names, "<name> warm": the same with a
+    Mesa shader cache of its own in folder, kept across its runs."""
+    found = []
+    for name, argv, extra in configs:
+        found.append((name, argv, extra))
+        if name in WARM:
+            cache = os.path.join(folder, "mesa-" + name)
+            found.append((name + " warm", argv, dict(extra, MESA_SHADER_CACHE_DIR=cache)))
+    return found
+
+
 def start_accessibility_bus():
     """Starts the session's accessibility bus, as a desktop session does at login."""
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -221,10 +237,16 @@ def main():
     script = page_script(folder.name)
     server = serve_dist(dist, script)
     base, configs = configurations(shell, floor_bin, dist, script, server)
+    configs = with_warm_shader_caches(configs, folder.name)
     results = {name: [] for name, _, _ in configs}
     start_accessibility_bus()
     loads = [os.getloadavg()[0]]
     try:
+        # The kept shader caches are filled first, by one unmeasured tour each.
+        for name, argv, extra in configs:
+            if "MESA_SHADER_CACHE_DIR" in extra:
+                with tempfile.TemporaryDirectory(prefix="orvane-tour-home-", ignore_cleanup_errors=True) as home:
+                    one(name, argv, {**os.environ, **base, **extra}, home)
         for round_ in range(RUNS):
             for name, argv, extra in configs:
                 with tempfile.TemporaryDirectory(prefix="orvane-tour-home-", ignore_cleanup_errors=True) as home:
