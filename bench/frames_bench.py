@@ -31,7 +31,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, call, sign_in, start_standin_at  # noqa: E402
-from shell_startup import descendants, shell_configurations, with_fresh_profile  # noqa: E402
+from shell_startup import cpu_seconds, descendants, shell_configurations, with_fresh_profile  # noqa: E402
 from tour_bench import Run, floor_configurations, serve_dist, start_accessibility_bus  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -94,19 +94,6 @@ def size_window(pid, width, height):
         if found:
             return
     raise RuntimeError("no window of %d to size" % pid)
-
-
-def cpu_seconds(pids):
-    """User and system time of the processes so far, in seconds."""
-    total = 0
-    for pid in pids:
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-        except OSError:
-            pass
-    return total / os.sysconf("SC_CLK_TCK")
 
 
 def is_page_process(pid):

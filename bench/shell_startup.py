@@ -81,6 +81,19 @@ def rss_kib(pids):
     return total
 
 
+def cpu_seconds(pids):
+    """User and system time of the processes so far, in seconds."""
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def one_run(argv):
     home = tempfile.TemporaryDirectory(prefix="orvane-bench-")
     env = dict(os.environ, HOME=home.name, XDG_DATA_HOME=home.name + "/data", XDG_CACHE_HOME=home.name + "/cache",

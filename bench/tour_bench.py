@@ -6,7 +6,8 @@ switches the shell sets for itself without hardware GL: the least any program
 showing this front end through WebKitGTK here needs; "gtk4-cairo" and "gtk4-gl" are the
 minimal program built on GTK 4 + WebKitGTK 6.0, composited with WebKit's CPU renderer under
 GTK's cairo and GL renderers. Configurations take turns within each round,
-each run with a fresh profile. Prints medians, ratios and the machine's load.
+each run with a fresh profile. Prints medians, ratios and the machine's load; first paint also as
+the processor time the tree spent until then: what the start costs, apart from waiting for a processor.
 
 Run through bench/tour_bench.sh (it builds, makes a private network and a D-Bus
 session, and starts Xvfb). Extra shell configurations with WebKit's own environment switches:
@@ -36,7 +37,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "native"))
 from standin import account, start_standin_at  # noqa: E402
-from shell_startup import SOFTWARE_PATH_SWITCHES, descendants, shell_configurations, variants, \
+from shell_startup import SOFTWARE_PATH_SWITCHES, cpu_seconds, descendants, shell_configurations, variants, \
     with_fresh_profile  # noqa: E402
 from memory_breakdown import breakdown, footprint_mib, format_breakdown  # noqa: E402
 
@@ -154,6 +155,9 @@ def measure(name, argv, env):
     run = Run(argv, env)
     try:
         painted = run.wait(lambda e: e["event"] == "painted")["wall"]
+        # Processor time of the tree until then: what the start costs, apart from waiting for a
+        # processor on a busy machine.
+        paint_cpu = cpu_seconds(descendants(run.proc.pid))
         memory, anon, footprint = {}, {}, {}
         for tour in (1, TOURS):
             run.wait(lambda e, t=tour: e["event"] == "tour" and e["tour"] == t)
@@ -170,7 +174,7 @@ def measure(name, argv, env):
                 repeat.setdefault(e["path"], []).append(e["ms"])
             elif e["event"] == "page":
                 first[e["path"]] = e["ms"]
-        return {"paint": painted, "fitted": fitted, "pss1": memory[1], "pss5": memory[TOURS],
+        return {"paint": painted, "paint_cpu": paint_cpu, "fitted": fitted, "pss1": memory[1], "pss5": memory[TOURS],
                 "anon1": anon[1], "anon5": anon[TOURS], "own1": footprint[1], "own5": footprint[TOURS],
                 "pages": {path: statistics.median(ms) for path, ms in repeat.items()}, "first": first}
     finally:
@@ -270,19 +274,19 @@ def report(results, loads):
     print("runs: %d of each, interleaved; load average (1 min) during the runs: min %.1f, median %.1f, max %.1f; %d cores"
           % (RUNS, min(loads), statistics.median(loads), max(loads), os.cpu_count()))
     paths = ["/", "/goal-map", "/analytics"]
-    print("%-22s %9s %9s %9s %9s %7s  %s" % ("configuration", "paint ms", "fitted ms", "PSS1 MiB", "PSS5 MiB",
-                                             "growth", "  ".join("%s ms" % p for p in paths)))
+    print("%-22s %9s %9s %9s %9s %9s %7s  %s" % ("configuration", "paint ms", "CPU ms", "fitted ms", "PSS1 MiB",
+                                                 "PSS5 MiB", "growth", "  ".join("%s ms" % p for p in paths)))
     med = {}
     for name, runs in results.items():
-        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "fitted", "pss1", "pss5", "anon1", "anon5", "own1", "own5")}
+        m = {key: median_of(runs, lambda r, k=key: r[k]) for key in ("paint", "paint_cpu", "fitted", "pss1", "pss5", "anon1", "anon5", "own1", "own5")}
         m["growth"] = median_of(runs, lambda r: r["pss5"] / r["pss1"] - 1)
         m["own_growth"] = median_of(runs, lambda r: r["own5"] / r["own1"] - 1 if r["own1"] else None)
         m["pages"] = {p: median_of(runs, lambda r, p=p: r["pages"].get(p)) for p in paths}
         m["first"] = {p: median_of(runs, lambda r, p=p: r["first"].get(p)) for p in paths}
         med[name] = m
         fitted = "%9.0f" % (m["fitted"] * 1000) if m["fitted"] else "%9s" % "-"
-        print("%-22s %9.0f %s %9.0f %9.0f %6.1f%%  %s" % (
-            name, m["paint"] * 1000, fitted, m["pss1"], m["pss5"], m["growth"] * 100,
+        print("%-22s %9.0f %9.0f %s %9.0f %9.0f %6.1f%%  %s" % (
+            name, m["paint"] * 1000, m["paint_cpu"] * 1000, fitted, m["pss1"], m["pss5"], m["growth"] * 100,
             "  ".join("%*.0f" % (len(p) + 3, m["pages"][p]) for p in paths)))
         print("%-22s   first visits (tour 1): %s" % ("", "  ".join(
             "%s %.0f ms" % (p, m["first"][p]) for p in paths if m["first"][p] is not None)))
@@ -291,9 +295,9 @@ def report(results, loads):
         if m["own1"] is not None:
             print("%-22s   own pages (the tree alone on the machine): %.0f MiB after one tour, %.0f after %d" % (
                 "", m["own1"], m["own5"], TOURS))
-        spread = "  ".join("%.0f/%.0f/%.0f/%s" % (r["paint"] * 1000, r["pss1"], r["pss5"],
-                                                  "-" if r["own1"] is None else "%.0f" % r["own1"]) for r in runs)
-        print("%-22s   each run (paint ms/PSS1/PSS5/own pages 1): %s" % ("", spread))
+        spread = "  ".join("%.0f/%.0f/%.0f/%.0f/%s" % (r["paint"] * 1000, r["paint_cpu"] * 1000, r["pss1"], r["pss5"],
+                                                       "-" if r["own1"] is None else "%.0f" % r["own1"]) for r in runs)
+        print("%-22s   each run (paint ms/CPU ms/PSS1/PSS5/own pages 1): %s" % ("", spread))
     if "shell" not in med:
         return
     shell = med["shell"]
